@@ -1,0 +1,45 @@
+// GoogleSdkRuntime: the static facade through which game code reaches the online layer
+// without holding it. Until an online bootstrap flow registers (and whenever none is), every
+// operation is a harmless no-op or returns its fallback, so the game runs offline with the
+// same calls. It also owns the gate that drops cloud-save notices while a reward or a cloud
+// snapshot is being applied.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "bus/runtime/IRuntimeBootstrapFlow.h"
+
+namespace Bus {
+
+class GoogleSdkRuntime {
+  public:
+    // The registered flow, or nullptr (also once its runner has been destroyed).
+    static IRuntimeBootstrapFlow* BootstrapFlow();
+
+    static void Register(IRuntimeBootstrapFlow* bootstrapFlow);
+    static void Unregister(IRuntimeBootstrapFlow* bootstrapFlow);
+
+    static bool CanUseOnlineFeatures();
+    static bool CanUsePayments();
+    static bool IsBootstrapCompleted();
+
+    static std::string GetLocalizedPrice(const RechargeProductDefinition* definition,
+                                         const std::string& fallbackPrice);
+    static void StartPurchase(const RechargeProductDefinition* definition,
+                              std::function<void()> legacyGrantAction = {});
+    static void Redeem(const std::string& code, RedeemCallback callback);
+    static void RedeemDetailed(const std::string& code, RedeemDetailedCallback callback);
+    static void SignOut(AccountResetCallback callback);
+    static void SwitchAccount(AccountResetCallback callback);
+
+    static void MarkCloudSaveDirty(const std::string& reason);
+    static void SaveCloudSaveNow(const std::string& reason);
+    static void SuppressCloudSaveNotifications(bool suppress);
+    static int SuppressDirtyDepth() { return suppressDirtyDepth; }
+
+  private:
+    static inline int suppressDirtyDepth = 0;
+};
+
+} // namespace Bus

@@ -1,0 +1,45 @@
+// IRuntimeBootstrapFlow: what the online facade needs of the registered online bootstrap flow.
+// The bootstrap flow implements it and registers itself with GoogleSdkRuntime; the game never
+// sees it directly.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/Component.h"
+#include "host/Task.h"
+
+namespace Bus {
+
+struct RechargeProductDefinition;
+struct RedeemResponseData;
+template <class T> struct ServiceResult;
+
+using RedeemCallback = std::function<void(bool success, const std::string& message)>;
+using RedeemDetailedCallback = std::function<void(const ServiceResult<RedeemResponseData>&)>;
+using AccountResetCallback = std::function<void(bool success, const std::string& message)>;
+
+class IRuntimeBootstrapFlow {
+  public:
+    virtual ~IRuntimeBootstrapFlow() = default;
+
+    // The component whose frame loop runs the flow's tasks; the flow counts as gone once it
+    // is destroyed.
+    virtual host::Component& Runner() = 0;
+
+    virtual bool HasValidTokenRecord() const = 0;
+    virtual bool HasBillingPlatform() const = 0;
+    virtual bool IsBootstrapCompleted() const = 0;
+    // The store's localized price of definition; empty when not known.
+    virtual std::string
+    GetLocalizedStorePrice(const RechargeProductDefinition& definition) const = 0;
+    virtual void StartPurchase(const RechargeProductDefinition* definition,
+                               std::function<void()> legacyGrantAction) = 0;
+    virtual host::Task RedeemRoutine(std::string code, RedeemCallback callback) = 0;
+    virtual host::Task RedeemDetailedRoutine(std::string code, RedeemDetailedCallback callback) = 0;
+    virtual host::Task AccountResetRoutine(AccountResetCallback callback) = 0;
+    virtual void MarkCloudSaveDirty(const std::string& reason) = 0;
+    virtual void SaveCloudSaveNow(const std::string& reason) = 0;
+};
+
+} // namespace Bus

@@ -1,0 +1,39 @@
+// RuntimeToastOverlay: a floating-message panel built in code for when the game's toast is not
+// around (loading and sign-in screens). It never takes input, hides itself 2 s of real time
+// after the last message and survives scene changes.
+#pragma once
+
+#include <string>
+
+#include "host/Component.h"
+#include "host/GameObject.h"
+#include "host/Task.h"
+
+namespace host::ui {
+class Text;
+class CanvasGroup;
+} // namespace host::ui
+
+namespace Bus {
+
+class RuntimeToastOverlay : public host::ComponentOf<RuntimeToastOverlay> {
+  public:
+    static constexpr float HideAfterSeconds = 2.f;
+    static constexpr int SortingOrder = 2000;
+
+    static inline host::Ref<RuntimeToastOverlay> instance;
+
+    host::Ref<host::ui::Text> messageText;
+    host::Ref<host::ui::CanvasGroup> canvasGroup;
+
+    static void Show(const std::string& message);
+    static void EnsureInstance();
+
+    void ShowMessage(const std::string& message);
+
+  private:
+    host::Task HideAfterDelay();
+    host::TaskHandle hideTask_;
+};
+
+} // namespace Bus

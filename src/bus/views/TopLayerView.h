@@ -1,0 +1,32 @@
+// TopLayerView: the one way the online layer shows a short floating message. It uses the
+// game's toast when one has registered as presenter, and otherwise the runtime toast overlay.
+#pragma once
+
+#include <string>
+
+#include "host/Component.h"
+
+namespace Bus {
+
+// Implemented by the game's toast, which registers itself while it lives.
+class IFloatingTextPresenter {
+  public:
+    virtual ~IFloatingTextPresenter() = default;
+    virtual void ShowToast(const std::string& message) = 0;
+};
+
+class TopLayerView {
+  public:
+    static void FloatingText(const std::string& key);
+    static void FloatingTextRaw(const std::string& message);
+
+    // presenter must be a component implementing IFloatingTextPresenter.
+    static void RegisterPresenter(host::Component* presenter);
+    static void UnregisterPresenter(host::Component* presenter);
+    static IFloatingTextPresenter* Presenter();
+
+  private:
+    static inline host::Ref<host::Component> presenter_;
+};
+
+} // namespace Bus

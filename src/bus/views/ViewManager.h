@@ -1,0 +1,41 @@
+// ViewManager: loads the online layer's screens from templates onto one shared full-screen
+// interface layer, and keeps that layer (found or created on demand, forgotten with its scene)
+// and the interface event system in place.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/GameObject.h"
+
+namespace host::ui {
+class Canvas;
+}
+
+namespace Bus {
+
+class ViewManager {
+  public:
+    static constexpr float ReferenceWidth = 1080;
+    static constexpr float ReferenceHeight = 1920;
+    static constexpr float MatchWidthOrHeight = 0.5f;
+
+    static inline host::Ref<host::ui::Canvas> overlayCanvas;
+
+    static host::GameObject* LoadViewObj(const std::string& resourcePath, int sortingOrder);
+    static host::ui::Canvas* EnsureCanvas(int sortingOrder);
+    static void CloseView(host::GameObject* viewObject);
+    static void ClearInfo();
+    static void EnsureEventSystem();
+
+    // The views that ClearInfo removes (sign-in, gift code, loading, payment waiting) register
+    // how to recognise themselves, so this shell needs to know none of their types.
+    using ViewMatcher = std::function<bool(const host::GameObject&)>;
+    static void RegisterClearedView(ViewMatcher matcher);
+
+  private:
+    static std::vector<ViewMatcher>& ClearedViews();
+};
+
+} // namespace Bus

@@ -1,0 +1,39 @@
+// Toast: the game's one-line message on the level screen. It plays "Toast", fits the message on
+// one line (auto-sizing down to 28 and cutting with an ellipsis) and fires its animation. One
+// shared instance; it also presents the online layer's floating texts.
+#pragma once
+
+#include <string>
+
+#include "host/Component.h"
+#include "host/GameObject.h"
+
+namespace host::ui {
+class Text;
+class RectTransform;
+} // namespace host::ui
+
+namespace tangle {
+
+class ToastAnimation;
+
+class Toast : public host::ComponentOf<Toast> {
+  public:
+    static inline host::Ref<Toast> Instance;
+
+    host::Ref<ToastAnimation> toastAnim;
+    host::Ref<host::ui::Text> text;
+    float maxTextWidth = 700;
+    float minAutoFontSize = 28;
+    host::Ref<host::ui::RectTransform> textRectTransform;
+    float defaultTextWidth = 0;
+    float defaultFontSize = 0;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void ShowToast(const std::string& message);
+    void ApplyTextLayoutSettings();
+};
+
+} // namespace tangle

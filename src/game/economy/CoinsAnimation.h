@@ -1,0 +1,32 @@
+// CoinsAnimation: the coin pile that flies into the balance label and pays 50 coins in 25
+// steps of 2. It runs once, the first time its object becomes active.
+#pragma once
+
+#include "host/Component.h"
+#include "host/GameObject.h"
+#include "host/Math.h"
+
+namespace tangle {
+
+class CoinsAnimation : public host::ComponentOf<CoinsAnimation> {
+  public:
+    static constexpr int PayoutSteps = 25;
+    static constexpr int CoinsPerStep = 2;
+
+    host::Ref<host::GameObject> pileOfCoins;
+    host::Vec2 targetPos;
+    int count = 0;
+
+    CoinsAnimation();
+
+    void OnEnable() override;
+
+    void CountCoins();
+    void PlayCoinSound();
+    void GiveCoins();
+
+  private:
+    bool started_ = false;
+};
+
+} // namespace tangle

@@ -1,0 +1,27 @@
+// ItemInventoryManager: the stock of prepaid tool uses. It holds no state: each item's count
+// lives in the preference store under the item key itself and is read on every call, so cloud
+// snapshots and rewards that write the store directly are always seen.
+#pragma once
+
+#include <string>
+
+#include "host/Component.h"
+#include "host/GameObject.h"
+
+namespace tangle {
+
+class ItemInventoryManager : public host::ComponentOf<ItemInventoryManager> {
+  public:
+    static inline host::Ref<ItemInventoryManager> Instance;
+
+    void Awake() override;
+
+    int GetItemCount(const std::string& itemKey) const;
+    void UseItem(const std::string& itemKey);
+    void AddItem(const std::string& itemKey, int count);
+    // Uses one stocked item, or else pays coinCost coins; false (with the coins toast) when
+    // neither is possible.
+    bool TryConsumeItem(const std::string& itemKey, int coinCost);
+};
+
+} // namespace tangle

@@ -1,0 +1,99 @@
+// GameManager: the level flow around the board. It builds the saved level when the level
+// screen is created, starts play, shows the win or retry panel when the container manager
+// reports an outcome, and advances, skips, revives, reloads or resets. Its public operations
+// are the actions of the level screen's buttons. One per level screen (static Instance).
+#pragma once
+
+#include <string>
+
+#include "host/Component.h"
+#include "host/GameObject.h"
+
+namespace host::ui {
+class Text;
+}
+
+namespace tangle {
+
+class LevelSpawner;
+class GameplayToolManager;
+
+class GameManager : public host::ComponentOf<GameManager> {
+  public:
+    static constexpr int DefaultSkipLevelCoinAmount = 1500;
+    static constexpr const char* LevelSkippedToast = "Level Skipped";
+    static constexpr const char* LevelKey = "Level";
+    // Levels from this index on show the coming-soon panel instead of the win panel.
+    static constexpr int ComingSoonLevelIndex = 839;
+    static constexpr float WinDelay = 1.f;
+    static constexpr float RetryDelay = 0.5f;
+    static constexpr float ReviveCollectDelay = 0.5f;
+    static constexpr float PanelPopDuration = 0.5f;
+
+    // The live level flow of the current level screen, or empty.
+    static inline host::Ref<GameManager> Instance;
+
+    host::Ref<host::GameObject> retryPanel;
+    host::Ref<host::GameObject> winPanel;
+    host::Ref<host::GameObject> startPanel;
+    host::Ref<host::GameObject> commingSoonPanel;
+    host::Ref<host::GameObject> spinWheelPanel;
+    host::Ref<host::GameObject> reloadButton;
+    host::Ref<host::ui::Text> startLevelButtonText;
+    host::Ref<host::ui::Text> levelText;
+    int skipLevelCoinAmount = DefaultSkipLevelCoinAmount;
+    bool gameStarted = false;
+    bool isWin = false;
+    bool isRetry = false;
+    int levelNo = 0;
+    bool hasGameFailed = false;
+    bool isReviveProcessing = false;
+    host::Ref<LevelSpawner> levelSpawner;
+
+    GameManager();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Button actions.
+    void StartGame();
+    void Next();
+    void Reload();
+    void SkipLevel();
+    void ResetGame();
+    void OpenScene(int index);
+    void SetActiveSpinWheelPanel(bool val);
+    void OpenSettingView();
+    void Revive();
+
+    // Outcomes reported by the container manager.
+    void Win();
+    void Retry();
+
+    void ReloadCurrentLevelWithoutSceneLoad();
+    void UpdateLevelLabels();
+    void PlayClickSound();
+    int GetMaxLevelIndex();
+    bool CanRevive() const;
+    bool IsReviveProcessing() const { return isReviveProcessing; }
+    host::GameObject* GetRetryPanel() const { return retryPanel.get(); }
+
+    // Delayed-call targets.
+    void InvokeWinGame();
+    void InvokeRetryGame();
+    void ExecuteReviveFreeCollect();
+
+    // The settings view lives in the online layer and lands later; the app installs how to
+    // open it. Until then the button only clicks.
+    static inline void (*openSettingViewAction)() = nullptr;
+
+  private:
+    LevelSpawner* FindLevelSpawner();
+    void PopIn(host::GameObject* panel);
+    void HandleDeveloperKeys();
+    void StoreLevel(int level);
+};
+
+} // namespace tangle

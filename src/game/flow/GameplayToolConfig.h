@@ -1,0 +1,23 @@
+// GameplayToolConfig: the prices, counts, item keys and toast texts of the two gameplay tools
+// (shuffle and force collect) and of the revive, kept in one place so the level flow, the tool
+// manager and the item inventory agree on them.
+#pragma once
+
+namespace tangle {
+
+struct GameplayToolConfig {
+    static constexpr int ShuffleItemCost = 500;
+    static constexpr int ForceCollectItemCost = 1000;
+    static constexpr int ReviveCost = 1000;
+    static constexpr int ShuffleFrontCount = 20;
+    static constexpr int ForceCollectMaxCount = 10;
+    static constexpr int ReviveFreeCollectMaxCount = 10;
+    static constexpr const char* ItemShuffleKey = "ItemShuffleCount";
+    static constexpr const char* ItemForceCollectKey = "ItemForceCollectCount";
+    static constexpr const char* NotEnoughCoinsText = "Not Enough Coins";
+    static constexpr const char* NoNeedShuffleText = "No Need to Shuffle";
+    static constexpr const char* NoRollToCollectText = "No Available Roll to Collect";
+    static constexpr const char* NoMatchKnotText = "No Matching Yarn to Collect";
+};
+
+} // namespace tangle
