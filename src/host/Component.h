@@ -51,6 +51,10 @@ class Component : public Object {
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Application notices, sent by host::Device to every component of an active object.
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationFocus(bool focused) {}
+    virtual void OnApplicationQuit() {}
 
     // Delayed calls by name, in scaled time. Each call schedules one more run.
     void Invoke(const std::string& method, float delay);

@@ -1,0 +1,98 @@
+// The preference store: integers, floats and strings by key, with delete one, delete all
+// and an explicit flush. Either in memory (tests, or an engine given no file) or durable in
+// one SQLite file (WAL): every Set is committed to disk before it returns, so a process that
+// dies right after a write loses nothing, and a write is one transaction, so the file is never
+// left half-written. Reads come from an in-memory copy and are visible at once.
+//
+// PlayerPrefs is the static facade game code uses; it works on the current engine's store
+// (in memory until PlayerPrefs::Use hands the engine another one).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+struct sqlite3;
+
+namespace host {
+
+class Engine;
+
+class PreferenceStore {
+  public:
+    static std::unique_ptr<PreferenceStore> InMemory();
+    // Opens (or creates, with mode 0600 and any missing folders) a store file. A file that
+    // cannot be read or is not a sound store gives nullptr and a message in *error; such a
+    // file is left exactly as it was.
+    static std::unique_ptr<PreferenceStore> OpenFile(const std::filesystem::path& file,
+                                                     std::string* error);
+    // The default store file under the user's data directory.
+    static std::filesystem::path DefaultFile();
+
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    void SetInt(const std::string& key, int value);
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    void SetFloat(const std::string& key, float value);
+    float GetFloat(const std::string& key, float defaultValue = 0) const;
+    void SetString(const std::string& key, const std::string& value);
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+    // Makes everything durable in the main file (checkpoint, full sync), and retries any
+    // write that failed before.
+    void Save();
+
+    // The store file; empty for an in-memory store.
+    std::filesystem::path File() const { return file_; }
+    // Writes that failed (disk full, file gone read-only …) and wait for the next Save.
+    size_t PendingWrites() const;
+
+  private:
+    using Value = std::variant<int, float, std::string>;
+    PreferenceStore() = default;
+    bool Load(std::string* error);
+    bool Write(const std::string& key, const Value* value); // nullptr deletes
+    void Put(const std::string& key, Value value);
+    const Value* Lookup(const std::string& key) const;
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, Value> values_;
+    std::set<std::string> pending_; // keys whose last write did not reach the file
+    bool pendingDeleteAll_ = false;
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+};
+
+// The current engine's store, through static calls.
+class PlayerPrefs {
+  public:
+    static void Use(Engine& engine, std::unique_ptr<PreferenceStore> store);
+    static PreferenceStore& Store();
+
+    static void SetInt(const std::string& key, int value) { Store().SetInt(key, value); }
+    static int GetInt(const std::string& key, int def = 0) { return Store().GetInt(key, def); }
+    static void SetFloat(const std::string& key, float value) { Store().SetFloat(key, value); }
+    static float GetFloat(const std::string& key, float def = 0) {
+        return Store().GetFloat(key, def);
+    }
+    static void SetString(const std::string& key, const std::string& value) {
+        Store().SetString(key, value);
+    }
+    static std::string GetString(const std::string& key, const std::string& def = "") {
+        return Store().GetString(key, def);
+    }
+    static bool HasKey(const std::string& key) { return Store().HasKey(key); }
+    static void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
+    static void DeleteAll() { Store().DeleteAll(); }
+    static void Save() { Store().Save(); }
+};
+
+} // namespace host
