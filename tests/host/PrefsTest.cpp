@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "host/Engine.h"
+#include "host/Log.h"
+#include "host/Prefs.h"
+
+using namespace host;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+namespace {
+
+std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file) {
+    std::string error;
+    auto store = PreferenceStore::OpenFile(file, &error);
+    EXPECT_TRUE(store) << error;
+    return store;
+}
+
+// Runs `work` in a child process that reports progress through a pipe and is then killed
+// with SIGKILL by the parent once `reports` lines have arrived. Returns the last report.
+template <class Work> std::string RunChildAndKill(Work work, int reports) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        work([&](const std::string& line) {
+            std::string l = line + "\n";
+            if (write(fds[1], l.data(), l.size()) != ssize_t(l.size())) _exit(3);
+        });
+        for (;;)
+            pause(); // wait to be killed
+    }
+    close(fds[1]);
+    std::string buffer, last;
+    int seen = 0;
+    char c;
+    while (seen < reports && read(fds[0], &c, 1) == 1) {
+        if (c != '\n') {
+            buffer += c;
+            continue;
+        }
+        last = std::exchange(buffer, {});
+        ++seen;
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    return last;
+}
+
+} // namespace
+
+TEST(PreferenceStore, StoresEachTypeAndAnswersDefaultsForMissingOrOtherTypes) {
+    auto store = PreferenceStore::InMemory();
+    store->SetInt("Level", 7);
+    store->SetFloat("Volume", 0.18f);
+    store->SetString("LastSpinTime", "1766400000");
+    EXPECT_EQ(store->GetInt("Level"), 7);
+    EXPECT_EQ(store->GetFloat("Volume"), 0.18f);
+    EXPECT_EQ(store->GetString("LastSpinTime"), "1766400000");
+    EXPECT_EQ(store->GetInt("CoinsAmount", 100), 100);
+    EXPECT_EQ(store->GetString("auth_token"), "");
+    // A key read as another type than it holds gives the default, as a missing one does.
+    EXPECT_EQ(store->GetInt("Volume", -1), -1);
+    EXPECT_EQ(store->GetString("Level", "none"), "none");
+    store->SetString("Level", "now text");
+    EXPECT_EQ(store->GetInt("Level", -1), -1);
+    EXPECT_EQ(store->GetString("Level"), "now text");
+    EXPECT_TRUE(store->File().empty());
+}
+
+TEST(PreferenceStore, DeleteKeyRemovesOneAndDeleteAllRemovesEvery) {
+    TempDir dir;
+    for (bool onDisk : {false, true}) {
+        SCOPED_TRACE(onDisk ? "file" : "memory");
+        auto store = onDisk ? Open(dir / "prefs.db") : PreferenceStore::InMemory();
+        store->SetInt("a", 1);
+        store->SetInt("b", 2);
+        store->SetString("c", "3");
+        store->DeleteKey("a");
+        store->DeleteKey("never there");
+        EXPECT_FALSE(store->HasKey("a"));
+        EXPECT_TRUE(store->HasKey("b"));
+        store->DeleteAll();
+        EXPECT_FALSE(store->HasKey("b"));
+        EXPECT_FALSE(store->HasKey("c"));
+        store->SetInt("d", 4);
+        EXPECT_EQ(store->GetInt("d"), 4);
+    }
+    auto reopened = Open(dir / "prefs.db");
+    EXPECT_FALSE(reopened->HasKey("a"));
+    EXPECT_FALSE(reopened->HasKey("b"));
+    EXPECT_EQ(reopened->GetInt("d"), 4);
+}
+
+TEST(PreferenceStore, SurvivesReopenWithExactValues) {
+    TempDir dir;
+    const std::string text = std::string("{\"orders\":[\"é€\"]}\0tail", 23);
+    {
+        auto store = Open(dir / "prefs.db");
+        store->SetInt("Level", 839);
+        store->SetInt("Negative", -2147483647 - 1);
+        store->SetFloat("Third", 1.f / 3.f);
+        store->SetString("google_sdk_order_cache", text);
+        store->SetString("Empty", "");
+        store->SetInt("Overwritten", 1);
+        store->SetFloat("Overwritten", 2.5f);
+    }
+    auto store = Open(dir / "prefs.db");
+    EXPECT_EQ(store->GetInt("Level"), 839);
+    EXPECT_EQ(store->GetInt("Negative"), -2147483647 - 1);
+    EXPECT_EQ(store->GetFloat("Third"), 1.f / 3.f);
+    EXPECT_EQ(store->GetString("google_sdk_order_cache"), text);
+    EXPECT_TRUE(store->HasKey("Empty"));
+    EXPECT_EQ(store->GetFloat("Overwritten"), 2.5f);
+    EXPECT_EQ(store->GetInt("Overwritten", -1), -1);
+}
+
+TEST(PreferenceStore, CreatesItsFolderAndAnOwnerOnlyFile) {
+    TempDir dir;
+    auto file = dir / "deep/er/prefs.db";
+    auto store = Open(file);
+    store->SetInt("x", 1);
+    store->Save();
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(store->File(), file);
+}
+
+TEST(PreferenceStore, EverySetIsOnDiskWhenItReturnsEvenIfTheProcessIsKilled) {
+    TempDir dir;
+    auto file = dir / "prefs.db";
+    // The child reports after each write returns; the parent kills it mid-stream.
+    std::string last = RunChildAndKill(
+        [&](auto report) {
+            auto store = PreferenceStore::OpenFile(file, nullptr);
+            if (!store) _exit(2);
+            for (int i = 0;; ++i) {
+                store->SetInt("key" + std::to_string(i), i);
+                report(std::to_string(i));
+            }
+        },
+        300);
+    int written = std::stoi(last);
+    auto store = Open(file);
+    for (int i = 0; i <= written; ++i)
+        ASSERT_EQ(store->GetInt("key" + std::to_string(i), -1), i) << "lost write " << i;
+}
+
+TEST(PreferenceStore, WritesFlushedBeforeAKillAreAllThere) {
+    TempDir dir;
+    auto file = dir / "prefs.db";
+    RunChildAndKill(
+        [&](auto report) {
+            auto store = PreferenceStore::OpenFile(file, nullptr);
+            if (!store) _exit(2);
+            for (int i = 0; i < 200; ++i)
+                store->SetString("s" + std::to_string(i), std::string(size_t(i), 'x'));
+            store->SetFloat("f", 0.75f);
+            store->DeleteKey("s0");
+            store->Save();
+            report("saved");
+        },
+        1);
+    auto store = Open(file);
+    EXPECT_FALSE(store->HasKey("s0"));
+    for (int i = 1; i < 200; ++i)
+        ASSERT_EQ(store->GetString("s" + std::to_string(i)), std::string(size_t(i), 'x'));
+    EXPECT_EQ(store->GetFloat("f"), 0.75f);
+}
+
+TEST(PreferenceStore, SaveMovesEverythingIntoTheMainFile) {
+    TempDir dir;
+    auto file = dir / "prefs.db";
+    auto store = Open(file);
+    store->SetString("token", "value-that-must-reach-the-main-file");
+    store->Save();
+    // After the checkpoint the main file alone holds the value (the log may be reset).
+    EXPECT_NE(ReadBytes(file).find("value-that-must-reach-the-main-file"), std::string::npos);
+}
+
+TEST(PreferenceStore, ACorruptFileIsReportedAndLeftAsItWas) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string damaged;
+    {
+        // A real store whose table page is then overwritten with noise.
+        auto good = dir / "good.db";
+        {
+            auto store = Open(good);
+            for (int i = 0; i < 50; ++i)
+                store->SetString("k" + std::to_string(i), std::string(100, 'v'));
+            store->Save();
+        }
+        damaged = ReadBytes(good);
+        for (size_t i = 4096 + 8; i < damaged.size() && i < 4096 + 600; ++i)
+            damaged[i] = char(0xA5 ^ i);
+    }
+    const Case cases[] = {
+        {"text", "this is not a preference store, just some notes\n"},
+        {"binary", std::string("\x00\x01\x02\x03garbage\xff\xfe", 14) + std::string(5000, 'z')},
+        {"damaged", damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = dir / (std::string(c.name) + ".db");
+        WriteBytes(file, c.bytes);
+        std::string error;
+        auto store = PreferenceStore::OpenFile(file, &error);
+        EXPECT_EQ(store, nullptr);
+        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_EQ(ReadBytes(file), c.bytes);
+        EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+    }
+}
+
+TEST(PreferenceStore, AnUnknownValueTypeIsReportedNotGuessed) {
+    TempDir dir;
+    auto file = dir / "prefs.db";
+    Open(file)->SetInt("ok", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "INSERT INTO prefs VALUES ('odd', 9, x'00')", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    std::string error;
+    EXPECT_EQ(PreferenceStore::OpenFile(file, &error), nullptr);
+    EXPECT_NE(error.find("\"odd\""), std::string::npos) << error;
+}
+
+TEST(PreferenceStore, AFolderThatCannotBeMadeIsAClearError) {
+    TempDir dir;
+    WriteBytes(dir / "blocker", "a file where a folder should be");
+    std::string error;
+    EXPECT_EQ(PreferenceStore::OpenFile(dir / "blocker/prefs.db", &error), nullptr);
+    EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+}
+
+TEST(PlayerPrefs, WorksOnTheCurrentEnginesStore) {
+    TempDir dir;
+    Engine first;
+    PlayerPrefs::SetInt("Level", 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 3);
+    EXPECT_TRUE(PlayerPrefs::Store().File().empty()); // in memory until given a file
+    {
+        Engine second; // current while it lives, with a store of its own
+        EXPECT_FALSE(PlayerPrefs::HasKey("Level"));
+        PlayerPrefs::Use(second, Open(dir / "prefs.db"));
+        PlayerPrefs::SetString("auth_user_id", "u1");
+        PlayerPrefs::Save();
+    }
+    first.MakeCurrent();
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 3);
+    EXPECT_FALSE(PlayerPrefs::HasKey("auth_user_id"));
+    EXPECT_EQ(Open(dir / "prefs.db")->GetString("auth_user_id"), "u1");
+}
