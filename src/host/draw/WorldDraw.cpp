@@ -1,0 +1,228 @@
+#include "host/draw/WorldDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/Camera.h"
+#include "host/Engine.h"
+#include "host/Render.h"
+#include "host/draw/Meshes.h"
+
+namespace host::draw {
+
+namespace {
+
+// An affine transform: world = R·S-ish 3×3 part times p, plus t.
+struct Affine {
+    Vec3 c0{1, 0, 0}, c1{0, 1, 0}, c2{0, 0, 1}, t{};
+    Vec3 Apply(Vec3 p) const { return c0 * p.x + c1 * p.y + c2 * p.z + t; }
+    Vec3 ApplyDir(Vec3 d) const { return c0 * d.x + c1 * d.y + c2 * d.z; }
+    static Affine Of(const Transform& tr) {
+        Quat q = tr.localRotation();
+        Vec3 s = tr.localScale();
+        Affine a;
+        a.c0 = q * Vec3{s.x, 0, 0};
+        a.c1 = q * Vec3{0, s.y, 0};
+        a.c2 = q * Vec3{0, 0, s.z};
+        a.t = tr.localPosition();
+        return a;
+    }
+    Affine operator*(const Affine& o) const {
+        return {ApplyDir(o.c0), ApplyDir(o.c1), ApplyDir(o.c2), Apply(o.t)};
+    }
+};
+
+struct View {
+    Vec3 eye;
+    Quat inverse;
+    float focal; // pixels per unit at depth 1
+    Vec2 size;
+    float nearClip;
+    // Window pixels (y down) and depth.
+    bool Project(Vec3 world, Vec2& out, float& depth) const {
+        Vec3 v = inverse * (world - eye);
+        depth = v.z;
+        if (v.z < nearClip) return false;
+        out = {size.x * 0.5f + v.x / v.z * focal, size.y * 0.5f - v.y / v.z * focal};
+        return true;
+    }
+};
+
+struct SortedTri {
+    float depth;
+    Vertex v[3];
+};
+
+const Vec3 LightDir = Vec3{-0.35f, 1.f, -0.45f}.Normalized();
+
+Color Shade(Color base, Vec3 normal, float alpha) {
+    float d = std::max(0.f, normal.Dot(LightDir));
+    float k = 0.58f + 0.42f * d;
+    return {base.r * k, base.g * k, base.b * k, base.a * alpha};
+}
+
+struct Collector {
+    const View& view;
+    std::vector<SortedTri>& tris;
+    double now;
+    WorldDrawStats stats;
+
+    void Model(const ModelRenderer& m, const Affine& world) {
+        const Mesh& mesh = UnitMesh(m.shape);
+        Affine a = world;
+        a.c0 = a.c0 * m.size.x;
+        a.c1 = a.c1 * m.size.y;
+        a.c2 = a.c2 * m.size.z;
+        thread_local std::vector<Vec2> screen;
+        thread_local std::vector<float> depth;
+        thread_local std::vector<char> visible;
+        thread_local std::vector<Vec3> worldPos;
+        size_t n = mesh.positions.size();
+        screen.resize(n);
+        depth.resize(n);
+        visible.resize(n);
+        worldPos.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            worldPos[i] = a.Apply(mesh.positions[i]);
+            visible[i] = view.Project(worldPos[i], screen[i], depth[i]);
+        }
+        ++stats.models;
+        bool twoSided = m.shape == ModelRenderer::Shape::Plane;
+        for (size_t t = 0; t < mesh.normals.size(); ++t) {
+            int i0 = mesh.indices[t * 3], i1 = mesh.indices[t * 3 + 1],
+                i2 = mesh.indices[t * 3 + 2];
+            if (!visible[size_t(i0)] || !visible[size_t(i1)] || !visible[size_t(i2)]) continue;
+            Vec3 wn = (worldPos[size_t(i1)] - worldPos[size_t(i0)])
+                          .Cross(worldPos[size_t(i2)] - worldPos[size_t(i0)]);
+            Vec3 toEye = view.eye - worldPos[size_t(i0)];
+            bool front = wn.Dot(toEye) > 0;
+            if (!front && !twoSided) continue;
+            Vec3 normal = wn.Normalized() * (front ? 1.f : -1.f);
+            Color c = Shade(m.color, normal, m.alpha);
+            float d = (depth[size_t(i0)] + depth[size_t(i1)] + depth[size_t(i2)]) / 3.f;
+            tris.push_back(
+                {d, {{screen[size_t(i0)], c}, {screen[size_t(i1)], c}, {screen[size_t(i2)], c}}});
+            ++stats.triangles;
+        }
+    }
+
+    // A quad facing the camera, half-extents in world units.
+    void Billboard(Vec3 centre, float halfW, float halfH, Color c, float bias = 0) {
+        Vec2 p;
+        float d;
+        if (!view.Project(centre, p, d)) return;
+        float sx = halfW / d * view.focal, sy = halfH / d * view.focal;
+        Vertex a{{p.x - sx, p.y - sy}, c}, b{{p.x + sx, p.y - sy}, c}, cc{{p.x + sx, p.y + sy}, c},
+            dd{{p.x - sx, p.y + sy}, c};
+        tris.push_back({d - bias, {a, b, cc}});
+        tris.push_back({d - bias, {a, cc, dd}});
+        stats.triangles += 2;
+    }
+
+    void Sprite(const SpriteRenderer& s, const Affine& world) {
+        Vec3 scale{world.c0.Length(), world.c1.Length(), world.c2.Length()};
+        Billboard(world.t, s.width * 0.5f * scale.x, s.height * 0.5f * scale.y, s.color, 0.01f);
+    }
+
+    void Line(const LineRenderer& l) {
+        size_t n = l.points.size();
+        if (n < 2) return;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            Vec2 a, b;
+            float da, db;
+            if (!view.Project(l.points[i], a, da) || !view.Project(l.points[i + 1], b, db))
+                continue;
+            float f0 = float(i) / float(n - 1), f1 = float(i + 1) / float(n - 1);
+            auto tint = [&](float f) {
+                Color c = Color::Lerp(l.startColor, l.endColor, f);
+                return Color{std::min(1.f, c.r + l.emissionColor.r * 0.5f),
+                             std::min(1.f, c.g + l.emissionColor.g * 0.5f),
+                             std::min(1.f, c.b + l.emissionColor.b * 0.5f), c.a};
+            };
+            Vec2 dir = b - a;
+            float len = dir.Length();
+            if (len < 1e-4f) continue;
+            Vec2 nrm{-dir.y / len, dir.x / len};
+            float wa = std::max(1.f, l.width * 0.5f / da * view.focal);
+            float wb = std::max(1.f, l.width * 0.5f / db * view.focal);
+            Color ca = tint(f0), cb = tint(f1);
+            Vertex v0{a + nrm * wa, ca}, v1{a - nrm * wa, ca}, v2{b - nrm * wb, cb},
+                v3{b + nrm * wb, cb};
+            float d = (da + db) * 0.5f - 0.02f; // lines sit just in front of what they touch
+            tris.push_back({d, {v0, v1, v2}});
+            tris.push_back({d, {v0, v2, v3}});
+            stats.triangles += 2;
+        }
+    }
+
+    void Burst(const ParticleBurst& p, const Affine& world) {
+        if (!p.isPlaying() || p.lifetime <= 0) return;
+        float age = float(now - p.lastPlayTime) / p.lifetime;
+        if (age < 0 || age > 1) return;
+        unsigned seed = unsigned(p.playCount * 7919 + p.count);
+        for (int i = 0; i < p.count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            float ang = float(seed % 6283) / 1000.f;
+            seed = seed * 1103515245u + 12345u;
+            float speed = 0.8f + float(seed % 1000) / 1000.f;
+            seed = seed * 1103515245u + 12345u;
+            float up = 1.f + float(seed % 1000) / 500.f;
+            float r = speed * age * 1.6f;
+            Vec3 pos =
+                world.t + Vec3{std::cos(ang) * r, up * age - 2.f * age * age, std::sin(ang) * r};
+            Color c = p.color;
+            c.a *= 1 - age;
+            Billboard(pos, 0.09f * (1 - age * 0.5f), 0.09f * (1 - age * 0.5f), c, 0.05f);
+        }
+    }
+
+    void Walk(GameObject* g, const Affine& parent) {
+        if (!g->activeSelf()) return;
+        Affine world = parent * Affine::Of(*g->transform());
+        for (auto& c : g->components()) {
+            if (!c->IsAlive() || !c->enabled()) continue;
+            Component* comp = c.get();
+            if (auto* m = dynamic_cast<ModelRenderer*>(comp))
+                Model(*m, world);
+            else if (auto* s = dynamic_cast<SpriteRenderer*>(comp))
+                Sprite(*s, world);
+            else if (auto* l = dynamic_cast<LineRenderer*>(comp))
+                Line(*l);
+            else if (auto* b = dynamic_cast<ParticleBurst*>(comp))
+                Burst(*b, world);
+        }
+        for (Transform* child : g->transform()->children())
+            Walk(child->gameObject(), world);
+    }
+};
+
+} // namespace
+
+WorldDrawStats DrawWorld(Engine& engine, Vec2 screenSize, DrawList& out) {
+    Engine* saved = Engine::CurrentOrNull();
+    engine.MakeCurrent();
+    Camera* cam = Camera::main();
+    WorldDrawStats stats;
+    if (cam) {
+        out.clearColor = cam->backgroundColor;
+        const Transform* t = cam->transform();
+        View view{t->position(), t->rotation().Inverse(),
+                  screenSize.y * 0.5f / std::tan(cam->fieldOfView * 0.5f * Deg2Rad), screenSize,
+                  cam->nearClip};
+        thread_local std::vector<SortedTri> tris;
+        tris.clear();
+        Collector col{view, tris, engine.Time().time, {}};
+        for (GameObject* root : engine.RootObjects())
+            col.Walk(root, Affine{});
+        std::stable_sort(tris.begin(), tris.end(),
+                         [](const SortedTri& a, const SortedTri& b) { return a.depth > b.depth; });
+        out.vertices.reserve(out.vertices.size() + tris.size() * 3);
+        for (auto& tri : tris)
+            out.Triangle(tri.v[0], tri.v[1], tri.v[2]);
+        stats = col.stats;
+    }
+    if (saved) saved->MakeCurrent();
+    return stats;
+}
+
+} // namespace host::draw

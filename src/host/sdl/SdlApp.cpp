@@ -1,0 +1,291 @@
+#include "host/sdl/SdlApp.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <vector>
+
+#include "host/Audio.h"
+#include "host/Device.h"
+#include "host/Engine.h"
+#include "host/Input.h"
+#include "host/Log.h"
+#include "host/Screen.h"
+#include "host/draw/WorldDraw.h"
+#include "host/sdl/SdlAudio.h"
+#include "host/sdl/SdlRenderer.h"
+#include "host/sdl/SdlText.h"
+
+#include <stb/stb_image_write.h>
+
+namespace host::sdl {
+
+namespace {
+
+bool ToKey(SDL_Keycode k, Key& out) {
+    if (k >= SDLK_a && k <= SDLK_z) {
+        out = Key(int(Key::A) + (k - SDLK_a));
+        return true;
+    }
+    if (k >= SDLK_0 && k <= SDLK_9) {
+        out = Key(int(Key::Digit0) + (k - SDLK_0));
+        return true;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F12) {
+        out = Key(int(Key::F1) + (k - SDLK_F1));
+        return true;
+    }
+    switch (k) {
+    case SDLK_SPACE:
+        out = Key::Space;
+        return true;
+    case SDLK_ESCAPE:
+        out = Key::Escape;
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        out = Key::Return;
+        return true;
+    case SDLK_BACKSPACE:
+        out = Key::Backspace;
+        return true;
+    case SDLK_LEFT:
+        out = Key::Left;
+        return true;
+    case SDLK_RIGHT:
+        out = Key::Right;
+        return true;
+    case SDLK_UP:
+        out = Key::Up;
+        return true;
+    case SDLK_DOWN:
+        out = Key::Down;
+        return true;
+    case SDLK_DELETE:
+        out = Key::Delete;
+        return true;
+    case SDLK_TAB:
+        out = Key::Tab;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::filesystem::path FontDir(Engine& e) {
+    return e.AssetRoot() / "Fonts";
+}
+
+} // namespace
+
+SdlApp::SdlApp(Engine& engine) : engine_(engine) {}
+
+std::unique_ptr<SdlApp> SdlApp::OpenWindow(Engine& engine, const WindowOptions& o,
+                                           std::string* error) {
+    std::unique_ptr<SdlApp> app(new SdlApp(engine));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    Uint32 flags =
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : 0);
+    app->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    o.width, o.height, flags);
+    if (!app->window_) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    app->renderer_ =
+        SDL_CreateRenderer(app->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!app->renderer_)
+        app->renderer_ = SDL_CreateRenderer(app->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!app->renderer_) {
+        if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(app->renderer_, &w, &h);
+    SDL_RenderSetLogicalSize(app->renderer_, 0, 0);
+    engine.MakeCurrent();
+    Screen::SetSize(w, h);
+    app->audio_ = std::make_unique<SdlAudio>();
+    AudioSystem::Of(engine).SetBackend(app->audio_.get());
+    SDL_StartTextInput();
+    if (!app->Init(error)) return nullptr;
+    return app;
+}
+
+std::unique_ptr<SdlApp> SdlApp::OpenOffscreen(Engine& engine, int width, int height,
+                                              std::string* error) {
+    std::unique_ptr<SdlApp> app(new SdlApp(engine));
+    app->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!app->surface_) {
+        if (error) *error = std::string("cannot make a picture: ") + SDL_GetError();
+        return nullptr;
+    }
+    app->renderer_ = SDL_CreateSoftwareRenderer(app->surface_);
+    if (!app->renderer_) {
+        if (error) *error = std::string("cannot draw a picture: ") + SDL_GetError();
+        return nullptr;
+    }
+    engine.MakeCurrent();
+    Screen::SetSize(width, height);
+    if (!app->Init(error)) return nullptr;
+    return app;
+}
+
+bool SdlApp::Init(std::string* error) {
+    text_ = std::make_unique<SdlText>(FontDir(engine_));
+    Device::Of(engine_).vibrateBackend = [this](int ms) {
+        double now = engine_.Time().realtimeSinceStartup;
+        nudgeStart_ = now;
+        nudgeUntil_ = std::max(nudgeUntil_, now + std::min(ms, 150) / 1000.0);
+    };
+    return true;
+}
+
+SdlApp::~SdlApp() {
+    AudioSystem::Of(engine_).SetBackend(nullptr);
+    Device::Of(engine_).vibrateBackend = nullptr;
+    audio_.reset();
+    text_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vec2 SdlApp::NudgeOffset() const {
+    double now = engine_.Time().realtimeSinceStartup;
+    if (now >= nudgeUntil_) return {};
+    // A few pixels of fast, decaying side-to-side shake.
+    double t = now - nudgeStart_;
+    float fade = float((nudgeUntil_ - now) / std::max(0.001, nudgeUntil_ - nudgeStart_));
+    return {float(std::sin(t * 2 * Pi * 28)) * 3.f * fade, 0};
+}
+
+bool SdlApp::PumpEvents() {
+    if (!window_) return !closed_;
+    engine_.MakeCurrent();
+    SDL_Event e;
+    int h = Screen::height();
+    auto toScreen = [&](int x, int y) {
+        // Window coordinates may differ from drawable pixels on high-density screens.
+        int ww = 1, wh = 1, pw = 1, ph = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        float sx = float(pw) / float(ww), sy = float(ph) / float(wh);
+        return Vec2{x * sx, float(h) - y * sy};
+    };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            Key k;
+            if (!e.key.repeat && ToKey(e.key.keysym.sym, k)) {
+                if (e.type == SDL_KEYDOWN)
+                    Input::PressKey(k);
+                else
+                    Input::ReleaseKey(k);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            Input::TypeText(e.text.text);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                Input::PostPointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down
+                                                                  : PointerEvent::Type::Up,
+                                    toScreen(e.button.x, e.button.y)});
+            break;
+        case SDL_MOUSEMOTION:
+            Input::PostPointer({PointerEvent::Type::Move, toScreen(e.motion.x, e.motion.y)});
+            break;
+        case SDL_MOUSEWHEEL: {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            Input::PostPointer({PointerEvent::Type::Scroll, toScreen(mx, my), float(e.wheel.y)});
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                int w = 0, hh = 0;
+                SDL_GetRendererOutputSize(renderer_, &w, &hh);
+                Screen::SetSize(w, hh);
+                h = hh;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                Device::Of(engine_).SendFocus(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                Device::Of(engine_).SendFocus(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                Device::Of(engine_).SendPause(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                Device::Of(engine_).SendPause(false);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (Device::Of(engine_).quitRequested) closed_ = true;
+    return !closed_;
+}
+
+void SdlApp::Render() {
+    Uint64 t0 = SDL_GetPerformanceCounter();
+    engine_.MakeCurrent();
+    Vec2 size{float(Screen::width()), float(Screen::height())};
+    list_.Clear();
+    list_.clearColor = {0.12f, 0.14f, 0.2f, 1};
+    draw::DrawWorld(engine_, size, list_);
+    if (interface_) interface_(engine_, size, list_);
+    Submit(renderer_, *text_, list_, NudgeOffset());
+    if (window_) SDL_RenderPresent(renderer_);
+    text_->EndFrame();
+    lastRenderMs_ =
+        double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
+void SdlApp::Run() {
+    if (engine_.Time().targetFrameRate <= 0) engine_.Time().targetFrameRate = 60;
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (PumpEvents()) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = float(double(now - last) / double(freq));
+        last = now;
+        engine_.Step(dt);
+        if (Device::Of(engine_).quitRequested) break;
+        Render();
+        if (afterFrame_) afterFrame_(engine_.FrameCount());
+        double budget = 1.0 / engine_.Time().targetFrameRate;
+        double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
+        if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
+    }
+    Device::Of(engine_).SendQuit();
+}
+
+bool SdlApp::SavePng(const std::filesystem::path& file, std::string* error) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) !=
+        0) {
+        if (error) *error = std::string("cannot read the picture: ") + SDL_GetError();
+        return false;
+    }
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    if (!stbi_write_png(file.string().c_str(), w, h, 4, pixels.data(), w * 4)) {
+        if (error) *error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace host::sdl

@@ -1,0 +1,88 @@
+// The desktop backend: one SDL window (or an offscreen surface for pictures without a
+// display) bound to one engine. It feeds the engine real time and the window's events,
+// draws the world and the interface each frame, plays sound, and turns a vibration into a
+// brief, subtle nudge of the picture (a phone's buzz has no sound; neither does ours).
+//
+//   auto app = SdlApp::OpenWindow(engine, {}, &error);
+//   app->Run();                       // until the window closes or the game quits
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/draw/DrawList.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace host {
+class Engine;
+}
+
+namespace host::sdl {
+
+class SdlText;
+class SdlAudio;
+
+struct WindowOptions {
+    int width = 540;
+    int height = 960;
+    std::string title = "Tangle";
+    bool hidden = false;
+};
+
+class SdlApp {
+  public:
+    // Draws the interface on top of the world; set by whoever knows the interface tree.
+    using InterfaceDrawer = std::function<void(Engine&, Vec2 screenSize, draw::DrawList&)>;
+
+    static std::unique_ptr<SdlApp> OpenWindow(Engine& engine, const WindowOptions& options,
+                                              std::string* error);
+    // A software surface with no window: nothing needs a display or an audio device.
+    static std::unique_ptr<SdlApp> OpenOffscreen(Engine& engine, int width, int height,
+                                                 std::string* error);
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    void SetInterfaceDrawer(InterfaceDrawer drawer) { interface_ = std::move(drawer); }
+    // Called after each frame is shown (the real-window test reads state through it).
+    void SetAfterFrame(std::function<void(long long frame)> f) { afterFrame_ = std::move(f); }
+
+    // Handles pending window events; false once the window was closed.
+    bool PumpEvents();
+    // Builds and draws one picture of the current state.
+    void Render();
+    // Runs frames at the engine's target frame rate until closed or quit.
+    void Run();
+    bool SavePng(const std::filesystem::path& file, std::string* error);
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    SdlText& text() { return *text_; }
+    const draw::DrawList& lastFrame() const { return list_; }
+    double lastRenderMs() const { return lastRenderMs_; }
+
+  private:
+    SdlApp(Engine& engine);
+    bool Init(std::string* error);
+    Vec2 NudgeOffset() const;
+
+    Engine& engine_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlText> text_;
+    std::unique_ptr<SdlAudio> audio_;
+    InterfaceDrawer interface_;
+    std::function<void(long long)> afterFrame_;
+    draw::DrawList list_;
+    double nudgeUntil_ = 0;
+    double nudgeStart_ = 0;
+    double lastRenderMs_ = 0;
+    bool closed_ = false;
+};
+
+} // namespace host::sdl

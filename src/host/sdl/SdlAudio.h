@@ -1,0 +1,41 @@
+// The audio backend of the desktop program: effects and the music stream through
+// SDL_mixer. A machine without an audio device plays silence; that is not an error.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "host/Audio.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace host::sdl {
+
+class SdlAudio : public IAudioBackend {
+  public:
+    SdlAudio();
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    bool available() const { return open_; }
+
+    void PlayOneShot(const AudioClip& clip, float volume) override;
+    void StartMusic(const AudioClip& clip, bool loop, float volume) override;
+    void StopMusic() override;
+    void PauseMusic() override;
+    void ResumeMusic() override;
+    void SetMusicVolume(float volume) override;
+    void SetPaused(bool paused) override;
+
+  private:
+    Mix_Chunk* Chunk(const std::string& path);
+    bool open_ = false;
+    bool paused_ = false;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    Mix_Music* music_ = nullptr;
+    std::string musicPath_;
+};
+
+} // namespace host::sdl

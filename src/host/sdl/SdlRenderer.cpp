@@ -1,0 +1,50 @@
+#include "host/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "host/sdl/SdlText.h"
+
+namespace host::sdl {
+
+namespace {
+Uint8 Byte(float v) {
+    return Uint8(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+} // namespace
+
+void Submit(SDL_Renderer* renderer, SdlText& text, const draw::DrawList& list, Vec2 offset) {
+    const Color& bg = list.clearColor;
+    SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    thread_local std::vector<SDL_Vertex> verts;
+    for (const draw::Item& item : list.items) {
+        if (item.kind == draw::Item::Kind::Triangles) {
+            verts.resize(item.count);
+            for (size_t i = 0; i < item.count; ++i) {
+                const draw::Vertex& v = list.vertices[item.first + i];
+                verts[i].position = {v.pos.x + offset.x, v.pos.y + offset.y};
+                verts[i].color = {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b),
+                                  Byte(v.color.a)};
+                verts[i].tex_coord = {0, 0};
+            }
+            SDL_RenderGeometry(renderer, nullptr, verts.data(), int(verts.size()), nullptr, 0);
+        } else {
+            const draw::TextItem& t = list.texts[item.text];
+            bool clipped = t.clipX1 < 1e8f;
+            if (clipped) {
+                SDL_Rect clip{int(t.clipX0 + offset.x), int(t.clipY0 + offset.y),
+                              std::max(0, int(t.clipX1 - t.clipX0 + 0.999f)),
+                              std::max(0, int(t.clipY1 - t.clipY0 + 0.999f))};
+                SDL_RenderSetClipRect(renderer, &clip);
+            }
+            text.Draw(renderer, t.text, int(t.size + 0.5f), t.bold, t.italic, t.color,
+                      t.origin.x + offset.x, t.origin.y + offset.y);
+            if (clipped) SDL_RenderSetClipRect(renderer, nullptr);
+        }
+    }
+}
+
+} // namespace host::sdl
