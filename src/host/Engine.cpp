@@ -8,6 +8,8 @@ namespace host {
 
 namespace {
 thread_local Engine* current = nullptr;
+// Live engines in order of creation: when the current one goes, the newest left takes over.
+thread_local std::vector<Engine*> liveEngines;
 
 // Keeps the engine current while it runs a frame, even if another was made current since.
 struct CurrentScope {
@@ -21,7 +23,8 @@ bool Later(const auto& a, const auto& b) {
 }
 } // namespace
 
-Engine::Engine() : previous_(current) {
+Engine::Engine() {
+    liveEngines.push_back(this);
     current = this;
 }
 
@@ -41,8 +44,10 @@ Engine::~Engine() {
     services_.clear();
     while (!serviceOrder_.empty())
         serviceOrder_.pop_back();
-    if (current == this) current = previous_;
-    if (scope.saved == this) scope.saved = previous_;
+    liveEngines.erase(std::remove(liveEngines.begin(), liveEngines.end(), this), liveEngines.end());
+    Engine* successor = liveEngines.empty() ? nullptr : liveEngines.back();
+    if (current == this) current = successor;
+    if (scope.saved == this) scope.saved = successor;
 }
 
 Engine& Engine::Current() {
@@ -416,6 +421,7 @@ GameObject* Engine::CloneTree(GameObject* original, Transform* parent) {
         }
     };
     GameObject* copy = Walk::Run(*this, original, parent, pairs, remap);
+    std::vector<Component*> made;
     for (auto& p : pairs) {
         for (auto& c : p.from->components_) {
             if (!c->IsAlive()) continue;
@@ -429,12 +435,13 @@ GameObject* Engine::CloneTree(GameObject* original, Transform* parent) {
             clone->queuedForStart_ = false;
             clone->updateSlot_ = clone->lateUpdateSlot_ = -1;
             remap.Map(c.get(), clone.get());
-            Component* raw = clone.get();
+            made.push_back(clone.get());
             p.to->components_.push_back(std::move(clone));
-            pendingAwake_.push_back(raw);
         }
     }
     remap.Apply();
+    // Only now: growing pendingAwake_ moves its Refs, and the remap would record those moves.
+    pendingAwake_.insert(pendingAwake_.end(), made.begin(), made.end());
     return copy;
 }
 
@@ -552,7 +559,7 @@ void Engine::RunInvokes() {
     auto later = [](const InvokeEntry& a, const InvokeEntry& b) { return Later(a, b); };
     unsigned long long limit = invokeSeq_;
     std::vector<InvokeEntry> deferred;
-    while (!invokes_.empty() && invokes_.front().due <= time_.time + 1e-9) {
+    while (!invokes_.empty() && invokes_.front().due <= time_.time + TimeState::Slack) {
         std::pop_heap(invokes_.begin(), invokes_.end(), later);
         InvokeEntry e = std::move(invokes_.back());
         invokes_.pop_back();
@@ -616,10 +623,11 @@ void Engine::RunTasks() {
             ready = time_.frameCount > w.frame;
             break;
         case K::GameTime:
-            ready = time_.frameCount > w.frame && time_.time + 1e-9 >= w.until;
+            ready = time_.frameCount > w.frame && time_.time + TimeState::Slack >= w.until;
             break;
         case K::RealTime:
-            ready = time_.frameCount > w.frame && time_.realtimeSinceStartup + 1e-9 >= w.until;
+            ready = time_.frameCount > w.frame &&
+                    time_.realtimeSinceStartup + TimeState::Slack >= w.until;
             break;
         case K::Until:
             ready = time_.frameCount > w.frame && w.predicate && w.predicate();

@@ -40,6 +40,9 @@ namespace host {
 enum class FramePhase { Input, Tweens, Layout, EndOfFrame };
 
 struct TimeState {
+    // How far short of a due time still counts as reached: float steps and float delays do
+    // not add up exactly (three steps of 0.1f fall short of 0.3f).
+    static constexpr double Slack = 1e-5;
     float deltaTime = 0;         // scaled, capped at maximumDeltaTime
     float unscaledDeltaTime = 0; // as fed
     double time = 0;             // scaled game time since start
@@ -179,7 +182,6 @@ class Engine {
     GameObject* BuildFromFactory(const std::string& path, Transform* parent);
     void RunHooks(FramePhase phase);
 
-    Engine* previous_ = nullptr;
     TimeState time_;
     std::filesystem::path assetRoot_;
 

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "host/Engine.h"
 #include "host/Transform.h"
 
 namespace host {
 
 namespace {
 
-// Float steps of 1/60 s do not sum to round durations exactly; this much short counts.
-constexpr double Slack = 1e-6;
+constexpr double Slack = TimeState::Slack;
 
 Vec3 Lerp3(Vec3 a, Vec3 b, float p) {
     return a + (b - a) * p;
