@@ -1,0 +1,74 @@
+#include "Record.h"
+
+namespace Bus {
+
+namespace {
+
+const char* TypeName(const Json& j) {
+    switch (j.type()) {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "boolean";
+    case Json::value_t::string:
+        return "string";
+    case Json::value_t::array:
+        return "array";
+    case Json::value_t::object:
+        return "object";
+    case Json::value_t::number_float:
+        return "number";
+    default:
+        return "integer";
+    }
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+namespace detail {
+
+bool KeyEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+void FailType(const std::string& path, const char* expected, const Json& got) {
+    std::string where = path.empty() ? "the root" : "'" + path + "'";
+    std::string shown = Dump(got);
+    if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+    throw RecordReadError("Error converting value " + shown + " at " + where + ": expected " +
+                          expected + ", found " + TypeName(got) + ".");
+}
+
+std::string Dump(const Json& value) {
+    // Invalid UTF-8 in a string is replaced rather than thrown: writing never fails.
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string JoinPath(const std::string& path, std::string_view key) {
+    return path.empty() ? std::string(key) : path + "." + std::string(key);
+}
+
+std::string IndexPath(const std::string& path, size_t index) {
+    return path + "[" + std::to_string(index) + "]";
+}
+
+} // namespace detail
+
+std::optional<Json> ParseJson(std::string_view text, std::string* error) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Json();
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception& e) {
+        if (error) *error = e.what();
+        return std::nullopt;
+    }
+}
+
+} // namespace Bus
