@@ -1,0 +1,82 @@
+// LevelData: the records of one level text (board size, blocks, queue columns) and the reader
+// that turns the text into them. Keys are matched exactly; unknown keys are ignored and missing
+// ones keep the defaults below, so a text that parses always yields complete records.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tangle {
+
+struct GridSize {
+    int x = 0; // cells across, left to right
+    int y = 0; // rows from the back wall to the open front row
+};
+
+struct Position {
+    int x = 0;
+    int y = 0;
+};
+
+struct BlockState {
+    bool isHidden = false;
+    bool isFrozen = false;
+    bool isLocked = false;
+    bool isKey = false;
+    int groupID = 0;
+    int color = 0; // colour code; 0 makes the cell an obstacle
+};
+
+struct AttachmentData {
+    bool isHidden = false;
+    bool isFrozen = false;
+    bool isKey = false;
+    bool isLocked = false;
+    int groupID = 0;
+    int color = 0;
+};
+
+struct BlockData {
+    static constexpr int PipeType = 3;
+    static constexpr int LinkableType = 1;
+
+    Position position;
+    int type = 0;
+    int linkType = 0;
+    BlockState state;
+    Position targetDirection;
+    std::vector<AttachmentData> attachments;
+
+    bool IsPipe() const { return type == PipeType; }
+    // One end of a connected pair.
+    bool IsConnected() const { return type == LinkableType && linkType == 0; }
+};
+
+struct QueueItem {
+    int groupID = 0;
+    int color = 0;
+    bool isHidden = false;
+};
+
+struct BlindQueueColumn {
+    std::vector<QueueItem> column; // front first
+};
+
+struct LevelData {
+    GridSize gridSize;
+    int totalBlock = 0;
+    std::vector<BlockData> blocks;
+    std::vector<BlindQueueColumn> blindQueues; // entry 0 is the leftmost column
+
+    // The prefix some level texts carry before their JSON.
+    static constexpr const char* VersionPrefix = "1|";
+
+    // Reads a level text (without the prefix). Nothing when the text is not JSON, not an
+    // object, or holds a value of the wrong type for a field.
+    static std::optional<LevelData> Parse(const std::string& json);
+    // The text with a leading "1|" removed.
+    static std::string StripVersionPrefix(const std::string& text);
+};
+
+} // namespace tangle

@@ -1,0 +1,118 @@
+// Roll: a spool on the board. It may be hidden, frozen (three layers of ice), locked, carry a
+// key, or be one end of a connected pair. A tap on a movable roll sends it jumping into the
+// first empty container, where front knot holders of its colour fill it with rope; three full
+// holders (72 rope steps) fill it and it is removed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/Component.h"
+#include "host/Engine.h"
+#include "host/GameObject.h"
+#include "host/Math.h"
+
+namespace host {
+class TapTarget;
+namespace ui {
+class Text;
+}
+} // namespace host
+
+namespace tangle {
+
+class GameManager;
+class LevelSpawner;
+class RollContainer;
+class RollsManager;
+
+class Roll : public host::ComponentOf<Roll> {
+  public:
+    static constexpr int HoldersToFill = 3;
+    static constexpr int KnotsPerHolder = 24;
+    static constexpr int RopeStepsToFill = HoldersToFill * KnotsPerHolder; // 72
+    static constexpr int StartFreezeCount = 3;
+    static constexpr int TapVibrationMs = 50;
+    static constexpr float JumpPower = 4.f;
+    static constexpr float JumpDuration = 0.4f;
+    static constexpr float PunchAmount = 0.4f;
+    static constexpr float PunchDuration = 0.4f;
+    static constexpr int PunchVibrato = 7;
+    static constexpr float MovableKeyHeight = 0.7f;
+    static constexpr host::Vec3 MovableLockPosition{0, 1.83f, 0};
+    static constexpr host::Vec3 RingGrownScale{3.34f, 4.24f, 3.34f};
+
+    int colorId = 0;
+    host::Ref<RollsManager> rollsManager;
+    std::vector<host::Ref<host::GameObject>> ropeRings;
+    float ropeRingsDelay = 0.15f;
+    float rollRotationDuration = 0.6f;
+    int consumedKnotHoldersCount = 0;
+    int usingKnotHoldelsCount = 0;
+    host::Ref<host::GameObject> rollModel;
+    host::Ref<host::GameObject> notMovableModel;
+    host::Ref<host::GameObject> hideModelObj;
+    host::Ref<host::GameObject> frozenObj;
+    host::Ref<host::GameObject> keyObj;
+    host::Ref<host::GameObject> lockObj;
+    host::Ref<RollContainer> rollContainer;
+    bool isMoved = false;
+    bool isMovable = false;
+    host::Vec2 targetRollDirection;
+    bool isConnectedRoll = false;
+    bool isFrozen = false;
+    std::string originalName;
+    int freezeCount = StartFreezeCount;
+    std::vector<host::Ref<host::GameObject>> frozenObjects;
+    host::Template iceBreakParticleTemplate;
+    host::Template unlockParticleTemplate;
+    host::Ref<host::GameObject> iceBreakParticle;
+    host::Ref<GameManager> gameManager;
+    host::Ref<host::GameObject> ropeCountUiPanel;
+    host::Ref<host::ui::Text> ropeCountText;
+    int ropeCount = 0;
+    host::Ref<host::TapTarget> tapTarget;
+
+    Roll();
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Taps and movement.
+    void HandleTap();
+    bool HaveSpaceForRollsIfConnectRolls() const;
+    void MoveRoll();
+    void CheckFrozenRolls();
+    void Unfreeze();
+    void Unlock();
+    void MoveConnectedRoll();
+    Roll* FindConnectedRoll(const std::string& currentRollName) const;
+    void CanMove();
+
+    // Rope receiving.
+    void FindKnotsHolder();
+    void BeginRopeReceivingVisuals();
+    void RotateRoll();
+    void EnableRingsInvoke();
+    void StopRotating();
+    void UpdateRopeUI();
+
+    bool IsLocked() const { return bool(lockObj); }
+    bool HasKey() const { return bool(keyObj); }
+    // The fill label's text for the current rope count ("0%" … "100%").
+    std::string RopeCountLabel() const;
+    // The label text for a rope count: rounded percent of 72, below 5 % shown as 0 %.
+    static std::string FormatRopeCount(int ropeCount);
+    // Colours the roll model and the not-movable model.
+    void SetModelColors(host::Color color);
+    host::Color ModelColor() const;
+
+  private:
+    void Arrive();
+    GameManager* FindGameManager();
+    RollsManager* FindRollsManager();
+    LevelSpawner* FindLevelSpawner() const;
+};
+
+} // namespace tangle
