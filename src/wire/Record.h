@@ -266,4 +266,22 @@ template <Record T> ReadResult<T> ReadJson(std::string_view text) {
     return FromJsonValue<T>(*json);
 }
 
+// Reads JSON text over an existing record: keys present overwrite, missing keys keep the
+// record's current values (settings layered over a packaged file). Returns the error, or ""
+// (also for empty text and null, which change nothing). On error the record is unchanged.
+template <Record T> std::string ReadJsonInto(std::string_view text, T& record) {
+    std::string error;
+    auto json = ParseJson(text, &error);
+    if (!json) return error;
+    if (json->is_null()) return "";
+    T copy = record;
+    try {
+        detail::Codec<T>::Read(*json, copy, "");
+    } catch (const RecordReadError& e) {
+        return e.what();
+    }
+    record = std::move(copy);
+    return "";
+}
+
 } // namespace Bus
