@@ -29,10 +29,11 @@ std::string Errno(const std::string& what, const std::filesystem::path& file) {
     return "Secure storage key " + file.string() + ": " + what + ": " + std::strerror(errno);
 }
 
-bool ReadAll(int fd, unsigned char* out, size_t size) {
+// Repeats a read or write until `size` bytes have moved; false on error or end of file.
+template <class Step> bool TransferAll(size_t size, Step step) {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::read(fd, out + done, size - done);
+        ssize_t n = step(done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);
@@ -40,15 +41,12 @@ bool ReadAll(int fd, unsigned char* out, size_t size) {
     return true;
 }
 
+bool ReadAll(int fd, unsigned char* out, size_t size) {
+    return TransferAll(size, [&](size_t done) { return ::read(fd, out + done, size - done); });
+}
+
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
+    return TransferAll(size, [&](size_t done) { return ::write(fd, data + done, size - done); });
 }
 
 // Writes a new key beside the target and links it into place, so a reader never sees a

@@ -271,3 +271,39 @@ TEST(PlayerPrefs, WorksOnTheCurrentEnginesStore) {
     EXPECT_FALSE(PlayerPrefs::HasKey("auth_user_id"));
     EXPECT_EQ(Open(dir / "prefs.db")->GetString("auth_user_id"), "u1");
 }
+
+TEST(PreferenceStore, AFailedWriteIsKeptAndRetriedBySave) {
+    TempDir dir;
+    auto file = dir / "prefs.db";
+    auto store = Open(file);
+    store->SetInt("kept", 1);
+    // Another connection takes the table away, so the next writes cannot reach the file.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE prefs RENAME TO away", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LogCapture log;
+        store->SetInt("CoinsAmount", 250);
+        store->DeleteKey("kept");
+        EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+        EXPECT_TRUE(log.ContainsSubstring("PreferenceStore: could not write key=CoinsAmount"));
+    }
+    EXPECT_EQ(store->GetInt("CoinsAmount"), 250); // still visible at once
+    EXPECT_EQ(store->PendingWrites(), 2u);
+    {
+        LogCapture log;
+        store->Save(); // still failing: kept for the next try
+        EXPECT_TRUE(log.ContainsSubstring("PreferenceStore: could not save"));
+        EXPECT_EQ(store->PendingWrites(), 2u);
+    }
+    ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE away RENAME TO prefs", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    store->Save();
+    EXPECT_EQ(store->PendingWrites(), 0u);
+    store.reset();
+    auto reopened = Open(file);
+    EXPECT_EQ(reopened->GetInt("CoinsAmount"), 250);
+    EXPECT_FALSE(reopened->HasKey("kept"));
+}

@@ -1,0 +1,18 @@
+// Sealing and opening a server token.
+#include <benchmark/benchmark.h>
+
+#include "host/SecureStorage.h"
+
+namespace {
+
+void BM_SealAndOpenToken(benchmark::State& state) {
+    auto storage = host::SecureStorage::Ephemeral();
+    const std::string token(400, 't');
+    for (auto _ : state) {
+        auto opened = storage->Open(storage->Seal(token));
+        benchmark::DoNotOptimize(opened);
+    }
+}
+BENCHMARK(BM_SealAndOpenToken);
+
+} // namespace
