@@ -1,0 +1,38 @@
+// What every endpoint works with: the settings, the store, the products, the legal
+// documents and the identity verifier (all owned by Server), and the one request being
+// answered with its checked player and the server's time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Envelope.h"
+#include "HttpMessage.h"
+#include "IdentityVerifier.h"
+#include "LegalLibrary.h"
+#include "ProductCatalog.h"
+#include "Settings.h"
+#include "Store.h"
+
+namespace tangle::server {
+
+struct ApiContext {
+    const Settings& settings;
+    Store& store;
+    const ProductCatalog& products;
+    const LegalLibrary& legal;
+    const IdentityVerifier& identity;
+};
+
+struct ApiCall {
+    const HttpRequest& request;
+    std::string playerId; // "" for endpoints that take no bearer token
+    int64_t now = 0;
+};
+
+// Unix seconds as "2026-12-22T19:05:03Z".
+std::string IsoTime(int64_t unixSeconds);
+// Parses "2026-12-31", "2026-12-31T23:59:59Z" or "2026-12-31T23:59:59"; false otherwise.
+bool ParseIsoTime(const std::string& text, int64_t& unixSeconds);
+
+} // namespace tangle::server

@@ -1,0 +1,180 @@
+#include "HttpServer.h"
+
+// Boost 1.74's coroutine support needs <utility> first under GCC 12.
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace tangle::server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+struct HttpServer::Impl {
+    HttpServerOptions options;
+    HttpHandler handler;
+    asio::io_context io;
+    tcp::acceptor acceptor{io};
+    std::vector<std::thread> threads;
+    uint16_t port = 0;
+    bool stopped = false;
+
+    asio::awaitable<void> Accept();
+    asio::awaitable<void> Serve(tcp::socket socket);
+    HttpResponse Handle(const http::request<http::string_body>& raw);
+};
+
+static http::response<http::string_body> ToBeast(const HttpResponse& answer, unsigned version,
+                                                 bool keepAlive) {
+    http::response<http::string_body> res{static_cast<http::status>(answer.status), version};
+    res.set(http::field::server, "tangle-server");
+    res.set(http::field::content_type, answer.contentType);
+    res.keep_alive(keepAlive);
+    res.body() = answer.body;
+    res.prepare_payload();
+    return res;
+}
+
+HttpResponse HttpServer::Impl::Handle(const http::request<http::string_body>& raw) {
+    HttpRequest request;
+    request.method = std::string(raw.method_string());
+    std::string target(raw.target());
+    if (!ParseTarget(target, request.path, request.query)) {
+        return HttpResponse{400, R"({"code":1001,"message":"malformed request target"})"};
+    }
+    for (const auto& field : raw) {
+        request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+    }
+    request.body = raw.body();
+    return handler(request);
+}
+
+// Reads and drops what the peer still sends (the rest of a refused body) for a moment, so
+// that closing does not reset the connection before the peer has read the answer.
+static asio::awaitable<void> DrainAndClose(beast::tcp_stream& stream) {
+    beast::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream.expires_after(std::chrono::seconds(2));
+    std::vector<char> sink(64 * 1024);
+    size_t drained = 0;
+    while (!ec && drained < 16 * 1024 * 1024) {
+        drained += co_await stream.async_read_some(asio::buffer(sink),
+                                                   asio::redirect_error(asio::use_awaitable, ec));
+    }
+}
+
+asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    beast::error_code ec;
+    for (;;) {
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(options.bodyLimit);
+        stream.expires_after(std::chrono::seconds(options.idleTimeoutSeconds));
+        co_await http::async_read(stream, buffer, parser,
+                                  asio::redirect_error(asio::use_awaitable, ec));
+        if (ec == http::error::body_limit || ec == http::error::header_limit) {
+            HttpResponse tooLarge = options.tooLarge ? options.tooLarge() : HttpResponse{413, ""};
+            auto res = ToBeast(tooLarge, parser.get().version(), false);
+            co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+            co_await DrainAndClose(stream);
+            co_return;
+        }
+        if (ec) break; // closed by the peer, timed out or unreadable
+        const auto& raw = parser.get();
+        bool keepAlive = raw.keep_alive();
+        HttpResponse answer;
+        try {
+            answer = Handle(raw);
+        } catch (const std::exception& e) {
+            answer = HttpResponse{500, R"({"code":1500,"message":"internal server error"})"};
+        }
+        auto res = ToBeast(answer, raw.version(), keepAlive);
+        co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec || !keepAlive) break;
+    }
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+}
+
+asio::awaitable<void> HttpServer::Impl::Accept() {
+    for (;;) {
+        beast::error_code ec;
+        tcp::socket socket =
+            co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) {
+            if (!acceptor.is_open()) co_return;
+            continue; // a failed accept (for example too many open files) is not fatal
+        }
+        asio::co_spawn(io, Serve(std::move(socket)), asio::detached);
+    }
+}
+
+std::unique_ptr<HttpServer> HttpServer::Start(const HttpServerOptions& options, HttpHandler handler,
+                                              std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->handler = std::move(handler);
+    beast::error_code ec;
+    auto address = asio::ip::make_address(options.address, ec);
+    if (ec) {
+        if (error) *error = "invalid listen address \"" + options.address + "\": " + ec.message();
+        return nullptr;
+    }
+    tcp::endpoint endpoint(address, options.port);
+    impl->acceptor.open(endpoint.protocol(), ec);
+    if (!ec) impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) impl->acceptor.bind(endpoint, ec);
+    if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        if (error) {
+            *error = "cannot listen on " + options.address + ":" + std::to_string(options.port) +
+                     ": " + ec.message();
+        }
+        return nullptr;
+    }
+    impl->port = impl->acceptor.local_endpoint().port();
+    asio::co_spawn(impl->io, impl->Accept(), asio::detached);
+    int threads = options.threads > 0 ? options.threads : 1;
+    for (int i = 0; i < threads; ++i) {
+        impl->threads.emplace_back([io = &impl->io] { io->run(); });
+    }
+    return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
+}
+
+HttpServer::HttpServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+HttpServer::~HttpServer() {
+    Stop();
+}
+
+uint16_t HttpServer::Port() const {
+    return impl_->port;
+}
+
+void HttpServer::Stop() {
+    if (impl_->stopped) return;
+    impl_->stopped = true;
+    asio::post(impl_->io, [impl = impl_.get()] {
+        beast::error_code ec;
+        impl->acceptor.close(ec);
+    });
+    impl_->io.stop();
+    for (auto& thread : impl_->threads)
+        thread.join();
+    impl_->threads.clear();
+}
+
+} // namespace tangle::server

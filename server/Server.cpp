@@ -1,0 +1,87 @@
+#include "Server.h"
+
+#include <charconv>
+
+#include "GameApi.h"
+#include "HttpServer.h"
+#include "SqliteStore.h"
+
+namespace tangle::server {
+
+struct Server::Impl {
+    Settings settings;
+    std::unique_ptr<SqliteStore> store;
+    std::unique_ptr<ProductCatalog> products;
+    std::unique_ptr<LegalLibrary> legal;
+    std::unique_ptr<IdentityVerifier> identity;
+    std::unique_ptr<GameApi> api;
+    std::unique_ptr<HttpServer> http;
+};
+
+bool ParseListenAddress(const std::string& listen, std::string& host, uint16_t& port) {
+    size_t colon = listen.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == listen.size()) return false;
+    host = listen.substr(0, colon);
+    const char* begin = listen.data() + colon + 1;
+    const char* end = listen.data() + listen.size();
+    unsigned value = 0;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || value > 65535) return false;
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
+std::unique_ptr<Server> Server::Start(const Settings& settings, const std::filesystem::path& db,
+                                      std::string* error, const std::string& listen) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return std::unique_ptr<Server>();
+    };
+    if (std::string problem = settings.Problem(); !problem.empty()) return fail(problem);
+    HttpServerOptions options;
+    if (!ParseListenAddress(listen, options.address, options.port)) {
+        return fail("listen address must be HOST:PORT, not \"" + listen + "\"");
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->settings = settings;
+    std::string why;
+    impl->store = SqliteStore::Open(db, &why);
+    if (!impl->store) return fail(why);
+    auto productsFile =
+        settings.productsFile.empty() ? DefaultAssetDir() / "products.json" : settings.productsFile;
+    impl->products = ProductCatalog::Load(productsFile, &why);
+    if (!impl->products) return fail(why);
+    auto legalDir = settings.legalDir.empty() ? DefaultAssetDir() / "legal" : settings.legalDir;
+    impl->legal = LegalLibrary::Load(legalDir, &why);
+    if (!impl->legal) return fail(why);
+    impl->identity = MakeDevIdentityVerifier(settings.identityKey, settings.webClientId);
+    impl->api = std::make_unique<GameApi>(
+        ApiContext{impl->settings, *impl->store, *impl->products, *impl->legal, *impl->identity});
+    options.threads = settings.threads;
+    options.tooLarge = [limit = options.bodyLimit] {
+        return ErrorEnvelope(
+            ApiError(413, ErrorCode::TooLarge,
+                     "request body is larger than " + std::to_string(limit) + " bytes"));
+    };
+    GameApi* api = impl->api.get();
+    impl->http = HttpServer::Start(
+        options, [api](const HttpRequest& request) { return api->Handle(request); }, &why);
+    if (!impl->http) return fail(why);
+    return std::unique_ptr<Server>(new Server(std::move(impl)));
+}
+
+Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Server::~Server() {
+    Stop();
+}
+
+uint16_t Server::Port() const {
+    return impl_->http->Port();
+}
+
+void Server::Stop() {
+    impl_->http->Stop();
+}
+
+} // namespace tangle::server

@@ -1,0 +1,38 @@
+// The game server in one object: opens the database, loads products and legal documents,
+// and serves the API over HTTP on its own threads until stopped. Tests start it
+// in-process on a free loopback port; the tangle-server program wraps it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Settings.h"
+
+namespace tangle::server {
+
+class Server {
+  public:
+    // listen: "127.0.0.1:0" picks a free port. nullptr and *error when anything is wrong
+    // with the settings, the database, the products, the legal documents or the address.
+    static std::unique_ptr<Server> Start(const Settings& settings, const std::filesystem::path& db,
+                                         std::string* error,
+                                         const std::string& listen = "127.0.0.1:0");
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    uint16_t Port() const;
+    void Stop();
+
+  private:
+    struct Impl;
+    explicit Server(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Splits "HOST:PORT"; false when it is not of that form.
+bool ParseListenAddress(const std::string& listen, std::string& host, uint16_t& port);
+
+} // namespace tangle::server

@@ -1,0 +1,44 @@
+// The server's settings: the application's credentials, the keys of the development
+// identity provider and the store stand-in, token lifetime, and where products and legal
+// documents come from. Read from a JSON file; there are no built-in secrets, so a missing
+// secret is a start-up error.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tangle::server {
+
+struct Settings {
+    std::string appId;
+    std::string appSecret;
+    std::string identityKey;
+    std::string storeKey;
+    std::string webClientId;
+    int64_t tokenLifetimeSeconds = 7 * 24 * 3600;
+    int64_t timestampWindowSeconds = 300;
+    std::filesystem::path productsFile; // empty: the shipped products file
+    std::filesystem::path legalDir;     // empty: the shipped legal documents
+    int threads = 4;
+    // The server's clock in Unix seconds; tests move it to expire tokens and codes.
+    std::function<int64_t()> clock;
+
+    int64_t Now() const;
+
+    // Reads the keys app_id, app_secret, identity_key, store_key, web_client_id,
+    // token_lifetime_seconds (required) and timestamp_window_seconds, products_file,
+    // legal_dir, threads (optional). Relative paths are taken from the file's folder.
+    static std::optional<Settings> LoadFile(const std::filesystem::path& file, std::string* error);
+    static std::optional<Settings> Parse(const std::string& json, const std::filesystem::path& base,
+                                         std::string* error);
+    // The first missing or invalid required setting, or "" when the settings are usable.
+    std::string Problem() const;
+};
+
+// Where the shipped products file and legal documents live (the build's assets/server).
+std::filesystem::path DefaultAssetDir();
+
+} // namespace tangle::server

@@ -1,0 +1,117 @@
+// The server's storage, as one small interface: players, bearer tokens (by hash), orders
+// and their grants, cloud saves, gift codes. The reference implementation is SQLite
+// (SqliteStore); a networked database can replace it. Every operation is atomic and safe
+// to call from several threads at once. Times are Unix seconds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tangle::server {
+
+struct PlayerRecord {
+    std::string id;
+    std::string subject; // the identity provider's stable user id
+    std::string displayName;
+    bool acceptedTerms = false;
+    int64_t createdAt = 0;
+    int64_t lastSignInAt = 0;
+};
+
+struct OrderRecord {
+    std::string orderNo;
+    std::string playerId;
+    std::string productId;
+    std::string status; // "created", "pending" or "paid"
+    std::string storeOrderId;
+    bool recovered = false; // made by a recover request that named no order
+    int64_t createdAt = 0;
+    int64_t updatedAt = 0;
+};
+
+struct GrantRecord {
+    std::string purchaseToken;
+    std::string orderNo;
+    std::string playerId;
+    std::string productId;
+    std::string rewardJson; // "null" when the product has no bonus
+    int64_t grantedAt = 0;
+};
+
+struct GameDataRecord {
+    std::string value;
+    int64_t updatedAt = 0;
+};
+
+struct CodeRecord {
+    std::string code;
+    std::string rewardJson;
+    int64_t maxUses = 0;   // 0: unlimited
+    int64_t expiresAt = 0; // 0: never
+    int64_t uses = 0;
+    int64_t createdAt = 0;
+};
+
+enum class RedeemStatus { Redeemed, NotFound, Expired, AlreadyRedeemed, UsedUp };
+
+struct RedeemResult {
+    RedeemStatus status = RedeemStatus::NotFound;
+    std::string rewardJson;
+};
+
+enum class GrantStatus {
+    Granted,        // recorded now
+    AlreadyGranted, // this purchase token was granted before: the earlier grant
+    OrderPaid,      // the order was paid by another purchase token: that grant
+};
+
+struct GrantResult {
+    GrantStatus status = GrantStatus::Granted;
+    GrantRecord grant;
+    bool firstForPlayer = false; // a new grant that is the player's first
+};
+
+class Store {
+  public:
+    virtual ~Store() = default;
+
+    // Finds the player of `subject` or creates one; *isNew tells which. Updates the display
+    // name (when given), the terms flag and the sign-in time.
+    virtual PlayerRecord SignIn(const std::string& subject, const std::string& displayName,
+                                bool acceptedTerms, int64_t now, bool* isNew) = 0;
+    virtual std::vector<PlayerRecord> Players() = 0;
+
+    virtual void AddToken(const std::string& tokenHash, const std::string& playerId,
+                          int64_t expiresAt) = 0;
+    // The player of a token that has not expired at `now`.
+    virtual std::optional<std::string> TokenPlayer(const std::string& tokenHash, int64_t now) = 0;
+
+    // False when the order number is taken.
+    virtual bool AddOrder(const OrderRecord& order) = 0;
+    virtual std::optional<OrderRecord> FindOrder(const std::string& orderNo) = 0;
+    virtual std::vector<OrderRecord> Orders() = 0;
+    // Marks a created order as waiting for the store (a pending purchase).
+    virtual void MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
+                                  int64_t now) = 0;
+    // In one transaction: the earlier grant of this token or of this order, or a new grant
+    // that also marks the order paid.
+    virtual GrantResult Grant(const GrantRecord& grant, const std::string& storeOrderId) = 0;
+    virtual std::optional<GrantRecord> FindGrantByToken(const std::string& purchaseToken) = 0;
+    virtual std::optional<GrantRecord> FindGrantByOrder(const std::string& orderNo) = 0;
+
+    virtual void SaveGameData(const std::string& playerId, const std::string& key,
+                              const std::string& value, int64_t now) = 0;
+    virtual std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
+                                                       const std::string& key) = 0;
+
+    // False when the code exists already.
+    virtual bool AddCode(const CodeRecord& code) = 0;
+    virtual std::vector<CodeRecord> Codes() = 0;
+    // Checks and records one use by the player, atomically.
+    virtual RedeemResult Redeem(const std::string& code, const std::string& playerId,
+                                int64_t now) = 0;
+};
+
+} // namespace tangle::server
