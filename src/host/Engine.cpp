@@ -221,6 +221,8 @@ GameObject* Engine::CreateObject(const std::string& name, Transform* parent) {
     if (parent) {
         raw->transform_.parent_ = parent;
         parent->children_.push_back(&raw->transform_);
+        // Made under an owner that has already left the world: it goes with its owner.
+        if (parent->gameObject()->destroyed_) Destroy(raw);
     }
     return raw;
 }

@@ -92,6 +92,11 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, bool wantsU
     raw->wantsUpdate_ = wantsUpdate;
     raw->wantsLateUpdate_ = wantsLateUpdate;
     components_.push_back(std::move(c));
+    if (destroyed_) {
+        // Its object has already left the world: the component never runs.
+        raw->MarkDead();
+        return raw;
+    }
     if (engine_->buildDepth_ > 0) {
         engine_->pendingAwake_.push_back(raw);
     } else if (activeInHierarchy()) {

@@ -14,7 +14,7 @@ namespace {
 using Kind = TweenState::Kind;
 
 // A state aimed at a transform, keyed by its game object; null when there is none.
-std::shared_ptr<TweenState> ForTransform(Transform* t, Kind kind, float duration) {
+std::shared_ptr<TweenState> ForTransform(Transform* t, Kind kind, Vec3 end, float duration) {
     if (!t) {
         Log::Error("A tween was asked for without a transform");
         return nullptr;
@@ -25,6 +25,7 @@ std::shared_ptr<TweenState> ForTransform(Transform* t, Kind kind, float duration
     s->target = Ref<Object>(t->gameObject());
     s->key = t->gameObject();
     s->targeted = true;
+    s->end = end;
     s->duration = std::max(duration, 0.f);
     return s;
 }
@@ -51,9 +52,8 @@ namespace {
 // Position tweens: all axes (axis < 0) or one, in world or local space.
 std::shared_ptr<TweenState> PositionState(Transform* t, Vec3 end, float duration, bool local,
                                           int axis) {
-    auto s = ForTransform(t, Kind::Position, duration);
+    auto s = ForTransform(t, Kind::Position, end, duration);
     if (s) {
-        s->end = end;
         s->local = local;
         s->axis = axis;
     }
@@ -87,9 +87,8 @@ Tween Tween::LocalMoveZ(Transform* t, float end, float duration) {
 }
 
 Tween Tween::Jump(Transform* t, Vec3 end, float power, int jumps, float duration) {
-    auto s = ForTransform(t, Kind::Jump, duration);
+    auto s = ForTransform(t, Kind::Jump, end, duration);
     if (s) {
-        s->end = end;
         s->power = power;
         s->jumps = std::max(jumps, 1);
     }
@@ -99,9 +98,8 @@ Tween Tween::Jump(Transform* t, Vec3 end, float power, int jumps, float duration
 namespace {
 std::shared_ptr<TweenState> RotationState(Transform* t, Vec3 euler, float duration, RotateMode mode,
                                           bool local) {
-    auto s = ForTransform(t, Kind::Rotation, duration);
+    auto s = ForTransform(t, Kind::Rotation, euler, duration);
     if (s) {
-        s->end = euler;
         s->mode = mode;
         s->local = local;
     }
@@ -117,18 +115,15 @@ Tween Tween::LocalRotate(Transform* t, Vec3 euler, float duration, RotateMode mo
 }
 
 Tween Tween::Scale(Transform* t, Vec3 end, float duration) {
-    auto s = ForTransform(t, Kind::Scale, duration);
-    if (s) s->end = end;
-    return Start(std::move(s));
+    return Start(ForTransform(t, Kind::Scale, end, duration));
 }
 Tween Tween::Scale(Transform* t, float end, float duration) {
     return Scale(t, Vec3{end, end, end}, duration);
 }
 
 Tween Tween::PunchScale(Transform* t, Vec3 punch, float duration, int vibrato, float elasticity) {
-    auto s = ForTransform(t, Kind::Punch, duration);
+    auto s = ForTransform(t, Kind::Punch, punch, duration);
     if (s) {
-        s->end = punch;
         s->vibrato = vibrato;
         s->elasticity = elasticity;
     }

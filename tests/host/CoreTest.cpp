@@ -46,6 +46,14 @@ class Links : public ComponentOf<Links> {
 
 using Trail = std::vector<std::string>;
 
+// Counts its steps, one a frame, until it is stopped.
+Task CountFrames(int& steps) {
+    for (;;) {
+        ++steps;
+        co_await Wait::NextFrame();
+    }
+}
+
 struct CoreTest : ::testing::Test {
     Trail log;
     Engine engine;
@@ -179,13 +187,7 @@ TEST_F(CoreTest, DestroyingAComponentEndsItsWorkButNotItsObject) {
     auto* r = Make("Host", "h");
     r->Invoke("Tick", 0.1f);
     int steps = 0;
-    auto loop = [&]() -> Task {
-        for (;;) {
-            ++steps;
-            co_await Wait::NextFrame();
-        }
-    };
-    TaskHandle task = r->StartTask(loop());
+    TaskHandle task = r->StartTask(CountFrames(steps));
     Ref<GameObject> object = r->gameObject();
     engine.Destroy(static_cast<Component*>(r));
     engine.RunFor(0.5f, 0.1f);
@@ -321,17 +323,11 @@ TEST_F(CoreTest, ATaskMayStopItselfAndStartAnother) {
     auto* runner = GameObject::Create("Runner")->AddComponent<Plain>();
     TaskHandle self;
     int firstSteps = 0, secondSteps = 0;
-    auto second = [&]() -> Task {
-        for (;;) {
-            ++secondSteps;
-            co_await Wait::NextFrame();
-        }
-    };
     auto first = [&]() -> Task {
         for (;;) {
             if (++firstSteps == 2) {
                 self.Stop();
-                runner->StartTask(second());
+                runner->StartTask(CountFrames(secondSteps));
             }
             co_await Wait::NextFrame();
         }
@@ -367,4 +363,79 @@ TEST(Engine, DestroyingEnginesOutOfOrderLeavesALiveOneCurrent) {
     auto fourth = std::make_unique<Engine>();
     fourth.reset();
     EXPECT_EQ(Engine::CurrentOrNull(), third.get());
+}
+
+TEST_F(CoreTest, AComponentAddedWhileItsObjectIsDestroyedNeverRuns) {
+    struct AddsOnDestroy : ComponentOf<AddsOnDestroy> {
+        void OnDestroy() override { gameObject()->AddComponent<Recorder>(); }
+    };
+    Recorder::nextLabel = "late";
+    auto* g = GameObject::Create("Dying");
+    g->AddComponent<AddsOnDestroy>();
+    engine.Destroy(g);
+    engine.RunFor(0.3f, 0.1f);
+    EXPECT_EQ(Count("late.Update"), 0);
+    EXPECT_EQ(Count("late.Start"), 0);
+}
+
+TEST_F(CoreTest, AnObjectMadeUnderADestroyedOwnerGoesWithIt) {
+    auto* owner = GameObject::Create("Roll");
+    engine.Destroy(owner);
+    Recorder::nextLabel = "spark";
+    GameObject* spark = GameObject::Create("Spark", owner->transform());
+    spark->AddComponent<Recorder>();
+    Ref<GameObject> ref = spark;
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(engine.Find("Spark"), nullptr);
+    engine.RunFor(0.3f, 0.1f);
+    EXPECT_EQ(Count("spark.Update"), 0);
+}
+
+TEST(Transform, WorldValuesRoundTripThroughRotatedScaledParents) {
+    Engine engine;
+    auto* a = GameObject::Create("A");
+    auto* b = GameObject::Create("B", a->transform());
+    auto* c = GameObject::Create("C", b->transform());
+    a->transform()->SetLocalPosition({1, 2, 3});
+    a->transform()->SetLocalEulerAngles({0, 90, 0});
+    a->transform()->SetLocalScale({2, 2, 2});
+    b->transform()->SetLocalPosition({0, 0, 1});
+    // B sits one unit along A's forward, which a yaw of 90° turns to +x, doubled by A's scale.
+    EXPECT_NEAR(b->transform()->position().x, 3, 1e-5f);
+    EXPECT_NEAR(b->transform()->position().z, 3, 1e-5f);
+    c->transform()->SetPosition({-4, 5, 6});
+    Vec3 p = c->transform()->position();
+    EXPECT_NEAR(p.x, -4, 1e-4f);
+    EXPECT_NEAR(p.y, 5, 1e-4f);
+    EXPECT_NEAR(p.z, 6, 1e-4f);
+    // Moving C to the root keeps where it is and how it is turned.
+    Quat before = c->transform()->rotation();
+    c->transform()->SetParent(nullptr, true);
+    Vec3 q = c->transform()->position();
+    EXPECT_NEAR(q.x, -4, 1e-4f);
+    EXPECT_NEAR(q.z, 6, 1e-4f);
+    EXPECT_LT(Quat::Angle(c->transform()->rotation(), before), 0.01f);
+    EXPECT_NEAR(c->transform()->localScale().x, 2, 1e-5f);
+}
+
+TEST(Transform, ReparentingUnderItsOwnChildIsRefused) {
+    Engine engine;
+    auto* a = GameObject::Create("A");
+    auto* b = GameObject::Create("B", a->transform());
+    a->transform()->SetParent(b->transform());
+    EXPECT_EQ(a->transform()->parent(), nullptr);
+    EXPECT_EQ(b->transform()->parent(), a->transform());
+}
+
+TEST(Transform, SiblingIndexOrdersChildren) {
+    Engine engine;
+    auto* root = GameObject::Create("Root");
+    auto* x = GameObject::Create("X", root->transform());
+    auto* y = GameObject::Create("Y", root->transform());
+    auto* z = GameObject::Create("Z", root->transform());
+    z->transform()->SetAsFirstSibling();
+    x->transform()->SetAsLastSibling();
+    EXPECT_EQ(root->transform()->GetChild(0), z->transform());
+    EXPECT_EQ(root->transform()->GetChild(1), y->transform());
+    EXPECT_EQ(x->transform()->GetSiblingIndex(), 2);
 }
