@@ -69,7 +69,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
 }
 
 std::filesystem::path PreferenceStore::DefaultFile() {
-    return UserDataDirectory() / "prefs.db";
+    return UserDataDirectory() / FileName;
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem::path& file,

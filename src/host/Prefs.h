@@ -30,6 +30,7 @@ class PreferenceStore {
     // file is left exactly as it was.
     static std::unique_ptr<PreferenceStore> OpenFile(const std::filesystem::path& file,
                                                      std::string* error);
+    static constexpr const char* FileName = "prefs.db";
     // The default store file under the user's data directory.
     static std::filesystem::path DefaultFile();
 

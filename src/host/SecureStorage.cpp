@@ -159,7 +159,7 @@ std::unique_ptr<SecureStorage> SecureStorage::Ephemeral() {
 }
 
 std::filesystem::path SecureStorage::DefaultKeyFile() {
-    return UserDataDirectory() / "secure.key";
+    return UserDataDirectory() / KeyFileName;
 }
 
 SecureStorage::~SecureStorage() {

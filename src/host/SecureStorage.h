@@ -27,6 +27,7 @@ class SecureStorage {
                                                       std::string* error);
     // A random key that lives only in memory.
     static std::unique_ptr<SecureStorage> Ephemeral();
+    static constexpr const char* KeyFileName = "secure.key";
     // The default key file under the user's data directory.
     static std::filesystem::path DefaultKeyFile();
 

@@ -10,6 +10,8 @@
 #include "host/Engine.h"
 #include "host/Log.h"
 #include "host/Prefs.h"
+#include "host/SecureStorage.h"
+#include "host/UserData.h"
 
 using namespace host;
 using testing_support::ReadBytes;
@@ -306,4 +308,30 @@ TEST(PreferenceStore, AFailedWriteIsKeptAndRetriedBySave) {
     auto reopened = Open(file);
     EXPECT_EQ(reopened->GetInt("CoinsAmount"), 250);
     EXPECT_FALSE(reopened->HasKey("kept"));
+}
+
+TEST(UserStorage, GivesTheEngineDurableFilesOrSaysWhyNot) {
+    TempDir dir;
+    {
+        Engine engine;
+        std::string error;
+        EXPECT_TRUE(UseUserStorage(engine, dir.path(), &error)) << error;
+        EXPECT_EQ(PlayerPrefs::Store().File(), dir / PreferenceStore::FileName);
+        PlayerPrefs::SetString("auth_token", SecureStorage::Current().Seal("secret"));
+    }
+    {
+        Engine engine; // the next run finds both
+        ASSERT_TRUE(UseUserStorage(engine, dir.path()));
+        EXPECT_EQ(SecureStorage::Current().Open(PlayerPrefs::GetString("auth_token")), "secret");
+    }
+    WriteBytes(dir / PreferenceStore::FileName, "damaged");
+    Engine engine;
+    LogCapture log;
+    std::string error;
+    EXPECT_FALSE(UseUserStorage(engine, dir.path(), &error));
+    EXPECT_NE(error.find("prefs.db"), std::string::npos) << error;
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(PlayerPrefs::Store().File().empty()); // in memory for this run
+    PlayerPrefs::SetInt("Level", 2);
+    EXPECT_EQ(ReadBytes(dir / PreferenceStore::FileName), "damaged");
 }
