@@ -3,15 +3,16 @@
 #pragma once
 
 #include "host/Component.h"
+#include "host/ui/EventHandlers.h"
 
 namespace Bus {
 
-class UIBlock : public host::ComponentOf<UIBlock> {
+class UIBlock : public host::ComponentOf<UIBlock>, public host::ui::IPointerClickHandler {
   public:
     int swallowedClicks = 0;
 
-    void Awake() override;
-    void OnPointerClick() { ++swallowedClicks; }
+    // Takes the click and does nothing with it.
+    void OnPointerClick(host::ui::PointerEventData&) override { ++swallowedClicks; }
 };
 
 } // namespace Bus

@@ -62,7 +62,6 @@ class AudioManager : public host::ComponentOf<AudioManager> {
 
     bool isAudioEnabled = true;
     host::TaskHandle fadeTask_;
-    bool fading_ = false;
 };
 
 } // namespace tangle

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bus/views/TopLayerView.h"
 #include "host/Component.h"
 #include "host/GameObject.h"
 
@@ -17,7 +18,7 @@ namespace tangle {
 
 class ToastAnimation;
 
-class Toast : public host::ComponentOf<Toast> {
+class Toast : public host::ComponentOf<Toast>, public Bus::IFloatingTextPresenter {
   public:
     static inline host::Ref<Toast> Instance;
 
@@ -32,7 +33,7 @@ class Toast : public host::ComponentOf<Toast> {
     void Awake() override;
     void OnDestroy() override;
 
-    void ShowToast(const std::string& message);
+    void ShowToast(const std::string& message) override;
     void ApplyTextLayoutSettings();
 };
 

@@ -29,6 +29,7 @@ class ToastAnimation : public host::ComponentOf<ToastAnimation> {
 
   private:
     host::Task Run();
+    host::Task Fade(float from, float to, float duration);
     host::TaskHandle task_;
     bool showing_ = false;
 };

@@ -4,6 +4,7 @@
 // are the actions of the level screen's buttons. One per level screen (static Instance).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/Component.h"
@@ -85,15 +86,16 @@ class GameManager : public host::ComponentOf<GameManager> {
     void InvokeRetryGame();
     void ExecuteReviveFreeCollect();
 
-    // The settings view lives in the online layer and lands later; the app installs how to
-    // open it. Until then the button only clicks.
-    static inline void (*openSettingViewAction)() = nullptr;
+    // How the settings button opens the settings view; the app installs it, since the view
+    // belongs to the online layer. Without one the button only clicks.
+    static inline std::function<void()> openSettingView;
 
   private:
     LevelSpawner* FindLevelSpawner();
     void PopIn(host::GameObject* panel);
     void HandleDeveloperKeys();
     void StoreLevel(int level);
+    void ShowToast(const std::string& message);
 };
 
 } // namespace tangle

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/board/QueueRuntimeItem.h"
 #include "host/Component.h"
 #include "host/GameObject.h"
 #include "host/Task.h"
@@ -21,7 +22,6 @@ namespace tangle {
 
 class GameManager;
 class LevelSpawner;
-class QueueRuntimeItem;
 class Roll;
 class RollsManager;
 
@@ -90,9 +90,11 @@ class GameplayToolManager : public host::ComponentOf<GameplayToolManager> {
     void HideDirectReviveChildren(const std::string& childName);
 
   private:
-    host::Task ShufflePreview(std::vector<QueueRuntimeItem*> items, std::vector<int> finalColors);
+    host::Task ShufflePreview(QueueItems items, std::vector<int> finalColors);
     host::Task CollectWait(std::vector<host::Ref<Roll>> affected, std::function<void()> onComplete);
     void FinishTool(const std::function<void()>& onComplete);
+    void BindButtons();
+    void SetPriceLabels();
     GameManager* FindGameManager();
 };
 

@@ -1,0 +1,106 @@
+#include "bus/runtime/GoogleSdkRuntime.h"
+
+#include <utility>
+
+namespace Bus {
+
+namespace {
+
+struct Registration {
+    IRuntimeBootstrapFlow* flow = nullptr;
+    host::Ref<host::Component> runner;
+};
+
+Registration& Registered() {
+    static Registration registration;
+    return registration;
+}
+
+} // namespace
+
+IRuntimeBootstrapFlow* GoogleSdkRuntime::BootstrapFlow() {
+    Registration& r = Registered();
+    // A flow whose object was destroyed without unregistering counts as gone.
+    if (r.flow && !r.runner) r.flow = nullptr;
+    return r.flow;
+}
+
+void GoogleSdkRuntime::Register(IRuntimeBootstrapFlow* bootstrapFlow) {
+    Registration& r = Registered();
+    r.flow = bootstrapFlow;
+    r.runner = bootstrapFlow ? &bootstrapFlow->Runner() : nullptr;
+}
+
+void GoogleSdkRuntime::Unregister(IRuntimeBootstrapFlow* bootstrapFlow) {
+    Registration& r = Registered();
+    if (bootstrapFlow && r.flow == bootstrapFlow) {
+        r.flow = nullptr;
+        r.runner.Reset();
+    }
+}
+
+bool GoogleSdkRuntime::CanUseOnlineFeatures() {
+    auto* flow = BootstrapFlow();
+    return flow && flow->HasValidTokenRecord();
+}
+
+bool GoogleSdkRuntime::CanUsePayments() {
+    auto* flow = BootstrapFlow();
+    return CanUseOnlineFeatures() && flow->HasBillingPlatform();
+}
+
+bool GoogleSdkRuntime::IsBootstrapCompleted() {
+    auto* flow = BootstrapFlow();
+    return flow && flow->IsBootstrapCompleted();
+}
+
+std::string GoogleSdkRuntime::GetLocalizedPrice(const RechargeProductDefinition* definition,
+                                                const std::string& fallbackPrice) {
+    auto* flow = BootstrapFlow();
+    if (!flow || !definition) return fallbackPrice;
+    std::string price = flow->GetLocalizedStorePrice(*definition);
+    return price.empty() ? fallbackPrice : price;
+}
+
+void GoogleSdkRuntime::StartPurchase(const RechargeProductDefinition* definition,
+                                     std::function<void()> legacyGrantAction) {
+    if (auto* flow = BootstrapFlow()) flow->StartPurchase(definition, std::move(legacyGrantAction));
+}
+
+void GoogleSdkRuntime::Redeem(const std::string& code, RedeemCallback callback) {
+    if (auto* flow = BootstrapFlow())
+        flow->Runner().StartTask(flow->RedeemRoutine(code, std::move(callback)));
+}
+
+void GoogleSdkRuntime::RedeemDetailed(const std::string& code, RedeemDetailedCallback callback) {
+    if (auto* flow = BootstrapFlow())
+        flow->Runner().StartTask(flow->RedeemDetailedRoutine(code, std::move(callback)));
+}
+
+void GoogleSdkRuntime::SignOut(AccountResetCallback callback) {
+    if (auto* flow = BootstrapFlow())
+        flow->Runner().StartTask(flow->AccountResetRoutine(std::move(callback)));
+}
+
+void GoogleSdkRuntime::SwitchAccount(AccountResetCallback callback) {
+    SignOut(std::move(callback));
+}
+
+void GoogleSdkRuntime::MarkCloudSaveDirty(const std::string& reason) {
+    if (suppressDirtyDepth > 0) return;
+    if (auto* flow = BootstrapFlow()) flow->MarkCloudSaveDirty(reason);
+}
+
+void GoogleSdkRuntime::SaveCloudSaveNow(const std::string& reason) {
+    if (suppressDirtyDepth > 0) return;
+    if (auto* flow = BootstrapFlow()) flow->SaveCloudSaveNow(reason);
+}
+
+void GoogleSdkRuntime::SuppressCloudSaveNotifications(bool suppress) {
+    if (suppress)
+        ++suppressDirtyDepth;
+    else if (suppressDirtyDepth > 0)
+        --suppressDirtyDepth;
+}
+
+} // namespace Bus

@@ -1,0 +1,53 @@
+#include "game/audio/Toast.h"
+
+#include <algorithm>
+
+#include "game/audio/AudioManager.h"
+#include "game/audio/ToastAnimation.h"
+#include "game/flow/SharedInstance.h"
+#include "host/ui/RectTransform.h"
+#include "host/ui/Text.h"
+
+namespace tangle {
+
+void Toast::Awake() {
+    if (!ClaimSharedInstance(Instance, this)) return;
+    Bus::TopLayerView::RegisterPresenter(this);
+    ApplyTextLayoutSettings();
+}
+
+void Toast::OnDestroy() {
+    Bus::TopLayerView::UnregisterPresenter(this);
+    if (Instance.get() == this) Instance.Reset();
+}
+
+void Toast::ApplyTextLayoutSettings() {
+    host::ui::Text* label = text.get();
+    if (!label) return;
+    if (!textRectTransform) {
+        textRectTransform = host::ui::RectTransform::Of(label->gameObject());
+        defaultFontSize = float(label->fontSize);
+        float width = textRectTransform->rect().width;
+        defaultTextWidth = width > 0 ? width : textRectTransform->sizeDelta().x;
+    }
+    float width =
+        defaultTextWidth > 0 && defaultTextWidth < maxTextWidth ? defaultTextWidth : maxTextWidth;
+    textRectTransform->SetSizeWithCurrentAnchors(host::ui::RectTransform::Axis::Horizontal, width);
+    label->horizontalOverflow = host::ui::HorizontalWrapMode::Ellipsis;
+    label->resizeTextForBestFit = true;
+    int largest = defaultFontSize > 0 ? int(defaultFontSize) : label->fontSize;
+    label->resizeTextMaxSize = largest;
+    label->resizeTextMinSize = std::min(int(minAutoFontSize), largest);
+}
+
+void Toast::ShowToast(const std::string& message) {
+    if (AudioManager::Instance) AudioManager::Instance->Play("Toast");
+    ApplyTextLayoutSettings();
+    if (text) {
+        text->text = message;
+        text->layout(); // lay the new text out now, not at the next layout pass
+    }
+    if (toastAnim) toastAnim->SetTrigger(ToastAnimation::ToastTrigger);
+}
+
+} // namespace tangle
