@@ -136,9 +136,12 @@ TEST(PreferenceStore, CreatesItsFolderAndAnOwnerOnlyFile) {
     auto store = Open(file);
     store->SetInt("x", 1);
     store->Save();
-    struct stat st {};
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    store->SetInt("y", 2); // the write-ahead log now holds a write
+    for (const std::string suffix : {"", "-wal", "-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((file.string() + suffix).c_str(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+    }
     EXPECT_EQ(store->File(), file);
 }
 
