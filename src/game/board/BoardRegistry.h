@@ -3,6 +3,8 @@
 // over the rolls and not a scan of the whole world.
 #pragma once
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -30,6 +32,7 @@ class BoardRegistry {
   private:
     std::vector<Roll*> rolls_;
     std::vector<Pipe*> pipes_;
+    std::unordered_map<const void*, std::size_t> slots_; // position of each roll or pipe in its list
 };
 
 } // namespace tangle

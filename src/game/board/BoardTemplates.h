@@ -4,6 +4,8 @@
 // board at the bottom, containers above its open front, queue columns above the containers.
 #pragma once
 
+#include "host/Math.h"
+
 namespace host {
 class Engine;
 class GameObject;
@@ -29,6 +31,25 @@ inline constexpr const char* IceBreakParticle = "Board/IceBreakParticle";
 inline constexpr const char* UnlockParticle = "Board/UnlockParticle";
 inline constexpr const char* RollDestroyParticle = "Board/RollDestroyParticle";
 } // namespace BoardTemplate
+
+// Where the level screen's pieces stand. The grid is centred well behind the containers so
+// boards up to ten rows deep leave the container row free; the columns start above it.
+struct BoardLayout {
+    host::Vec3 gridCenter{0, 0, -3.f};
+    float tileSpacing = 1.f;
+    float boundaryWallSpacing = 0.5f;
+    host::Vec3 rollContainerCenter{0, 0, 3.f};
+    float rollContainerSpacing = 1.25f;
+    host::Vec3 columnCenter{0, 0, 5.2f};
+    float columnSpacing = 1.6f;
+    // Equal to the 1.8 a finished holder advances its column, so slots stay evenly spaced.
+    float knotSpacing = 1.8f;
+    int initialKnotsHoldersPerColumn = 3;
+    // A camera that sees the whole screen from slightly in front, looking down.
+    host::Vec3 cameraPosition{0, 24.f, -10.f};
+    host::Vec3 cameraEuler{62.f, 0, 0};
+    float cameraFieldOfView = 50.f;
+};
 
 // Registers every board template with the engine (idempotent).
 void RegisterBoardTemplates(host::Engine& engine);

@@ -24,6 +24,7 @@ namespace tangle {
 class GameManager;
 class LevelSpawner;
 class RollContainer;
+class RollMovableManager;
 class RollsManager;
 
 class Roll : public host::ComponentOf<Roll> {
@@ -98,8 +99,9 @@ class Roll : public host::ComponentOf<Roll> {
     void StopRotating();
     void UpdateRopeUI();
 
-    bool IsLocked() const { return bool(lockObj); }
-    bool HasKey() const { return bool(keyObj); }
+    // The lock (key) visual exists and is shown; unshown ones are removed when the roll starts.
+    bool IsLocked() const;
+    bool HasKey() const;
     // The fill label's text for the current rope count ("0%" … "100%").
     std::string RopeCountLabel() const;
     // The label text for a rope count: rounded percent of 72, below 5 % shown as 0 %.
@@ -113,6 +115,8 @@ class Roll : public host::ComponentOf<Roll> {
     GameManager* FindGameManager();
     RollsManager* FindRollsManager();
     LevelSpawner* FindLevelSpawner() const;
+
+    host::Ref<RollMovableManager> movableManager_;
 };
 
 } // namespace tangle
