@@ -11,7 +11,10 @@
 namespace tangle::server {
 
 template <Bus::Record T> T ReadBody(const std::string& body) {
-    auto read = Bus::ReadJson<T>(body);
+    std::string error;
+    auto json = Bus::ParseJson(body, &error);
+    if (!json) throw ApiError::BadRequest("request body is not valid JSON: " + error);
+    auto read = Bus::FromJsonValue<T>(*json);
     if (read.Failed()) throw ApiError::BadRequest("request body is unreadable: " + read.error);
     if (!read.value) throw ApiError::BadRequest("request body is empty");
     return *read.value;

@@ -256,7 +256,7 @@ PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& 
 
 std::vector<PlayerRecord> SqliteStore::Players() {
     std::lock_guard lock(mutex_);
-    Statement s(db_, (std::string(kPlayerColumns) + " ORDER BY created_at, id").c_str());
+    Statement s(db_, (std::string(kPlayerColumns) + " ORDER BY created_at, rowid").c_str());
     std::vector<PlayerRecord> out;
     while (s.Step())
         out.push_back(ReadPlayer(s));
@@ -304,7 +304,7 @@ std::optional<OrderRecord> SqliteStore::FindOrder(const std::string& orderNo) {
 
 std::vector<OrderRecord> SqliteStore::Orders() {
     std::lock_guard lock(mutex_);
-    Statement s(db_, (std::string(kOrderColumns) + " ORDER BY created_at, order_no").c_str());
+    Statement s(db_, (std::string(kOrderColumns) + " ORDER BY created_at, rowid").c_str());
     std::vector<OrderRecord> out;
     while (s.Step())
         out.push_back(ReadOrder(s));
@@ -405,7 +405,7 @@ bool SqliteStore::AddCode(const CodeRecord& c) {
 std::vector<CodeRecord> SqliteStore::Codes() {
     std::lock_guard lock(mutex_);
     Statement s(db_, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
-                     "ORDER BY created_at, code");
+                     "ORDER BY created_at, rowid");
     std::vector<CodeRecord> out;
     while (s.Step())
         out.push_back(ReadCode(s));

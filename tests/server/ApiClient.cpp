@@ -40,6 +40,14 @@ static std::string Md5Hex(const std::string& text) {
     return out;
 }
 
+std::vector<std::string> Keys(const nlohmann::ordered_json& object) {
+    std::vector<std::string> keys;
+    if (!object.is_object()) return keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
 std::string Escape(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
@@ -110,7 +118,7 @@ ApiAnswer ApiClient::Raw(const std::string& method, const std::string& target,
         return ApiAnswer{};
     }
     ApiAnswer answer{static_cast<int>(res.result_int()), res.body(),
-                     nlohmann::json::parse(res.body(), nullptr, false)};
+                     nlohmann::ordered_json::parse(res.body(), nullptr, false)};
     if (!res.keep_alive()) impl_->Connect();
     return answer;
 }

@@ -9,20 +9,21 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace servertest {
 
 struct ApiAnswer {
     int status = 0;
     std::string body;
-    nlohmann::json json; // discarded when the body is not JSON
+    nlohmann::ordered_json json; // discarded when the body is not JSON; keys in sent order
 
     int Code() const { return json.is_object() ? json.value("code", -1) : -1; }
     std::string Message() const {
         return json.is_object() && json["message"].is_string() ? json["message"].get<std::string>()
                                                                : "";
     }
-    const nlohmann::json& Data() const { return json["data"]; }
+    const nlohmann::ordered_json& Data() const { return json["data"]; }
 };
 
 struct Signing {
@@ -53,6 +54,9 @@ class ApiClient {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The object's keys in the order they were sent.
+std::vector<std::string> Keys(const nlohmann::ordered_json& object);
 
 // Percent-encodes every byte outside the unreserved set.
 std::string Escape(const std::string& text);

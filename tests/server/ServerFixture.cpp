@@ -5,6 +5,7 @@
 
 #include <wire/DevIdentityToken.h>
 
+#include "ApiContext.h"
 #include "ServerLog.h"
 
 namespace servertest {
@@ -98,6 +99,14 @@ std::string ServerFixture::PurchaseToken(const std::string& productId, const std
 std::vector<std::string> ServerFixture::LogLines() {
     std::lock_guard lock(logMutex_);
     return log_;
+}
+
+} // namespace servertest
+
+namespace servertest {
+
+std::string ServerFixture::IsoTimeIn(int64_t seconds) {
+    return tangle::server::IsoTime(now->load() + seconds);
 }
 
 } // namespace servertest

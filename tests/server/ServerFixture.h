@@ -38,6 +38,8 @@ class ServerFixture : public ::testing::Test {
                               int state = Bus::PurchaseToken::Purchased,
                               const std::string& key = "");
     std::vector<std::string> LogLines();
+    // The server's time plus `seconds`, as an ISO-8601 UTC time.
+    std::string IsoTimeIn(int64_t seconds);
 
     std::filesystem::path dir;
     tangle::server::Settings settings;

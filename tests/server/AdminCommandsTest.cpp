@@ -1,0 +1,177 @@
+// The operator's commands, in-process on the store and through the tangle-server program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "AdminCommands.h"
+#include "Settings.h"
+#include "SqliteStore.h"
+
+using tangle::server::RunAdminCommand;
+using tangle::server::SqliteStore;
+
+namespace {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() /
+               ("tangle-admin-test-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+struct Run {
+    int exit;
+    std::string out, err;
+};
+
+Run Admin(SqliteStore& store, std::vector<std::string> args, int64_t now = 1767225600) {
+    std::ostringstream out, err;
+    int exit = RunAdminCommand(args, store, now, out, err);
+    return Run{exit, out.str(), err.str()};
+}
+
+// Runs the real program; returns its exit status and everything it printed.
+Run Program(const std::string& args) {
+    std::string command = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-server " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    return Run{WEXITSTATUS(status), output, ""};
+}
+
+} // namespace
+
+TEST(AdminCommands, CodesAddAndListWithLimitsAndExpiry) {
+    TempDir dir;
+    std::string error;
+    auto store = SqliteStore::Open(dir.path / "db", &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(Admin(*store, {"codes", "add", "welcome", R"({"coins": 100})"}).exit, 0);
+    auto limited = Admin(*store, {"codes", "add", "VIP", R"([{"item_type":2,"count":1}])",
+                                  "--max-uses", "3", "--expires", "2027-02-01T12:00:00Z"});
+    EXPECT_EQ(limited.exit, 0) << limited.err;
+    auto list = Admin(*store, {"codes", "list"});
+    EXPECT_EQ(list.exit, 0);
+    EXPECT_EQ(list.out, "WELCOME\t0\t-\t-\t{\"coins\":100}\n"
+                        "VIP\t0\t3\t2027-02-01T12:00:00Z\t[{\"count\":1,\"item_type\":2}]\n");
+}
+
+TEST(AdminCommands, BadArgumentsAreExplainedAndChangeNothing) {
+    TempDir dir;
+    std::string error;
+    auto store = SqliteStore::Open(dir.path / "db", &error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_EQ(Admin(*store, {"codes", "add", "ONE", "{}"}).exit, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::string message;
+    } cases[] = {
+        {{"codes", "add", "TWO", "{not json"}, 2, "REWARD_JSON"},
+        {{"codes", "add", "TWO", "42"}, 2, "REWARD_JSON"},
+        {{"codes", "add", "TWO", "{}", "--max-uses", "zero"}, 2, "--max-uses"},
+        {{"codes", "add", "TWO", "{}", "--max-uses", "0"}, 2, "--max-uses"},
+        {{"codes", "add", "TWO", "{}", "--expires", "next week"}, 2, "--expires"},
+        {{"codes", "add", "TWO", "{}", "--colour"}, 2, "--colour"},
+        {{"codes", "add", "  "}, 2, "usage"},
+        {{"codes", "add", "one", "{}"}, 1, "exists already"},
+        {{"codes", "remove"}, 2, "codes add"},
+        {{"players"}, 2, "players list"},
+    };
+    for (const auto& c : cases) {
+        auto run = Admin(*store, c.args);
+        EXPECT_EQ(run.exit, c.exit) << c.args.back();
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(store->Codes().size(), 1u);
+}
+
+TEST(AdminCommands, PlayersAndOrdersListWhatTheServerStored) {
+    TempDir dir;
+    std::string error;
+    auto store = SqliteStore::Open(dir.path / "db", &error);
+    ASSERT_TRUE(store) << error;
+    bool isNew = false;
+    auto player = store->SignIn("sub-1", "Ada\tLovelace", true, 1767225600, &isNew);
+    ASSERT_TRUE(store->AddOrder(
+        {"TO1", player.id, "coins_pack_1", "created", "", false, 1767225600, 1767225600}));
+    auto players = Admin(*store, {"players", "list"});
+    EXPECT_EQ(players.out, player.id + "\tsub-1\tAda\tLovelace\taccepted\t2026-01-01T00:00:00Z\t"
+                                       "2026-01-01T00:00:00Z\n");
+    auto orders = Admin(*store, {"orders", "list"});
+    EXPECT_EQ(orders.out,
+              "TO1\t" + player.id + "\tcoins_pack_1\tcreated\t-\t2026-01-01T00:00:00Z\n");
+}
+
+TEST(AdminCommands, TheProgramRunsCommandsAndExplainsItself) {
+    TempDir dir;
+    std::string db = (dir.path / "db").string();
+    auto help = Program("--help");
+    EXPECT_EQ(help.exit, 0);
+    for (const char* part : {"--listen", "--db", "--settings", "codes add", "players list",
+                             "orders list", "app_secret", "token_lifetime_seconds"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(Program("--db " + db + " codes add GIFT '{\"coins\":5}'").exit, 0);
+    auto list = Program("--db " + db + " codes list");
+    EXPECT_EQ(list.exit, 0);
+    EXPECT_NE(list.out.find("GIFT\t0\t-\t-\t{\"coins\":5}"), std::string::npos) << list.out;
+}
+
+TEST(AdminCommands, TheProgramRefusesToStartWithoutEverySecret) {
+    TempDir dir;
+    auto settings = dir.path / "settings.json";
+    std::ofstream(settings) << R"({"app_id":"a","identity_key":"i","store_key":"s",)"
+                               R"("web_client_id":"w","token_lifetime_seconds":60})";
+    auto run = Program("--listen 127.0.0.1:0 --db " + (dir.path / "db").string() + " --settings " +
+                       settings.string());
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.out.find("\"app_secret\" is missing"), std::string::npos) << run.out;
+    auto none = Program("--listen 127.0.0.1:0 --db " + (dir.path / "db").string());
+    EXPECT_EQ(none.exit, 2);
+    EXPECT_NE(none.out.find("--settings FILE is required"), std::string::npos) << none.out;
+}
+
+TEST(Settings, ParseNeedsEverySecretAndChecksTypes) {
+    std::string full =
+        R"({"app_id":"a","app_secret":"s","identity_key":"i","store_key":"k",)"
+        R"("web_client_id":"w","token_lifetime_seconds":600,"products_file":"p.json"})";
+    std::string error;
+    auto settings = tangle::server::Settings::Parse(full, "/etc/tangle", &error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_EQ(settings->tokenLifetimeSeconds, 600);
+    EXPECT_EQ(settings->timestampWindowSeconds, 300);
+    EXPECT_EQ(settings->productsFile, std::filesystem::path("/etc/tangle/p.json"));
+    struct Case {
+        std::string replace, with, message;
+    } cases[] = {
+        {R"("app_secret":"s",)", "", "\"app_secret\" is missing"},
+        {R"("store_key":"k")", R"("store_key":"")", "\"store_key\" is empty"},
+        {R"("identity_key":"i")", R"("identity_key":7)", "\"identity_key\" must be a string"},
+        {R"("token_lifetime_seconds":600)", R"("token_lifetime_seconds":"600")", "whole number"},
+        {R"("token_lifetime_seconds":600)", R"("token_lifetime_seconds":0)", "positive"},
+        {full, "[]", "JSON object"},
+    };
+    for (const auto& c : cases) {
+        std::string text = full;
+        text.replace(text.find(c.replace), c.replace.size(), c.with);
+        EXPECT_FALSE(tangle::server::Settings::Parse(text, "", &error)) << text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}

@@ -1,0 +1,101 @@
+// Hostile input: broken JSON, wrong types, quotes and SQL fragments, huge bodies. Each gets
+// a clear error and stores nothing.
+#include "ServerFixture.h"
+#include "SqliteStore.h"
+
+using servertest::ServerFixture;
+using Json = nlohmann::json;
+
+class GameApiHostile : public ServerFixture {
+  protected:
+    // Every row the store holds, as counts: orders, codes' uses, the one player's saves.
+    struct Counts {
+        size_t orders, players;
+        bool operator==(const Counts&) const = default;
+    };
+    Counts Stored() {
+        std::string error;
+        auto store = tangle::server::SqliteStore::Open(dir / "server.db", &error);
+        EXPECT_TRUE(store) << error;
+        return Counts{store->Orders().size(), store->Players().size()};
+    }
+};
+
+TEST_F(GameApiHostile, MalformedBodiesAreRefusedWithTheReason) {
+    auto client = NewClient();
+    SignIn(*client, "alice");
+    Counts before = Stored();
+    struct Case {
+        const char* path;
+        std::string body;
+        std::string reason; // part of the message
+    } cases[] = {
+        {"/api/v1/recharge/create", "{\"product_id\": \"coins_pack_1\"", "not valid JSON"},
+        {"/api/v1/recharge/create", "", "empty"},
+        {"/api/v1/recharge/create", "null", "empty"},
+        {"/api/v1/recharge/create", "[1,2]", "object"},
+        {"/api/v1/recharge/create", R"({"product_id": 5})", "product_id"},
+        {"/api/v1/recharge/create", R"({"PRODUCT_ID": {"a":1}})", "product_id"},
+        {"/api/v1/recharge/create", R"({"product_id": ""})", "product_id"},
+        {"/api/v1/recharge/submit", R"({"order_no": ["x"], "product_id": "p"})", "order_no"},
+        {"/api/v1/gamedata/save", R"({"key": "k", "value": 42})", "value"},
+        {"/api/v1/gamedata/save", R"({"key": true, "value": "v"})", "key"},
+        {"/api/v1/redeem", R"({"code": null})", "code"},
+        {"/api/v1/redeem", R"({"code": 12345})", "code"},
+        {"/api/v1/auth/google", R"({"id_token": "x", "accepted_terms": "yes"})", "accepted_terms"},
+        {"/api/v1/redeem", "\xff\xfe{}", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        auto answer = client->Post(c.path, c.body);
+        EXPECT_EQ(answer.status, 400) << c.path << " " << c.body;
+        EXPECT_EQ(answer.Code(), 1001) << answer.body;
+        EXPECT_NE(answer.Message().find(c.reason), std::string::npos)
+            << c.body << " -> " << answer.Message();
+    }
+    EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(GameApiHostile, QuotesAndSqlFragmentsAreOnlyData) {
+    auto client = NewClient();
+    SignIn(*client, "alice");
+    Counts before = Stored();
+    for (std::string fragment :
+         {std::string("'; DROP TABLE orders; --"), std::string("coins_pack_1' OR '1'='1"),
+          std::string("\" OR \"\"=\""), std::string("%27%20OR%201=1")}) {
+        EXPECT_EQ(client->Post("/api/v1/recharge/create", Json{{"product_id", fragment}}).Code(),
+                  3001)
+            << fragment;
+        EXPECT_EQ(client->Post("/api/v1/redeem", Json{{"code", fragment}}).Code(), 4001);
+        // As a save key it is just a key: stored and read back exactly.
+        ASSERT_EQ(
+            client->Post("/api/v1/gamedata/save", Json{{"key", fragment}, {"value", fragment}})
+                .Code(),
+            0);
+        EXPECT_EQ(client->Get("/api/v1/gamedata/load?key=" + servertest::Escape(fragment))
+                      .Data()["value"],
+                  fragment);
+    }
+    EXPECT_EQ(Stored(), before) << "no order was made and no table was harmed";
+    EXPECT_EQ(CreateOrder(*client, "coins_pack_1").size(), 34u);
+}
+
+TEST_F(GameApiHostile, AMegabyteBodyIsRefusedWith413AndTheServerGoesOn) {
+    auto client = NewClient();
+    SignIn(*client, "alice");
+    std::string huge = R"({"key":"k","value":")" + std::string(1024 * 1024, 'x') + R"("})";
+    auto answer = client->Post("/api/v1/gamedata/save", huge);
+    EXPECT_EQ(answer.status, 413);
+    EXPECT_EQ(answer.Code(), 1013);
+    EXPECT_NE(answer.Message().find("larger than"), std::string::npos) << answer.body;
+    auto load = client->Get("/api/v1/gamedata/load?key=k");
+    ASSERT_EQ(load.status, 200) << "the client reconnects and the server still answers";
+    EXPECT_TRUE(load.Data()["value"].is_null()) << "nothing was stored";
+}
+
+TEST_F(GameApiHostile, MalformedQueryEscapesAreRefused) {
+    auto client = NewClient();
+    SignIn(*client, "alice");
+    auto answer = client->Get("/api/v1/gamedata/load?key=%zz");
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.Code(), 1001);
+}
