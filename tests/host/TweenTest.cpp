@@ -75,6 +75,15 @@ TEST(Ease, SamplePointsMatchTheirCurves) {
         {Ease::InExpo, 0.5f, 0.03125f},
         {Ease::OutExpo, 0.5f, 0.96875f},
         {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::OutBounce, 0.9f, 0.988125f},
+        {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::InQuart, 0.5f, 0.0625f},
+        {Ease::OutQuart, 0.5f, 0.9375f},
+        {Ease::InOutSine, 0.25f, 0.5f * (1 - std::cos(Pi / 4))},
+        {Ease::InOutBack, 0.25f, 0.125f * ((s * 1.525f + 1) * 0.5f - s * 1.525f)},
+        {Ease::OutElastic, 0.5f, 1.015625f},
+        {Ease::InElastic, 0.5f, -0.015625f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Evaluate(c.ease, c.t), c.want, 1e-5f) << int(c.ease) << " at " << c.t;
