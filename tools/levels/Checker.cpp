@@ -20,7 +20,10 @@ LevelReport CheckOne(const std::string& file, int index, const CheckOptions& opt
     LevelData level;
     std::string error;
     if (!LoadLevelFile(file, level, &error)) {
-        r.faults.push_back(error);
+        // The summary names the file itself.
+        r.faults.push_back(error.rfind(file + ": ", 0) == 0 ? error.substr(file.size() + 2)
+                                                            : error);
+        r.unreadable = true;
         return r;
     }
     r.size = level.gridSize;

@@ -17,6 +17,7 @@ struct LevelReport {
     std::string file;
     int index = 0;
     std::vector<std::string> faults; // empty when the level is sound
+    bool unreadable = false;         // the file could not be read or parsed
     Verdict verdict = Verdict::Unknown;
     std::string reason;
     long states = 0;

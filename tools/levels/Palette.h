@@ -1,5 +1,6 @@
-// Colour codes of the level files and the preview colours they stand for. Codes match by
-// equality everywhere; the palette index only decides how a code looks.
+// Colour codes of the level files and the preview colours they stand for: the game's own
+// palette, so a preview looks like the board. Codes match by equality everywhere; the
+// palette only decides how a code looks.
 #pragma once
 
 #include <array>
@@ -11,9 +12,6 @@ namespace tangle::levels {
 constexpr std::array<int, 9> ColorCodes = {2, 4, 8, 16, 32, 64, 128, 256, 512};
 
 bool IsColorCode(int code);
-
-// Palette index for a colour code (3 for a code outside the table).
-int PaletteIndex(int code);
 
 struct Rgb {
     uint8_t r, g, b;

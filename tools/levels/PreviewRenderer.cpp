@@ -88,7 +88,7 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
         if (static_cast<int>(items.size()) > shown) {
             std::string more = "+" + std::to_string(items.size() - shown);
             c.Text(x + HolderSize / 2 - Canvas::TextWidth(more, 1) / 2,
-                   frontY - shown * (HolderSize + HolderGap) + 10, more, 1, Light);
+                   frontY - (shown - 1) * (HolderSize + HolderGap) - 12, more, 1, Light);
         }
         std::string total = std::to_string(items.size());
         c.Text(x + HolderSize / 2 - Canvas::TextWidth(total, 1) / 2, frontY + HolderSize + 6, total,

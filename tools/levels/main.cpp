@@ -241,8 +241,7 @@ int Check(int argc, char** argv) {
     bool unreadable = false, broken = false;
     for (const LevelReport& r : reports) {
         broken |= r.Broken();
-        unreadable |= !r.faults.empty() && r.size == Position{} && r.rolls == 0 &&
-                      r.verdict == Verdict::Unknown && r.mechanics == 0 && r.states == 0;
+        unreadable |= r.unreadable;
     }
     return unreadable ? ExitBadInput : broken ? ExitBroken : 0;
 }

@@ -1,0 +1,74 @@
+// Builds small levels in code for the level tools' tests: a board, its pieces and columns,
+// one call a piece.
+#pragma once
+
+#include "LevelFile.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace tangle::levels::testing {
+
+class LevelBuilder {
+  public:
+    LevelBuilder(int width, int height) { level_.gridSize = {width, height}; }
+
+    LevelBuilder& Roll(int x, int y, int color) {
+        BlockData b;
+        b.position = {x, y};
+        b.state.color = color;
+        level_.blocks.push_back(b);
+        return *this;
+    }
+    // Flags on the last roll added.
+    LevelBuilder& Hidden() { return Last().state.isHidden = true, *this; }
+    LevelBuilder& Frozen() { return Last().state.isFrozen = true, *this; }
+    LevelBuilder& Locked() { return Last().state.isLocked = true, *this; }
+    LevelBuilder& Key() { return Last().state.isKey = true, *this; }
+    LevelBuilder& ConnectedTo(int dx, int dy) {
+        Last().type = LinkedType;
+        Last().targetDirection = {dx, dy};
+        return *this;
+    }
+    LevelBuilder& Obstacle(int x, int y) {
+        BlockData b;
+        b.position = {x, y};
+        level_.blocks.push_back(b);
+        return *this;
+    }
+    LevelBuilder& Pipe(int x, int y, int dx, int dy, std::initializer_list<int> colors) {
+        BlockData b;
+        b.position = {x, y};
+        b.type = PipeType;
+        b.targetDirection = {dx, dy};
+        for (int c : colors) {
+            AttachmentData a;
+            a.color = c;
+            b.attachments.push_back(a);
+        }
+        level_.blocks.push_back(b);
+        return *this;
+    }
+    // A queue column, front holder first.
+    LevelBuilder& Column(std::initializer_list<int> colors) {
+        BlindQueueColumn c;
+        for (int color : colors) {
+            QueueItem q;
+            q.color = color;
+            c.column.push_back(q);
+        }
+        level_.blindQueues.push_back(c);
+        return *this;
+    }
+    LevelData Build() const {
+        LevelData l = level_;
+        l.totalBlock = static_cast<int>(l.blocks.size());
+        return l;
+    }
+
+  private:
+    BlockData& Last() { return level_.blocks.back(); }
+    LevelData level_;
+};
+
+} // namespace tangle::levels::testing

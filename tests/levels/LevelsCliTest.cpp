@@ -1,0 +1,169 @@
+// The tangle-levels program end to end: bad files are named with their fault and exit 2,
+// broken sets fail the check, generation is reproducible, previews are written.
+#include "LevelBuilder.h"
+#include "LevelFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tangle::levels {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult Levels(const std::string& args) {
+    std::string cmd = std::string(TANGLE_LEVELS_BIN) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        path_ = fs::temp_directory_path() / ("tangle-levels-test-" + std::to_string(::getpid()) +
+                                             "-" + std::to_string(next_++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string File(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name) << text;
+        return (path_ / name).string();
+    }
+    std::string str() const { return path_.string(); }
+
+  private:
+    fs::path path_;
+    static inline int next_ = 0;
+};
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A winnable one-roll level.
+std::string Tiny() {
+    return WriteLevel(testing::LevelBuilder(1, 1).Roll(0, 0, 8).Column({8, 8, 8}).Build());
+}
+
+struct BadFile {
+    const char* command; // %s is the file, or its folder for check
+    const char* text;
+    const char* fault;
+};
+
+class LevelsCliBadFiles : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(LevelsCliBadFiles, NameTheFileAndTheFaultAndExit2) {
+    TempDir dir;
+    std::string file = dir.File("bad.json", GetParam().text);
+    char args[512];
+    bool folder = std::string(GetParam().command).rfind("check", 0) == 0;
+    std::snprintf(args, sizeof args, GetParam().command, folder ? dir.str().c_str() : file.c_str());
+    RunResult r = Levels(args);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(file + ": " + GetParam().fault), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelsCliBadFiles,
+    ::testing::Values(BadFile{"solve %s", "{\"gridSize\":", "not valid JSON"},
+                      BadFile{"solve %s --level-index 3", "", "the level text is empty"},
+                      BadFile{"render %s --out /dev/null", R"({"blocks":[{"position":{"x":"a"}}]})",
+                              "blocks[0].position.x: expected an integer"},
+                      BadFile{"check %s", R"({"gridSize":[3,3]})",
+                              "gridSize: expected an object"}));
+
+TEST(LevelsCli, AMissingFileIsReported) {
+    RunResult r = Levels("solve /nonexistent/level.json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("/nonexistent/level.json: cannot open the file"), std::string::npos);
+}
+
+TEST(LevelsCli, BadArgumentsExit2WithUsage) {
+    EXPECT_EQ(Levels("").status, 2);
+    EXPECT_EQ(Levels("frobnicate").status, 2);
+    EXPECT_EQ(Levels("solve x.json --level-index seven").status, 2);
+    EXPECT_EQ(Levels("generate --count 0 --seed 1 --out /tmp/x").status, 2);
+    RunResult help = Levels("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("generate --count N --seed S --out DIR"), std::string::npos);
+}
+
+TEST(LevelsCli, SolvePrintsTheWinningTaps) {
+    TempDir dir;
+    RunResult r = Levels("solve " + dir.File("tiny.json", Tiny()));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("winnable in 1 taps"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(": 0,0"), std::string::npos) << r.output;
+}
+
+TEST(LevelsCli, SolveSaysWhyALevelCannotBeWon) {
+    TempDir dir;
+    std::string file = dir.File(
+        "short.json", WriteLevel(testing::LevelBuilder(1, 1).Roll(0, 0, 8).Column({8, 8}).Build()));
+    RunResult r = Levels("solve " + file);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("not winnable: colour 8 has 2 knot holders"), std::string::npos)
+        << r.output;
+}
+
+TEST(LevelsCli, CheckFailsABrokenSetAndSummarises) {
+    TempDir dir;
+    dir.File("level_000.json", Tiny());
+    dir.File("level_001.json",
+             WriteLevel(testing::LevelBuilder(1, 1).Roll(0, 0, 8).Column({8, 8}).Build()));
+    RunResult r = Levels("check " + dir.str());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("BROKEN " + dir.str() + "/level_001.json: colour 8 has 2 knot"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("Levels: 2, winnable: 1, broken: 1"), std::string::npos);
+    EXPECT_NE(r.output.find("Solve time: median"), std::string::npos);
+    EXPECT_EQ(r.output.find("["), std::string::npos) << "no progress bar off a terminal";
+}
+
+TEST(LevelsCli, GenerateIsReproducibleAndPassesCheck) {
+    TempDir a, b;
+    ASSERT_EQ(Levels("generate --count 6 --seed 5 --out " + a.str()).status, 0);
+    ASSERT_EQ(Levels("generate --count 6 --seed 5 --out " + b.str() + " --threads 3").status, 0);
+    for (int i = 0; i < 6; ++i) {
+        std::string name = "/" + LevelFileName(i);
+        EXPECT_FALSE(Read(a.str() + name).empty());
+        EXPECT_EQ(Read(a.str() + name), Read(b.str() + name)) << name;
+    }
+    RunResult check = Levels("check " + a.str());
+    EXPECT_EQ(check.status, 0) << check.output;
+}
+
+TEST(LevelsCli, RenderWritesAPng) {
+    TempDir dir;
+    std::string out = dir.str() + "/tiny.png";
+    RunResult r = Levels("render " + dir.File("tiny.json", Tiny()) + " --out " + out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Read(out).substr(1, 3), "PNG");
+}
+
+} // namespace
+} // namespace tangle::levels
