@@ -1,9 +1,16 @@
 #include "host/Object.h"
 
+#include <atomic>
+
 namespace host {
 
 namespace {
 thread_local RefRemap* activeRemap = nullptr;
+std::atomic<std::uint64_t> lastId{0};
+} // namespace
+
+std::uint64_t Object::NextId() {
+    return lastId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 RefRemap* RefRemap::Active() {

@@ -24,14 +24,15 @@ class RefBase;
 
 class Object {
   public:
-    Object() : alive_(std::make_shared<char>(0)) {}
-    Object(const Object&) : alive_(std::make_shared<char>(0)) {}
+    Object() : alive_(std::make_shared<char>(0)), id_(NextId()) {}
+    Object(const Object&) : alive_(std::make_shared<char>(0)), id_(NextId()) {}
     Object& operator=(const Object&) { return *this; }
     virtual ~Object() = default;
 
     bool IsAlive() const { return alive_ != nullptr; }
     // Unique for the life of the process; useful for logs and maps.
-    std::uint64_t InstanceId() const { return reinterpret_cast<std::uintptr_t>(this); }
+    // (A counter, not the address: freed memory is reused by later objects.)
+    std::uint64_t InstanceId() const { return id_; }
 
   protected:
     friend class RefBase;
@@ -39,7 +40,9 @@ class Object {
     void MarkDead() { alive_.reset(); }
 
   private:
+    static std::uint64_t NextId();
     std::shared_ptr<char> alive_;
+    std::uint64_t id_;
 };
 
 // Records the Refs copied while a subtree is cloned, then remaps them.

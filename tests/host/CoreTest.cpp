@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -438,4 +439,15 @@ TEST(Transform, SiblingIndexOrdersChildren) {
     EXPECT_EQ(root->transform()->GetChild(0), z->transform());
     EXPECT_EQ(root->transform()->GetChild(1), y->transform());
     EXPECT_EQ(x->transform()->GetSiblingIndex(), 2);
+}
+
+TEST_F(CoreTest, InstanceIdsAreNeverReused) {
+    std::set<std::uint64_t> seen;
+    for (int i = 0; i < 50; ++i) {
+        auto* g = GameObject::Create("Spark");
+        EXPECT_TRUE(seen.insert(g->InstanceId()).second);
+        EXPECT_TRUE(seen.insert(g->AddComponent<Plain>()->InstanceId()).second);
+        engine.Destroy(g);
+        engine.Step(0.1f); // frees the memory, which the next one may reuse
+    }
 }
