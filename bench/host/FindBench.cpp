@@ -35,3 +35,20 @@ static void BM_FindMissingName(benchmark::State& state) {
         benchmark::DoNotOptimize(engine.Find(missing));
 }
 BENCHMARK(BM_FindMissingName);
+
+// Clearing a board where many objects share one name (copies of one template).
+static void BM_DestroyManySameNamed(benchmark::State& state) {
+    Engine engine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* board = GameObject::Create("Board");
+        for (int i = 0; i < state.range(0); ++i)
+            GameObject::Create("Knot(Clone)", board->transform());
+        state.ResumeTiming();
+        engine.Destroy(board);
+        state.PauseTiming();
+        engine.Step(1.f / 60.f);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DestroyManySameNamed)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);

@@ -324,47 +324,63 @@ void Engine::FreeDestroyed() {
 
 // ---------------------------------------------------------------- index
 
+void Engine::Link(Index& index, const std::string& key, GameObject* g, int which) {
+    Bucket& b = index[key];
+    auto& links = g->links_[which];
+    links.prev = b.tail;
+    links.next = nullptr;
+    if (b.tail)
+        b.tail->links_[which].next = g;
+    else
+        b.head = g;
+    b.tail = g;
+}
+
+void Engine::Unlink(Index& index, const std::string& key, GameObject* g, int which) {
+    auto it = index.find(key);
+    if (it == index.end()) return;
+    Bucket& b = it->second;
+    auto& links = g->links_[which];
+    if (!links.prev && b.head != g) return; // not in this bucket
+    (links.prev ? links.prev->links_[which].next : b.head) = links.next;
+    (links.next ? links.next->links_[which].prev : b.tail) = links.prev;
+    links = {};
+    if (!b.head) index.erase(it);
+}
+
 void Engine::IndexName(GameObject* g) {
-    byName_[g->name_].push_back(g);
+    Link(byName_, g->name_, g, 0);
 }
 
 void Engine::UnindexName(GameObject* g) {
-    auto it = byName_.find(g->name_);
-    if (it == byName_.end()) return;
-    auto& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), g), v.end());
-    if (v.empty()) byName_.erase(it);
+    Unlink(byName_, g->name_, g, 0);
 }
 
 void Engine::IndexTag(GameObject* g) {
-    byTag_[g->tag_].push_back(g);
+    Link(byTag_, g->tag_, g, 1);
 }
 
 void Engine::UnindexTag(GameObject* g) {
-    auto it = byTag_.find(g->tag_);
-    if (it == byTag_.end()) return;
-    auto& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), g), v.end());
-    if (v.empty()) byTag_.erase(it);
+    Unlink(byTag_, g->tag_, g, 1);
 }
 
 GameObject* Engine::Find(const std::string& name) const {
     auto it = byName_.find(name);
     if (it == byName_.end()) return nullptr;
-    for (GameObject* g : it->second)
+    for (GameObject* g = it->second.head; g; g = g->links_[0].next)
         if (g->activeInHierarchy()) return g;
     return nullptr;
 }
 
 GameObject* Engine::FindIncludingInactive(const std::string& name) const {
     auto it = byName_.find(name);
-    return it == byName_.end() || it->second.empty() ? nullptr : it->second.front();
+    return it == byName_.end() ? nullptr : it->second.head;
 }
 
 GameObject* Engine::FindWithTag(const std::string& tag) const {
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return nullptr;
-    for (GameObject* g : it->second)
+    for (GameObject* g = it->second.head; g; g = g->links_[1].next)
         if (g->activeInHierarchy()) return g;
     return nullptr;
 }
@@ -373,7 +389,7 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) 
     std::vector<GameObject*> out;
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return out;
-    for (GameObject* g : it->second)
+    for (GameObject* g = it->second.head; g; g = g->links_[1].next)
         if (g->activeInHierarchy()) out.push_back(g);
     return out;
 }

@@ -188,8 +188,17 @@ class Engine {
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> destroyedObjects_;
     std::vector<std::unique_ptr<Component>> destroyedComponents_;
-    std::unordered_map<std::string, std::vector<GameObject*>> byName_;
-    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    // Objects by name and by tag, each key's objects linked in the order they were indexed:
+    // adding and removing are O(1) however many objects share a name or a tag.
+    struct Bucket {
+        GameObject* head = nullptr;
+        GameObject* tail = nullptr;
+    };
+    using Index = std::unordered_map<std::string, Bucket>;
+    static void Link(Index& index, const std::string& key, GameObject* g, int which);
+    static void Unlink(Index& index, const std::string& key, GameObject* g, int which);
+    Index byName_;
+    Index byTag_;
 
     std::vector<Component*> updates_, lateUpdates_;
     size_t updateHoles_ = 0, lateUpdateHoles_ = 0;

@@ -68,6 +68,12 @@ class GameObject : public Object {
     bool destroyed_ = false;
     bool persistent_ = false;
     size_t slot_ = 0; // position in the engine's object table
+    // Neighbours in the engine's name index (0) and tag index (1).
+    struct IndexLinks {
+        GameObject* prev = nullptr;
+        GameObject* next = nullptr;
+    };
+    IndexLinks links_[2];
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -451,3 +451,29 @@ TEST_F(CoreTest, InstanceIdsAreNeverReused) {
         engine.Step(0.1f); // frees the memory, which the next one may reuse
     }
 }
+
+TEST_F(CoreTest, TheIndexKeepsCreationOrderThroughRemovalsRenamesAndRetags) {
+    std::vector<GameObject*> knots;
+    for (int i = 0; i < 6; ++i) {
+        knots.push_back(GameObject::Create("Knot(Clone)"));
+        knots.back()->SetTag(i % 2 ? "Odd" : "Even");
+    }
+    engine.Destroy(knots[0]);
+    knots[1]->SetActive(false);
+    EXPECT_EQ(engine.Find("Knot(Clone)"), knots[2]);
+    EXPECT_EQ(engine.FindIncludingInactive("Knot(Clone)"), knots[1]);
+    knots[2]->SetName("MovedRoll");
+    knots[2]->SetName("Knot(Clone)"); // back in, now the newest
+    EXPECT_EQ(engine.Find("Knot(Clone)"), knots[3]);
+    knots[5]->SetTag("Even");
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Even"),
+              (std::vector<GameObject*>{knots[2], knots[4], knots[5]}));
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Odd"), (std::vector<GameObject*>{knots[3]}));
+    for (GameObject* g : {knots[1], knots[2], knots[3], knots[4], knots[5]})
+        engine.Destroy(g);
+    EXPECT_EQ(engine.FindIncludingInactive("Knot(Clone)"), nullptr);
+    EXPECT_EQ(engine.FindWithTag("Even"), nullptr);
+    // A freed name starts a fresh chain.
+    auto* again = GameObject::Create("Knot(Clone)");
+    EXPECT_EQ(engine.Find("Knot(Clone)"), again);
+}
