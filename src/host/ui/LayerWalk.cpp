@@ -1,0 +1,39 @@
+#include "host/ui/LayerWalk.h"
+
+#include "host/GameObject.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/Graphic.h"
+#include "host/ui/RectMask2D.h"
+#include "host/ui/RectTransform.h"
+
+namespace host::ui {
+
+namespace {
+
+void Walk(GameObject* g, Canvas* layer, bool clipped, Rect clip,
+          const std::function<void(const DrawnGraphic&)>& visit) {
+    if (!g->activeInHierarchy()) return;
+    if (auto* c = g->GetComponent<Canvas>(); c && c != layer && c->enabled() && c->SortsOnItsOwn())
+        return;
+    if (auto* mask = g->GetComponent<RectMask2D>(); mask && mask->enabled()) {
+        Rect r = RectTransform::Of(g)->ScreenRect();
+        clip = clipped ? clip.Intersect(r) : r;
+        clipped = true;
+    }
+    for (auto& comp : g->components())
+        if (auto* graphic = dynamic_cast<Graphic*>(comp.get());
+            graphic && comp->IsAlive() && comp->enabled())
+            visit({graphic, clipped, clip});
+    std::vector<Transform*> kids = g->transform()->children();
+    for (Transform* k : kids)
+        Walk(k->gameObject(), layer, clipped, clip, visit);
+}
+
+} // namespace
+
+void WalkLayer(Canvas* layer, const std::function<void(const DrawnGraphic&)>& visit) {
+    if (!layer) return;
+    Walk(layer->gameObject(), layer, false, {}, visit);
+}
+
+} // namespace host::ui
