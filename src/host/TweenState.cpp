@@ -11,8 +11,8 @@ namespace {
 
 constexpr double Slack = TimeState::Slack;
 
-Vec3 Lerp3(Vec3 a, Vec3 b, float p) {
-    return a + (b - a) * p;
+float& Axis(Vec3& v, int axis) {
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
 // end − start taken the short way round, in [-180, 180].
@@ -69,29 +69,25 @@ void TweenState::Apply(float t, bool atEnd) {
     const float p = atEnd ? 1.f : Evaluate(ease, t);
     switch (kind) {
     case Kind::Position: {
-        Vec3 v = atEnd ? to : Lerp3(from, to, p);
+        Vec3 v = atEnd ? to : Vec3::Lerp(from, to, p);
         if (axis < 0) {
             SetPosition(*transform, local, v);
         } else {
             // Only this axis: the others may be moved by someone else meanwhile.
             Vec3 now = Position(*transform, local);
-            (axis == 0   ? now.x
-             : axis == 1 ? now.y
-                         : now.z) = (axis == 0   ? v.x
-                                     : axis == 1 ? v.y
-                                                 : v.z);
+            Axis(now, axis) = Axis(v, axis);
             SetPosition(*transform, local, now);
         }
         break;
     }
     case Kind::Jump: {
-        Vec3 v = atEnd ? to : Lerp3(from, to, p);
+        Vec3 v = atEnd ? to : Vec3::Lerp(from, to, p);
         if (!atEnd) v.y += power * JumpArc(p, jumps);
         transform->SetPosition(v);
         break;
     }
     case Kind::Rotation: {
-        Vec3 e = atEnd ? end : Lerp3(from, to, p);
+        Vec3 e = atEnd ? end : Vec3::Lerp(from, to, p);
         if (local)
             transform->SetLocalEulerAngles(e);
         else
@@ -99,7 +95,7 @@ void TweenState::Apply(float t, bool atEnd) {
         break;
     }
     case Kind::Scale:
-        transform->SetLocalScale(atEnd ? to : Lerp3(from, to, p));
+        transform->SetLocalScale(atEnd ? to : Vec3::Lerp(from, to, p));
         break;
     case Kind::Punch: {
         // The spring is timed linearly; the ease shapes each of its segments.
