@@ -123,15 +123,6 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
         if (b.position.x >= 0 && b.position.y >= 0 && b.position.x < gw && b.position.y < gh)
             at[{b.position.x, b.position.y}] = &b;
 
-    // Links under the rolls, so a pair reads as one piece.
-    for (const auto& [cell, b] : at) {
-        if (!b->IsConnected()) continue;
-        Position q{b->position.x + b->targetDirection.x, b->position.y + b->targetDirection.y};
-        auto [x0, y0] = centre(b->position);
-        auto [x1, y1] = centre(q);
-        c.Line(x0, y0, x1, y1, 12, Ink);
-    }
-
     for (const auto& [cell, b] : at) {
         auto [cx, cy] = centre(b->position);
         int px = static_cast<int>(cx - Cell / 2.f), py = static_cast<int>(cy - Cell / 2.f);
@@ -175,6 +166,17 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
         else if (s.isLocked)
             DrawLock(c, cx + 12, cy + 10);
         if (b->IsConnected()) c.Ring(cx, cy, Cell * 0.4f, 3, Light);
+    }
+
+    // A bridge between the partners of a pair, over both rolls, so the pair reads as one.
+    for (const auto& [cell, b] : at) {
+        if (!b->IsConnected()) continue;
+        auto [x0, y0] = centre(b->position);
+        Position q{b->position.x + b->targetDirection.x, b->position.y + b->targetDirection.y};
+        auto [x1, y1] = centre(q);
+        float dx = (x1 - x0) * 0.3f, dy = (y1 - y0) * 0.3f;
+        c.Line(x0 + dx, y0 + dy, x1 - dx, y1 - dy, 10, Light);
+        c.Line(x0 + dx, y0 + dy, x1 - dx, y1 - dy, 4, Ink);
     }
     return c;
 }
