@@ -462,3 +462,14 @@ TEST_F(TweenTest, AMissingTransformGivesAnInactiveHandle) {
     EXPECT_EQ(Tween::ActiveCount(), 0);
     EXPECT_TRUE(capture.Contains("A tween was asked for without a transform"));
 }
+
+TEST_F(TweenTest, TweensOfAChildEndWhenItsParentIsDestroyed) {
+    auto* ring = GameObject::Create("Ring", t);
+    bool completed = false;
+    Tween::Scale(ring->transform(), 3, 0.5f).OnComplete([&] { completed = true; });
+    Frames(5);
+    engine.Destroy(obj);
+    EXPECT_FALSE(Tween::IsTweening(ring->transform()));
+    Frames(60);
+    EXPECT_FALSE(completed);
+}
