@@ -24,7 +24,7 @@ struct TextItem {
     bool italic = false;
     Color color;
     Vec2 origin; // top-left of the first line, pixels
-    float clipX0 = 0, clipY0 = 0, clipX1 = 1e9f, clipY1 = 1e9f;
+    float clipX0 = -1e9f, clipY0 = -1e9f, clipX1 = 1e9f, clipY1 = 1e9f; // no clip by default
 };
 
 // Items are drawn in order: triangle batches and text runs interleave.

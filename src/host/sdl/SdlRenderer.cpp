@@ -33,11 +33,17 @@ void Submit(SDL_Renderer* renderer, SdlText& text, const draw::DrawList& list, V
             SDL_RenderGeometry(renderer, nullptr, verts.data(), int(verts.size()), nullptr, 0);
         } else {
             const draw::TextItem& t = list.texts[item.text];
-            bool clipped = t.clipX1 < 1e8f;
+            bool clipped =
+                t.clipX0 > -1e8f || t.clipY0 > -1e8f || t.clipX1 < 1e8f || t.clipY1 < 1e8f;
             if (clipped) {
-                SDL_Rect clip{int(t.clipX0 + offset.x), int(t.clipY0 + offset.y),
-                              std::max(0, int(t.clipX1 - t.clipX0 + 0.999f)),
-                              std::max(0, int(t.clipY1 - t.clipY0 + 0.999f))};
+                int w = 0, h = 0;
+                SDL_GetRendererOutputSize(renderer, &w, &h);
+                float x0 = std::max(0.f, t.clipX0 + offset.x),
+                      y0 = std::max(0.f, t.clipY0 + offset.y);
+                float x1 = std::min(float(w), t.clipX1 + offset.x),
+                      y1 = std::min(float(h), t.clipY1 + offset.y);
+                if (x1 <= x0 || y1 <= y0) continue;
+                SDL_Rect clip{int(x0), int(y0), int(x1 - x0 + 0.999f), int(y1 - y0 + 0.999f)};
                 SDL_RenderSetClipRect(renderer, &clip);
             }
             text.Draw(renderer, t.text, int(t.size + 0.5f), t.bold, t.italic, t.color,

@@ -1,0 +1,212 @@
+#include "host/draw/UiDraw.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "host/Camera.h"
+#include "host/Engine.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/CanvasGroup.h"
+#include "host/ui/Image.h"
+#include "host/ui/RectTransform.h"
+#include "host/ui/Text.h"
+#include "host/ui/UiSystem.h"
+
+namespace host::draw {
+
+namespace {
+
+enum class SpriteShape { Rect, Ellipse, Rounded };
+
+SpriteShape ShapeOf(const std::string& sprite) {
+    std::string s = sprite;
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (s.find("circle") != std::string::npos || s.find("knob") != std::string::npos)
+        return SpriteShape::Ellipse;
+    if (s.find("round") != std::string::npos) return SpriteShape::Rounded;
+    return SpriteShape::Rect;
+}
+
+struct Painter {
+    Engine& engine;
+    Vec2 screen;
+    DrawList& out;
+    Camera* camera;
+
+    // A point of an element's plane in window pixels (y down).
+    Vec2 ToWindow(const ui::Canvas* root, Vec3 world) const {
+        if (root->renderMode == ui::Canvas::RenderMode::WorldSpace && camera) {
+            Vec2 p = camera->WorldToScreenPoint(world, screen);
+            return {p.x, screen.y - p.y};
+        }
+        return {world.x, screen.y - world.y};
+    }
+
+    // Maps the element's local (x right, y up) point to the window.
+    struct Frame {
+        Vec2 origin, ax, ay; // window position of local (0,0), and of unit steps in x and y
+        Vec2 At(float x, float y) const { return origin + ax * x + ay * y; }
+    };
+    Frame FrameOf(const ui::RectTransform* rt, const ui::Canvas* root) const {
+        const Transform* t = rt->transform();
+        Vec2 o = ToWindow(root, t->TransformPoint({0, 0, 0}));
+        Vec2 x = ToWindow(root, t->TransformPoint({1, 0, 0}));
+        Vec2 y = ToWindow(root, t->TransformPoint({0, 1, 0}));
+        return {o, x - o, y - o};
+    }
+
+    void Shape(const Frame& f, ui::Rect r, SpriteShape shape, Color c) {
+        auto at = [&](float x, float y) { return f.At(x, y); };
+        if (shape == SpriteShape::Rect) {
+            out.Quad(at(r.xMin(), r.yMin()), at(r.xMax(), r.yMin()), at(r.xMax(), r.yMax()),
+                     at(r.xMin(), r.yMax()), c);
+            return;
+        }
+        float cx = (r.xMin() + r.xMax()) * 0.5f, cy = (r.yMin() + r.yMax()) * 0.5f;
+        float hw = (r.xMax() - r.xMin()) * 0.5f, hh = (r.yMax() - r.yMin()) * 0.5f;
+        float radius = shape == SpriteShape::Ellipse ? 0 : std::min(hw, hh) * 0.35f;
+        std::vector<Vec2> rim;
+        const int steps = shape == SpriteShape::Ellipse ? 40 : 6;
+        if (shape == SpriteShape::Ellipse) {
+            for (int i = 0; i < steps; ++i) {
+                float a = 2 * Pi * float(i) / steps;
+                rim.push_back(at(cx + std::cos(a) * hw, cy + std::sin(a) * hh));
+            }
+        } else {
+            const float corners[4][3] = {{cx + hw - radius, cy + hh - radius, 0},
+                                         {cx - hw + radius, cy + hh - radius, 90},
+                                         {cx - hw + radius, cy - hh + radius, 180},
+                                         {cx + hw - radius, cy - hh + radius, 270}};
+            for (auto& k : corners)
+                for (int i = 0; i <= steps; ++i) {
+                    float a = (k[2] + 90.f * float(i) / steps) * Deg2Rad;
+                    rim.push_back(at(k[0] + std::cos(a) * radius, k[1] + std::sin(a) * radius));
+                }
+        }
+        Vec2 centre = at(cx, cy);
+        for (size_t i = 0; i < rim.size(); ++i)
+            out.Triangle({centre, c}, {rim[i], c}, {rim[(i + 1) % rim.size()], c});
+    }
+
+    void RadialFill(const Frame& f, ui::Rect r, const ui::Image& img, Color c) {
+        float amount = img.EffectiveFill();
+        if (amount <= 0) return;
+        float cx = (r.xMin() + r.xMax()) * 0.5f, cy = (r.yMin() + r.yMax()) * 0.5f;
+        float hw = (r.xMax() - r.xMin()) * 0.5f, hh = (r.yMax() - r.yMin()) * 0.5f;
+        const float startDeg[4] = {-90, 0, 90, 180};
+        float start = startDeg[std::clamp(img.fillOrigin, 0, 3)] * Deg2Rad;
+        float dir = img.fillClockwise ? -1.f : 1.f;
+        int steps = std::max(2, int(48 * amount));
+        Vec2 centre = f.At(cx, cy);
+        auto rim = [&](float a) { return f.At(cx + std::cos(a) * hw, cy + std::sin(a) * hh); };
+        for (int i = 0; i < steps; ++i) {
+            float a0 = start + dir * 2 * Pi * amount * float(i) / steps;
+            float a1 = start + dir * 2 * Pi * amount * float(i + 1) / steps;
+            out.Triangle({centre, c}, {rim(a0), c}, {rim(a1), c});
+        }
+    }
+
+    void DrawImage(const ui::Image& img, const ui::Canvas* root, float alpha) {
+        Color c = img.DrawColor();
+        c.a *= alpha;
+        if (c.a <= 0.002f) return;
+        const ui::RectTransform* rt = img.rectTransform();
+        if (!rt) return;
+        Frame f = FrameOf(rt, root);
+        if (img.type == ui::Image::Type::Filled &&
+            img.fillMethod == ui::Image::FillMethod::Radial360)
+            RadialFill(f, rt->rect(), img, c);
+        else
+            Shape(f, img.type == ui::Image::Type::Filled ? img.FilledRect() : rt->rect(),
+                  ShapeOf(img.sprite), c);
+    }
+
+    void DrawText(const ui::Text& text, const ui::Canvas* root, float alpha) {
+        Color base = text.DrawColor();
+        base.a *= alpha;
+        if (base.a <= 0.002f || text.text.empty()) return;
+        const ui::RectTransform* rt = text.rectTransform();
+        if (!rt) return;
+        const ui::TextLayout& layout = text.layout();
+        ui::Rect r = rt->rect();
+        Frame f = FrameOf(rt, root);
+        float scale = std::sqrt(f.ay.x * f.ay.x + f.ay.y * f.ay.y); // pixels per unit
+        if (scale <= 1e-4f) return;
+        Vec2 topLeft = f.At(r.xMin(), r.yMax());
+        Vec2 bottomRight = f.At(r.xMax(), r.yMin());
+        bool clipH = text.horizontalOverflow != ui::HorizontalWrapMode::Overflow;
+        bool clipV = text.verticalOverflow == ui::VerticalWrapMode::Truncate;
+        for (const ui::TextLine& line : layout.lines)
+            for (const ui::PlacedRun& run : line.runs) {
+                TextItem item;
+                item.text = run.text;
+                item.font = run.face.font;
+                item.size = float(run.face.size) * scale;
+                item.bold = run.face.bold;
+                item.italic = run.face.italic;
+                Color c = run.color.value_or(base);
+                if (run.color) c.a *= base.a;
+                item.color = c;
+                item.origin = {topLeft.x + (line.x + run.x) * scale, topLeft.y + line.y * scale};
+                if (clipH) {
+                    item.clipX0 = std::min(topLeft.x, bottomRight.x) - 1;
+                    item.clipX1 = std::max(topLeft.x, bottomRight.x) + 1;
+                } else {
+                    item.clipX0 = -1e9f;
+                    item.clipX1 = 1e9f;
+                }
+                if (clipV) {
+                    item.clipY0 = std::min(topLeft.y, bottomRight.y) - 1;
+                    item.clipY1 = std::max(topLeft.y, bottomRight.y) + 1;
+                } else {
+                    item.clipY0 = -1e9f;
+                    item.clipY1 = 1e9f;
+                }
+                out.Text(std::move(item));
+            }
+    }
+
+    void Walk(GameObject* g, const ui::Canvas* root, float alpha, bool isLayerRoot) {
+        if (!g->activeSelf()) return;
+        if (!isLayerRoot)
+            if (auto* nested = g->GetComponent<ui::Canvas>();
+                nested && nested->enabled() && nested->SortsOnItsOwn())
+                return; // drawn as a layer of its own
+        if (auto* group = g->GetComponent<ui::CanvasGroup>(); group && group->enabled())
+            alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+        if (alpha <= 0.002f) return;
+        for (auto& c : g->components()) {
+            if (!c->IsAlive() || !c->enabled()) continue;
+            if (auto* img = dynamic_cast<ui::Image*>(c.get()))
+                DrawImage(*img, root, alpha);
+            else if (auto* txt = dynamic_cast<ui::Text*>(c.get()))
+                DrawText(*txt, root, alpha);
+        }
+        for (Transform* child : g->transform()->children())
+            Walk(child->gameObject(), root, alpha, false);
+    }
+};
+
+float InheritedAlpha(const GameObject* g) {
+    return ui::CanvasGroup::Combined(g).alpha;
+}
+
+} // namespace
+
+void DrawInterface(Engine& engine, Vec2 screenSize, DrawList& out) {
+    Engine* saved = Engine::CurrentOrNull();
+    engine.MakeCurrent();
+    Painter p{engine, screenSize, out, Camera::main()};
+    for (ui::Canvas* layer : ui::UiSystem::Of(engine).SortedLayers()) {
+        GameObject* g = layer->gameObject();
+        const ui::Canvas* root = layer->rootCanvas();
+        Transform* parent = g->transform()->parent();
+        float alpha = parent ? InheritedAlpha(parent->gameObject()) : 1.f;
+        p.Walk(g, root, alpha, true);
+    }
+    if (saved) saved->MakeCurrent();
+}
+
+} // namespace host::draw
