@@ -1,0 +1,75 @@
+#include "app/GameplayScene.h"
+
+#include "app/GameplayHud.h"
+#include "bus/views/ViewManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/board/BoardTemplates.h"
+#include "game/board/LevelSpawner.h"
+#include "game/board/RollMovableManager.h"
+#include "game/board/RollsManager.h"
+#include "game/economy/CoinsManager.h"
+#include "game/economy/ItemInventoryManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayToolManager.h"
+#include "host/Camera.h"
+#include "host/Engine.h"
+#include "host/ui/Text.h"
+
+namespace tangle {
+
+namespace {
+
+void BuildCamera(const BoardLayout& layout) {
+    auto* object = host::GameObject::Create("Main Camera");
+    object->SetTag("MainCamera");
+    object->transform()->SetPosition(layout.cameraPosition);
+    object->transform()->SetEulerAngles(layout.cameraEuler);
+    auto* camera = object->AddComponent<host::Camera>();
+    camera->fieldOfView = layout.cameraFieldOfView;
+}
+
+LevelSpawner* BuildBoard(const SceneOptions& options) {
+    auto* builder = host::GameObject::Create("LevelSpawner");
+    auto* spawner = builder->AddComponent<LevelSpawner>();
+    ConfigureLevelSpawner(*spawner, builder);
+    spawner->levelsJson = options.levels ? *options.levels : ShippedLevels();
+
+    auto* rolls = host::GameObject::Create("RollsManager")->AddComponent<RollsManager>();
+    ConfigureRollsManager(*rolls);
+    host::GameObject::Create("RollMovableManager")->AddComponent<RollMovableManager>();
+    return spawner;
+}
+
+// The economy managers live on from the first level screen; a later screen's copies remove
+// themselves, so only the first call makes anything that stays.
+void EnsureEconomy() {
+    AudioManager::EnsureInstanceExists();
+    if (!CoinsManager::Instance)
+        host::GameObject::Create("CoinsManager")->AddComponent<CoinsManager>();
+    if (!ItemInventoryManager::Instance)
+        host::GameObject::Create("ItemInventoryManager")->AddComponent<ItemInventoryManager>();
+    EnsureToast();
+}
+
+} // namespace
+
+void BuildGameplayScene(const SceneOptions& options) {
+    BuildCamera(BoardLayout{});
+    EnsureEconomy();
+    Bus::ViewManager::EnsureEventSystem();
+
+    LevelSpawner* spawner = BuildBoard(options);
+    auto* flow = host::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    flow->levelSpawner = spawner;
+    auto* tools =
+        host::GameObject::Create("GameplayToolManager")->AddComponent<GameplayToolManager>();
+
+    GameplayHud hud = BuildGameplayHud(*flow, *tools);
+    // The surviving coins manager shows its balance on this screen's label.
+    if (CoinsManager::Instance) {
+        CoinsManager::Instance->collectedCoinsText = hud.coinsLabel;
+        CoinsManager::Instance->SetCoinsText(CoinsManager::Instance->collectedCoins);
+    }
+}
+
+} // namespace tangle

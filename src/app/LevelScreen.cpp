@@ -1,0 +1,76 @@
+#include "app/LevelScreen.h"
+
+#include "game/board/BoardNames.h"
+#include "game/board/BoardRegistry.h"
+#include "game/board/LevelSpawner.h"
+#include "game/board/Roll.h"
+#include "game/board/RollsManager.h"
+#include "game/economy/CoinsAnimation.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayToolManager.h"
+#include "host/Engine.h"
+#include "host/TapTarget.h"
+#include "host/Tween.h"
+#include "host/ui/Button.h"
+
+namespace tangle::LevelScreen {
+
+namespace {
+constexpr float FrameStep = 1.f / 60.f;
+}
+
+TapResult TapRoll(host::Engine& engine, int x, int y) {
+    host::GameObject* object = engine.Find(CellName(RollPrefix, x, y));
+    Roll* roll = object ? object->GetComponent<Roll>() : nullptr;
+    if (!roll) return TapResult::NoRoll;
+    auto* target = object->GetComponentInChildren<host::TapTarget>();
+    if (!target) return TapResult::Refused;
+    target->Tap();
+    return roll->isMoved ? TapResult::Applied : TapResult::Refused;
+}
+
+bool Click(host::Engine& engine, const std::string& objectName) {
+    host::GameObject* object = engine.Find(objectName);
+    auto* button = object ? object->GetComponent<host::ui::Button>() : nullptr;
+    return button && button->Click();
+}
+
+bool IsQuiet(host::Engine& engine) {
+    if (host::Tween::ActiveCount() > 0) return false;
+    for (Roll* roll : BoardRegistry::Of(engine).Rolls())
+        if (roll->usingKnotHoldelsCount > 0) return false;
+    if (GameManager::Instance && GameManager::Instance->IsInvoking()) return false;
+    if (GameplayToolManager::Instance && GameplayToolManager::Instance->isToolAnimating)
+        return false;
+    for (auto* manager : engine.FindObjectsOfType<RollsManager>())
+        if (manager->IsInvoking()) return false;
+    for (auto* pile : engine.FindObjectsOfType<CoinsAnimation>())
+        if (pile->IsInvoking()) return false;
+    return true;
+}
+
+bool WaitUntilBuilt(host::Engine& engine, float maxSeconds) {
+    return engine.RunUntil(
+        [] {
+            GameManager* flow = GameManager::Instance.get();
+            return flow && flow->levelSpawner && flow->levelSpawner->levelData.has_value();
+        },
+        maxSeconds, FrameStep);
+}
+
+bool Settle(host::Engine& engine, float maxSeconds) {
+    return engine.RunUntil([&engine] { return IsQuiet(engine); }, maxSeconds, FrameStep);
+}
+
+std::string Outcome() {
+    GameManager* flow = GameManager::Instance.get();
+    if (flow && flow->isWin) return "won";
+    if (flow && flow->isRetry) return "lost";
+    return "playing";
+}
+
+int RollsLeft(host::Engine& engine) {
+    return int(BoardRegistry::Of(engine).Rolls().size());
+}
+
+} // namespace tangle::LevelScreen

@@ -1,0 +1,32 @@
+#include "app/Scenes.h"
+
+#include "app/GameplayScene.h"
+#include "app/StartScene.h"
+#include "game/audio/AudioManager.h"
+#include "game/board/BoardTemplates.h"
+#include "host/Engine.h"
+
+namespace tangle {
+
+namespace {
+constexpr const char* ShippedLevelFolder = "levels";
+}
+
+std::vector<LevelFile> ShippedLevels() {
+    return LevelFile::ListFolder(ShippedLevelFolder);
+}
+
+void RegisterScenes(host::Engine& engine, SceneOptions options) {
+    RegisterBoardTemplates(engine);
+    engine.RegisterScene(StartSceneName, [] { BuildStartScene(); });
+    engine.RegisterScene(GameplaySceneName,
+                         [options = std::move(options)] { BuildGameplayScene(options); });
+}
+
+void LaunchApplication(host::Engine& engine) {
+    engine.MakeCurrent();
+    AudioManager::EnsureInstanceExists();
+    engine.LoadScene(0);
+}
+
+} // namespace tangle

@@ -1,0 +1,33 @@
+// Scenes: registers the game's templates and its scenes with an engine, in build order:
+// scene 0 "Start" (entry point) and scene 1 "Gameplay" (the level screen).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "game/board/LevelFile.h"
+
+namespace host {
+class Engine;
+}
+
+namespace tangle {
+
+inline constexpr const char* StartSceneName = "Start";
+inline constexpr const char* GameplaySceneName = "Gameplay";
+
+struct SceneOptions {
+    // The level list the level builder plays; the shipped set under "levels" when not given.
+    std::optional<std::vector<LevelFile>> levels;
+};
+
+void RegisterScenes(host::Engine& engine, SceneOptions options = {});
+
+// What happens when the application starts: the shared audio manager is made, then the first
+// scene of the build is loaded (after the current frame).
+void LaunchApplication(host::Engine& engine);
+
+// The shipped level set, in index order.
+std::vector<LevelFile> ShippedLevels();
+
+} // namespace tangle

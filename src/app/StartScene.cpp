@@ -1,0 +1,12 @@
+#include "app/StartScene.h"
+
+#include "app/Scenes.h"
+#include "host/Engine.h"
+
+namespace tangle {
+
+void BuildStartScene() {
+    host::Engine::Current().LoadScene(GameplaySceneName);
+}
+
+} // namespace tangle

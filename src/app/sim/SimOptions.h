@@ -1,0 +1,41 @@
+// SimOptions: the command line of tangle-sim, the headless driver that plays one level with a
+// list of taps and reports the outcome. Parsing never exits: a bad command line comes back as
+// an error text for the caller to print.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tangle::sim {
+
+struct CellTap {
+    int x = 0, y = 0;
+};
+
+struct ToolUse {
+    std::string name;  // "shuffle" or "force_collect"
+    int beforeTap = 1; // 1-based: used just before this tap (taps + 1: after the last one)
+};
+
+struct SimOptions {
+    std::optional<std::string> levelFile;
+    int levelIndex = 0;
+    std::vector<CellTap> taps;
+    std::optional<int> coins;
+    int shuffleItems = 0;
+    int forceCollectItems = 0;
+    std::vector<ToolUse> tools;
+    bool revive = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    SimOptions options;
+    std::string error; // empty when the command line is good
+};
+
+ParseResult ParseSimOptions(const std::vector<std::string>& args);
+std::string SimUsage();
+
+} // namespace tangle::sim

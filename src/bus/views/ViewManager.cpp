@@ -1,0 +1,103 @@
+#include "bus/views/ViewManager.h"
+
+#include <algorithm>
+
+#include "host/Engine.h"
+#include "host/Resources.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/CanvasScaler.h"
+#include "host/ui/EventSystem.h"
+#include "host/ui/GraphicRaycaster.h"
+#include "host/ui/RectTransform.h"
+
+namespace Bus {
+
+namespace {
+
+// A layer the online views can live on: a root screen layer that takes input. Layers without
+// a raycaster (the toasts) would leave a view that cannot be clicked.
+host::ui::Canvas* FindAdoptableLayer(host::Engine& engine) {
+    for (host::ui::Canvas* canvas : engine.FindObjectsOfType<host::ui::Canvas>())
+        if (canvas->isRootCanvas() && canvas->GetComponent<host::ui::GraphicRaycaster>())
+            return canvas;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<ViewManager::ViewMatcher>& ViewManager::ClearedViews() {
+    static std::vector<ViewMatcher> matchers;
+    return matchers;
+}
+
+void ViewManager::RegisterClearedView(ViewMatcher matcher) {
+    ClearedViews().push_back(std::move(matcher));
+}
+
+host::ui::Canvas* ViewManager::EnsureCanvas(int sortingOrder) {
+    if (overlayCanvas) {
+        overlayCanvas->sortingOrder = sortingOrder;
+        return overlayCanvas.get();
+    }
+    host::Engine& engine = host::Engine::Current();
+    if (host::ui::Canvas* existing = FindAdoptableLayer(engine)) {
+        overlayCanvas = existing;
+        existing->sortingOrder = std::max(existing->sortingOrder, sortingOrder);
+    } else {
+        auto* object = host::GameObject::Create("SdkCanvas");
+        host::ui::RectTransform::Of(object);
+        auto* canvas = object->AddComponent<host::ui::Canvas>();
+        canvas->renderMode = host::ui::Canvas::RenderMode::ScreenSpaceOverlay;
+        canvas->sortingOrder = sortingOrder;
+        object->AddComponent<host::ui::CanvasScaler>(); // 1080 × 1920, match 0.5
+        object->AddComponent<host::ui::GraphicRaycaster>();
+        overlayCanvas = canvas;
+    }
+    EnsureEventSystem();
+    return overlayCanvas.get();
+}
+
+host::GameObject* ViewManager::LoadViewObj(const std::string& resourcePath, int sortingOrder) {
+    host::ui::Canvas* layer = EnsureCanvas(sortingOrder);
+    host::Transform* parent = layer->gameObject()->transform();
+    host::Template view = host::Resources::Template(resourcePath);
+    if (view) {
+        if (host::GameObject* made = host::Engine::Current().Instantiate(view, parent)) return made;
+    }
+    std::string name = resourcePath;
+    std::replace(name.begin(), name.end(), '/', '_');
+    auto* empty = host::GameObject::Create(name, parent);
+    auto* rect = host::ui::RectTransform::Of(empty);
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetOffsetMin({0, 0});
+    rect->SetOffsetMax({0, 0});
+    return empty;
+}
+
+void ViewManager::CloseView(host::GameObject* viewObject) {
+    if (viewObject) viewObject->engine().Destroy(viewObject);
+}
+
+void ViewManager::ClearInfo() {
+    if (!overlayCanvas) return;
+    const auto children = overlayCanvas->gameObject()->transform()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        host::GameObject* child = (*it)->gameObject();
+        for (const ViewMatcher& matches : ClearedViews()) {
+            if (matches(*child)) {
+                child->engine().Destroy(child);
+                break;
+            }
+        }
+    }
+}
+
+void ViewManager::EnsureEventSystem() {
+    host::Engine& engine = host::Engine::Current();
+    if (engine.FindObjectOfType<host::ui::EventSystem>(true)) return;
+    auto* object = host::GameObject::Create("EventSystem");
+    engine.DontDestroyOnLoad(object);
+    object->AddComponent<host::ui::EventSystem>();
+}
+
+} // namespace Bus

@@ -1,0 +1,61 @@
+#include "game/economy/CoinsAnimation.h"
+
+#include "game/audio/AudioManager.h"
+#include "game/economy/CoinsManager.h"
+#include "host/Engine.h"
+#include "host/Tween.h"
+#include "host/ui/Text.h"
+
+namespace tangle {
+
+namespace {
+constexpr float StaggerPerCoin = 0.1f;
+constexpr float PayoutPeriod = 0.1f;
+constexpr float SoundDelay = 1.f;
+} // namespace
+
+CoinsAnimation::CoinsAnimation() {
+    Method("CountCoins", &CoinsAnimation::CountCoins);
+    Method("PlayCoinSound", &CoinsAnimation::PlayCoinSound);
+    Method("GiveCoins", &CoinsAnimation::GiveCoins);
+}
+
+void CoinsAnimation::OnEnable() {
+    if (started_) return;
+    started_ = true;
+    if (CoinsManager::Instance && CoinsManager::Instance->collectedCoinsText) {
+        host::Vec3 label = CoinsManager::Instance->collectedCoinsText->transform()->position();
+        targetPos = {label.x, label.y};
+    }
+    CountCoins();
+    Invoke("PlayCoinSound", SoundDelay);
+    InvokeRepeating("GiveCoins", PayoutPeriod, PayoutPeriod);
+}
+
+void CoinsAnimation::CountCoins() {
+    if (!pileOfCoins) return;
+    pileOfCoins->SetActive(true);
+    const auto children = pileOfCoins->transform()->children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        host::Transform* coin = children[i];
+        float d = StaggerPerCoin * float(i);
+        host::Tween::Scale(coin, 0.8f, 0.3f).SetDelay(d).SetEase(host::Ease::OutBack);
+        host::Tween::Move(coin, {targetPos.x, targetPos.y, 0}, 0.8f)
+            .SetDelay(d + 0.5f)
+            .SetEase(host::Ease::InBack);
+        host::Tween::Rotate(coin, {0, 0, 0}, 0.5f).SetDelay(d + 0.5f).SetEase(host::Ease::Flash);
+        host::Tween::Scale(coin, 0.f, 0.3f).SetDelay(d + 1.5f).SetEase(host::Ease::OutBack);
+    }
+}
+
+void CoinsAnimation::PlayCoinSound() {
+    if (AudioManager::Instance) AudioManager::Instance->Play("Coins");
+}
+
+void CoinsAnimation::GiveCoins() {
+    ++count;
+    if (count >= PayoutSteps) CancelInvoke("GiveCoins");
+    if (CoinsManager::Instance) CoinsManager::Instance->AddCoins(CoinsPerStep);
+}
+
+} // namespace tangle

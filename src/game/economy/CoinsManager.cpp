@@ -1,0 +1,58 @@
+#include "game/economy/CoinsManager.h"
+
+#include <string>
+
+#include "bus/runtime/GoogleSdkRuntime.h"
+#include "game/audio/Toast.h"
+#include "game/flow/GameplayToolConfig.h"
+#include "game/flow/SharedInstance.h"
+#include "host/Input.h"
+#include "host/Prefs.h"
+#include "host/ui/Text.h"
+
+namespace tangle {
+
+void CoinsManager::Awake() {
+    ClaimSharedInstance(Instance, this);
+}
+
+void CoinsManager::Start() {
+    collectedCoins = host::PlayerPrefs::GetInt(CoinsKey, StartingCoins);
+    ShowAndSave();
+}
+
+void CoinsManager::Update() {
+    if (host::Input::GetKeyDown(host::Key::C)) AddCoins(DeveloperCoinGift);
+}
+
+void CoinsManager::AddCoins(int amount) {
+    collectedCoins += amount;
+    ShowAndSave();
+    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("coins_added");
+}
+
+void CoinsManager::LessCoins(int amount) {
+    collectedCoins -= amount;
+    ShowAndSave();
+    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("coins_spent");
+}
+
+bool CoinsManager::TrySpendCoins(int amount) {
+    if (collectedCoins >= amount) {
+        LessCoins(amount);
+        return true;
+    }
+    if (Toast::Instance) Toast::Instance->ShowToast(GameplayToolConfig::NotEnoughCoinsText);
+    return false;
+}
+
+void CoinsManager::ShowAndSave() {
+    SetCoinsText(collectedCoins);
+    host::PlayerPrefs::SetInt(CoinsKey, collectedCoins);
+}
+
+void CoinsManager::SetCoinsText(int amount) {
+    if (collectedCoinsText) collectedCoinsText->text = "$" + std::to_string(amount);
+}
+
+} // namespace tangle

@@ -1,0 +1,270 @@
+#include "game/flow/GameManager.h"
+
+#include <string>
+
+#include "bus/runtime/GoogleSdkRuntime.h"
+#include "bus/views/TopLayerView.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/Toast.h"
+#include "game/board/LevelSpawner.h"
+#include "game/economy/CoinsManager.h"
+#include "game/flow/GameplayToolConfig.h"
+#include "game/flow/GameplayToolManager.h"
+#include "host/Engine.h"
+#include "host/Input.h"
+#include "host/Log.h"
+#include "host/Prefs.h"
+#include "host/Tween.h"
+#include "host/ui/Text.h"
+
+namespace tangle {
+
+namespace {
+constexpr int DeveloperLevelJump = 20;
+constexpr int TargetFrameRate = 60;
+
+void PlaySound(const char* name) {
+    if (AudioManager::Instance) AudioManager::Instance->Play(name);
+}
+
+GameplayToolManager* Tools() {
+    return GameplayToolManager::Instance.get();
+}
+} // namespace
+
+GameManager::GameManager() {
+    Method("InvokeWinGame", &GameManager::InvokeWinGame);
+    Method("InvokeRetryGame", &GameManager::InvokeRetryGame);
+    Method("ExecuteReviveFreeCollect", &GameManager::ExecuteReviveFreeCollect);
+}
+
+void GameManager::Awake() {
+    Instance = this;
+}
+
+void GameManager::OnDestroy() {
+    if (Instance.get() == this) Instance.Reset();
+}
+
+void GameManager::Start() {
+    engine().Time().timeScale = 1;
+    engine().Time().targetFrameRate = TargetFrameRate;
+    skipLevelCoinAmount = DefaultSkipLevelCoinAmount;
+    levelNo = host::PlayerPrefs::GetInt(LevelKey, 0);
+    if (LevelSpawner* spawner = FindLevelSpawner()) spawner->SpawnLevel(levelNo);
+    if (reloadButton) reloadButton->SetActive(false);
+    UpdateLevelLabels();
+}
+
+void GameManager::Update() {
+    HandleDeveloperKeys();
+}
+
+LevelSpawner* GameManager::FindLevelSpawner() {
+    if (!levelSpawner) levelSpawner = engine().FindObjectOfType<LevelSpawner>();
+    return levelSpawner.get();
+}
+
+void GameManager::StoreLevel(int level) {
+    host::PlayerPrefs::SetInt(LevelKey, level);
+}
+
+void GameManager::ShowToast(const std::string& message) {
+    if (Toast::Instance) Toast::Instance->ShowToast(message);
+}
+
+void GameManager::PlayClickSound() {
+    PlaySound("Click");
+}
+
+void GameManager::UpdateLevelLabels() {
+    const std::string number = std::to_string(levelNo + 1);
+    if (levelText) levelText->text = "Level " + number;
+    if (startLevelButtonText) startLevelButtonText->text = "LEVEL " + number;
+}
+
+int GameManager::GetMaxLevelIndex() {
+    LevelSpawner* spawner = FindLevelSpawner();
+    if (spawner && spawner->LevelCount() > 0) return spawner->LevelCount() - 1;
+    return levelNo;
+}
+
+bool GameManager::CanRevive() const {
+    return CoinsManager::Instance &&
+           CoinsManager::Instance->collectedCoins >= GameplayToolConfig::ReviveCost;
+}
+
+void GameManager::PopIn(host::GameObject* panel) {
+    if (!panel) return;
+    panel->SetActive(true);
+    panel->transform()->SetAsLastSibling();
+    host::Tween::Scale(panel->transform(), host::Vec3{1, 1, 1}, PanelPopDuration);
+}
+
+void GameManager::StartGame() {
+    PlayClickSound();
+    gameStarted = true;
+    if (startPanel) startPanel->SetActive(false);
+    if (reloadButton) reloadButton->SetActive(true);
+    if (auto* tools = Tools()) tools->RefreshToolAvailabilityState();
+}
+
+void GameManager::Win() {
+    if (isRetry && !isReviveProcessing) return;
+    isWin = true;
+    Invoke("InvokeWinGame", WinDelay);
+}
+
+void GameManager::InvokeWinGame() {
+    PlaySound("Win");
+    if (auto* tools = Tools()) tools->HandleWinStateChanged();
+    PopIn(levelNo >= ComingSoonLevelIndex ? commingSoonPanel.get() : winPanel.get());
+}
+
+void GameManager::Retry() {
+    if (isWin) return;
+    isRetry = true;
+    hasGameFailed = true;
+    Invoke("InvokeRetryGame", RetryDelay);
+}
+
+void GameManager::InvokeRetryGame() {
+    PlaySound("Retry");
+    PopIn(retryPanel.get());
+    if (auto* tools = Tools()) tools->HandleFailureStateChanged(true);
+}
+
+void GameManager::Revive() {
+    if (!CoinsManager::Instance ||
+        !CoinsManager::Instance->TrySpendCoins(GameplayToolConfig::ReviveCost))
+        return;
+    isReviveProcessing = true;
+    if (retryPanel) retryPanel->SetActive(false);
+    if (auto* tools = Tools()) tools->HandleFailureStateChanged(false);
+    isRetry = false;
+    hasGameFailed = false;
+    Invoke("ExecuteReviveFreeCollect", ReviveCollectDelay);
+}
+
+void GameManager::ExecuteReviveFreeCollect() {
+    auto* tools = Tools();
+    if (!tools) {
+        isReviveProcessing = false;
+        return;
+    }
+    host::Ref<GameManager> self(this);
+    tools->TryForceCollect(GameplayToolConfig::ReviveFreeCollectMaxCount, [self] {
+        if (self) self->isReviveProcessing = false;
+    });
+}
+
+void GameManager::Next() {
+    PlayClickSound();
+    levelNo += 1;
+    StoreLevel(levelNo);
+    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("level_completed");
+    engine().LoadScene(0);
+}
+
+void GameManager::Reload() {
+    PlayClickSound();
+    engine().LoadScene(engine().ActiveSceneIndex());
+}
+
+void GameManager::SkipLevel() {
+    PlayClickSound();
+    FindLevelSpawner();
+    if (levelNo >= GetMaxLevelIndex()) {
+        ShowToast("More Levels Coming Soon");
+        return;
+    }
+    if (!CoinsManager::Instance || CoinsManager::Instance->collectedCoins < skipLevelCoinAmount) {
+        ShowToast(GameplayToolConfig::NotEnoughCoinsText);
+        return;
+    }
+    CoinsManager::Instance->LessCoins(skipLevelCoinAmount);
+    levelNo += 1;
+    StoreLevel(levelNo);
+    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("level_skipped");
+    ReloadCurrentLevelWithoutSceneLoad();
+    Bus::TopLayerView::FloatingTextRaw(LevelSkippedToast);
+    PlaySound("Buy");
+}
+
+void GameManager::ReloadCurrentLevelWithoutSceneLoad() {
+    LevelSpawner* spawner = levelSpawner.get();
+    if (!spawner) {
+        engine().LoadScene(0);
+        return;
+    }
+    CancelInvoke("InvokeWinGame");
+    CancelInvoke("InvokeRetryGame");
+    CancelInvoke("ExecuteReviveFreeCollect");
+    isRetry = hasGameFailed = isReviveProcessing = gameStarted = isWin = false;
+    for (host::GameObject* panel :
+         {retryPanel.get(), winPanel.get(), commingSoonPanel.get(), spinWheelPanel.get()})
+        if (panel) panel->SetActive(false);
+    if (startPanel) startPanel->SetActive(true);
+    if (reloadButton) reloadButton->SetActive(false);
+    spawner->ClearSpawnedLevel();
+    spawner->SpawnLevel(levelNo);
+    UpdateLevelLabels();
+    if (auto* tools = Tools()) {
+        tools->HandleFailureStateChanged(false);
+        tools->RefreshToolAvailabilityState();
+        tools->UpdateToolButtonUI();
+    }
+}
+
+void GameManager::ResetGame() {
+    host::PlayerPrefs::DeleteAll();
+    // The balance lives on in memory across the scene load; start it over from the now empty
+    // store so the reset really resets it.
+    if (CoinsManager::Instance) {
+        CoinsManager::Instance->collectedCoins = CoinsManager::StartingCoins;
+        CoinsManager::Instance->SetCoinsText(CoinsManager::StartingCoins);
+    }
+    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("progress_reset");
+    engine().LoadScene(0);
+}
+
+void GameManager::OpenScene(int index) {
+    PlayClickSound();
+    if (index >= 0 && index < engine().SceneCount()) {
+        engine().LoadScene(index);
+        return;
+    }
+    ShowToast("Scene Not Added");
+    host::Log::Error("Scene with build index " + std::to_string(index) +
+                     " is not added to Build Settings.");
+}
+
+void GameManager::SetActiveSpinWheelPanel(bool val) {
+    PlayClickSound();
+    if (spinWheelPanel) spinWheelPanel->SetActive(val);
+}
+
+void GameManager::OpenSettingView() {
+    PlayClickSound();
+    if (openSettingView) openSettingView();
+}
+
+void GameManager::HandleDeveloperKeys() {
+    using host::Input;
+    using host::Key;
+    if (Input::GetKeyDown(Key::T)) engine().Time().timeScale = 1;
+    if (Input::GetKeyDown(Key::P)) host::PlayerPrefs::DeleteAll();
+    if (Input::GetKeyDown(Key::R)) engine().LoadScene(engine().ActiveSceneIndex());
+    if (Input::GetKeyDown(Key::N)) Next();
+    if (Input::GetKeyDown(Key::M)) {
+        StoreLevel(levelNo + DeveloperLevelJump);
+        engine().LoadScene(0);
+    }
+    if (Input::GetKeyDown(Key::B)) {
+        levelNo -= 1;
+        StoreLevel(levelNo);
+        engine().LoadScene(0);
+    }
+}
+
+} // namespace tangle

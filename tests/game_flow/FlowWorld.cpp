@@ -1,0 +1,119 @@
+#include "game_flow/FlowWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/GameplayHud.h"
+#include "app/GameplayScene.h"
+#include "app/LevelScreen.h"
+#include "app/Scenes.h"
+#include "app/UiBuild.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/Toast.h"
+#include "game/economy/CoinsManager.h"
+#include "game/economy/ItemInventoryManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayToolManager.h"
+#include "host/Prefs.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/Text.h"
+
+namespace tangle::testing {
+
+std::string FixturePath(const std::string& name) {
+    return std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/" + name + ".json";
+}
+
+LevelFile Fixture(const std::string& name) {
+    std::ifstream in(FixturePath(name));
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(in.good() || in.eof()) << "fixture " << name;
+    return LevelFile::FromText(text.str());
+}
+
+FlowWorld::FlowWorld() {
+    engine.SetAssetRoot(std::string(TANGLE_BINARY_DIR) + "/assets");
+}
+
+void FlowWorld::AddEconomy() {
+    AudioManager::EnsureInstanceExists();
+    EnsureToast();
+    auto* canvas = ui::Layer("TestCanvas", 0, true)->gameObject();
+    coinsLabel = ui::Label(canvas, "CoinsText", "", 40);
+    auto* coins = host::GameObject::Create("CoinsManager");
+    coins->SetActive(false);
+    coins->AddComponent<CoinsManager>()->collectedCoinsText = coinsLabel;
+    coins->SetActive(true);
+    host::GameObject::Create("ItemInventoryManager")->AddComponent<ItemInventoryManager>();
+}
+
+void FlowWorld::Frame(int frames) {
+    for (int i = 0; i < frames; ++i)
+        engine.Step(1.f / 60.f);
+}
+
+void FlowWorld::PressKey(host::Key key) {
+    host::Input::PressKey(key);
+    Frame();
+    host::Input::ReleaseKey(key);
+    Frame();
+}
+
+std::string FlowWorld::LastToast() const {
+    return Toast::Instance && Toast::Instance->text ? Toast::Instance->text->text : "";
+}
+
+GameplayWorld::GameplayWorld(std::vector<LevelFile> levels, int levelIndex) {
+    SceneOptions options;
+    options.levels = std::move(levels);
+    RegisterScenes(engine, std::move(options));
+    host::PlayerPrefs::SetInt(GameManager::LevelKey, levelIndex);
+}
+
+void GameplayWorld::Load() {
+    LaunchApplication(engine);
+    ASSERT_TRUE(LevelScreen::WaitUntilBuilt(engine, 2.f));
+    coinsLabel =
+        CoinsManager::Instance ? CoinsManager::Instance->collectedCoinsText.get() : nullptr;
+}
+
+void GameplayWorld::Begin() {
+    Load();
+    ASSERT_TRUE(Click(GameplayNames::StartButton));
+    Settle();
+}
+
+bool GameplayWorld::Click(const std::string& buttonName) {
+    return LevelScreen::Click(engine, buttonName);
+}
+
+bool GameplayWorld::Tap(int x, int y) {
+    return LevelScreen::TapRoll(engine, x, y) == LevelScreen::TapResult::Applied;
+}
+
+bool GameplayWorld::Settle(float maxSeconds) {
+    return LevelScreen::Settle(engine, maxSeconds);
+}
+
+bool GameplayWorld::Visible(const std::string& objectName) const {
+    host::GameObject* object = engine.FindIncludingInactive(objectName);
+    return object && object->activeInHierarchy();
+}
+
+GameManager& GameplayWorld::flow() const {
+    return *GameManager::Instance;
+}
+GameplayToolManager& GameplayWorld::tools() const {
+    return *GameplayToolManager::Instance;
+}
+int GameplayWorld::Coins() const {
+    return CoinsManager::Instance->collectedCoins;
+}
+int GameplayWorld::RollCount() {
+    return LevelScreen::RollsLeft(engine);
+}
+
+} // namespace tangle::testing
