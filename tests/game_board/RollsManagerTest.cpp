@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "BoardWorld.h"
+#include "game/board/KnotsHolder.h"
+#include "game/board/RollContainer.h"
+
+namespace tangle::test {
+namespace {
+
+constexpr float Frame = 1.f / 60;
+
+void TapAll(BoardWorld& world, const std::vector<std::pair<int, int>>& cells) {
+    for (auto [x, y] : cells)
+        ASSERT_TRUE(world.Tap(x, y)) << x << "," << y;
+}
+
+bool Lost(const BoardWorld& world) {
+    return world.game->isRetry;
+}
+
+const std::vector<std::pair<int, int>> FourRolls = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+
+TEST(RollsManager, LossNeedsFullContainersAndNoFrontHolderThatMatches) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> columns;
+        int taps; // rolls 8, 16, 32, 64 tapped in that order
+        bool lost;
+    };
+    std::vector<Case> cases = {
+        {"fronts match nothing", {{2}, {4}}, 4, true},
+        {"one container empty", {{2}, {4}}, 3, false},
+        {"a front holder of code 16", {{2}, {16}}, 4, false},
+        {"no columns at all", {}, 4, true},
+        {"only holders behind the front match", {{2, 8, 16}}, 4, true},
+    };
+    for (const Case& c : cases) {
+        std::string text =
+            LevelText(4, 1, {{0, 0, 8}, {1, 0, 16}, {2, 0, 32}, {3, 0, 64}}, c.columns);
+        BoardWorld world({LevelFile::FromText(text)});
+        world.Begin();
+        TapAll(world, std::vector(FourRolls.begin(), FourRolls.begin() + c.taps));
+        world.Run(Roll::JumpDuration + 0.3f);
+        EXPECT_EQ(Lost(world), c.lost) << c.name;
+        EXPECT_TRUE(world.log.Contains("CheckRetry")) << c.name;
+    }
+}
+
+TEST(RollsManager, FailCheckRunsTwoTenthsAfterTheLastArrival) {
+    BoardWorld world("quick_loss");
+    world.Begin();
+    TapAll(world, FourRolls);
+    world.Run(Roll::JumpDuration + 0.1f);
+    EXPECT_FALSE(Lost(world));
+    world.Run(0.15f);
+    EXPECT_TRUE(Lost(world));
+    EXPECT_TRUE(world.game->hasGameFailed);
+}
+
+TEST(RollsManager, EmptyContainerIsNamedAndStopsTheFailCheck) {
+    BoardWorld world("quick_loss");
+    world.Begin();
+    TapAll(world, {{0, 0}});
+    world.Run(1.f);
+    EXPECT_TRUE(world.log.Contains("CheckRetry"));
+    EXPECT_TRUE(world.log.Contains("CheckRetry RollContainer RollContainer(Clone)"));
+    EXPECT_FALSE(Lost(world));
+}
+
+TEST(RollsManager, MatchingFrontHolderStartsAtTheNextPassInsteadOfALoss) {
+    // Column 0 pays its code-8 holder into roll 8; behind it waits a code-16 holder.
+    std::string text = LevelText(4, 1, {{0, 0, 8}, {1, 0, 16}, {2, 0, 32}, {3, 0, 64}}, {{8, 16}});
+    BoardWorld world({LevelFile::FromText(text)});
+    world.Begin();
+    Roll* sixteen = world.RollAt(1, 0);
+    TapAll(world, FourRolls);
+    world.Run(Roll::JumpDuration + 0.5f);
+    EXPECT_FALSE(Lost(world)); // the front holder is paying out
+    ASSERT_TRUE(world.RunUntil([&] { return sixteen->consumedKnotHoldersCount == 1; }, 4));
+    EXPECT_FALSE(Lost(world));
+}
+
+TEST(RollsManager, BusyFrontHolderPostponesTheLossUntilItEnds) {
+    std::string text = LevelText(4, 1, {{0, 0, 8}, {1, 0, 16}, {2, 0, 32}, {3, 0, 64}}, {{8}});
+    BoardWorld world({LevelFile::FromText(text)});
+    world.Begin();
+    TapAll(world, FourRolls);
+    host::Ref<KnotsHolder> holder =
+        LevelSpawner::FrontHolder(world.spawner->columnTransforms[0].get());
+    world.Run(1.f);
+    ASSERT_TRUE(holder && holder->isHolderBusy);
+    EXPECT_FALSE(Lost(world));
+    ASSERT_TRUE(world.RunUntil([&] { return !holder; }, 3));
+    EXPECT_FALSE(Lost(world));
+    world.Run(0.1f + 0.2f + 2 * Frame); // matching pass, then the fail check
+    EXPECT_TRUE(Lost(world));
+}
+
+TEST(RollsManager, FailCheckStandsDownDuringARevive) {
+    BoardWorld world("quick_loss");
+    world.Begin();
+    world.game->isReviveProcessing = true;
+    TapAll(world, FourRolls);
+    world.Run(1.f);
+    EXPECT_FALSE(Lost(world));
+    EXPECT_FALSE(world.log.Contains("CheckRetry"));
+}
+
+TEST(RollsManager, LevelIsWonWhenNoRollIsLeft) {
+    BoardWorld world("quick_win");
+    world.Begin();
+    TapAll(world, {{0, 1}, {1, 1}});
+    ASSERT_TRUE(world.RunUntil([&] { return world.game->isWin; }, 10));
+    EXPECT_TRUE(world.Rolls().empty());
+    for (const auto& container : world.rollsManager->rollContainers)
+        EXPECT_TRUE(container->IsEmpty());
+    EXPECT_FALSE(Lost(world));
+}
+
+TEST(RollsManager, WinIgnoresHoldersStillWaitingInTheColumns) {
+    std::string text = LevelText(1, 1, {{0, 0, 8}}, {{8, 16, 16}, {8}, {8, 32}});
+    BoardWorld world({LevelFile::FromText(text)});
+    world.Begin();
+    TapAll(world, {{0, 0}});
+    ASSERT_TRUE(world.RunUntil([&] { return world.Rolls().empty(); }, 5));
+    EXPECT_FALSE(world.game->isWin);
+    world.Run(0.1f + 0.2f + 2 * Frame); // matching pass, then the win check
+    EXPECT_TRUE(world.game->isWin);
+    EXPECT_GT(world.spawner->GetQueueItemsSortedFrontToBack().size(), 0u);
+}
+
+TEST(RollsManager, RollWaitingWithEmptyColumnsNeitherWinsNorLoses) {
+    std::string text = LevelText(2, 1, {{0, 0, 8}, {1, 0, 16}}, {{}});
+    BoardWorld world({LevelFile::FromText(text)});
+    world.Begin();
+    TapAll(world, {{0, 0}});
+    world.Run(3.f);
+    EXPECT_FALSE(world.game->isWin);
+    EXPECT_FALSE(Lost(world));
+    EXPECT_TRUE(world.log.Contains("Column 1 has no items!"));
+}
+
+TEST(RollsManager, PlacedRollsAreListedLeftToRight) {
+    BoardWorld world("quick_loss");
+    world.Begin();
+    auto& containers = world.rollsManager->rollContainers;
+    Roll* a = world.RollAt(0, 0);
+    Roll* b = world.RollAt(1, 0);
+    containers[3]->roll = a;
+    containers[1]->roll = b;
+    EXPECT_EQ(world.rollsManager->GetPlacedRollsSortedLeftToRight(), (std::vector<Roll*>{b, a}));
+    // Reversing the layout reverses the order.
+    for (auto& container : containers) {
+        host::Vec3 p = container->transform()->position();
+        container->transform()->SetPosition({-p.x, p.y, p.z});
+    }
+    EXPECT_EQ(world.rollsManager->GetPlacedRollsSortedLeftToRight(), (std::vector<Roll*>{a, b}));
+}
+
+TEST(RollsManager, RemovingARollInNoContainerDoesNothing) {
+    BoardWorld world("quick_loss");
+    world.Begin();
+    Roll* roll = world.RollAt(0, 0);
+    world.rollsManager->RemoveRoll(roll);
+    world.rollsManager->RemoveRoll(nullptr);
+    EXPECT_TRUE(roll->IsAlive());
+    EXPECT_EQ(world.Vibrations(), 0);
+}
+
+} // namespace
+} // namespace tangle::test
