@@ -9,12 +9,14 @@
 #include "app/GameplayScene.h"
 #include "app/Scenes.h"
 #include "app/desktop/DesktopOptions.h"
+#include "app/desktop/StateFile.h"
 #include "game/board/BoardNames.h"
 #include "game/board/LevelData.h"
 #include "game/flow/GameManager.h"
 #include "host/Engine.h"
 #include "host/Log.h"
 #include "host/Prefs.h"
+#include "host/Screen.h"
 #include "host/TapTarget.h"
 #include "host/UserData.h"
 #include "host/draw/UiDraw.h"
@@ -68,6 +70,12 @@ int Play(const DesktopOptions& o) {
     }
     Attach(engine, *app);
     LaunchApplication(engine);
+    if (o.stateFile) {
+        app->SetAfterFrame([&engine, file = *o.stateFile](long long frame) {
+            if (frame % 10 == 0)
+                WriteStateFile(engine, file, host::Screen::width(), host::Screen::height());
+        });
+    }
     app->Run();
     host::PlayerPrefs::Save();
     return 0;

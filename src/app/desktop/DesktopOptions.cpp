@@ -25,7 +25,7 @@ bool ToFloat(const std::string& s, float& out) {
 } // namespace
 
 std::string DesktopUsage() {
-    return "Usage: tangle-game play [--data-dir DIR] [--size WxH]\n"
+    return "Usage: tangle-game play [--data-dir DIR] [--size WxH] [--state-file FILE]\n"
            "       tangle-game shot --out FILE.png [--level-index N | --level FILE [--level-index "
            "N]]\n"
            "                        [--taps \"x,y x,y ...\"] [--seconds S] [--size WxH] "
@@ -40,7 +40,11 @@ std::string DesktopUsage() {
            "pressed\n"
            "        unless --no-start, then each tap on the roll at cell x,y, then S more "
            "seconds.\n"
-           "--size  window or picture size in pixels (default 540x960).\n";
+           "--size  window or picture size in pixels (default 540x960).\n"
+           "--state-file  play: keeps a small JSON picture of the running game in FILE (rolls "
+           "left,\n"
+           "        window positions of the start button and of the rolls that can move), for "
+           "tests.\n";
 }
 
 bool ParseTaps(const std::string& text, std::vector<CellTap>& taps, std::string& error) {
@@ -90,6 +94,8 @@ DesktopParse ParseDesktopOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--data-dir") {
             if (value(i, a, v)) o.dataDir = v;
+        } else if (o.command == "play" && a == "--state-file") {
+            if (value(i, a, v)) o.stateFile = v;
         } else if (a == "--size") {
             if (!value(i, a, v)) break;
             auto x = v.find('x');

@@ -15,6 +15,7 @@ struct CellTap {
 struct DesktopOptions {
     std::string command; // "play" or "shot"
     std::optional<std::string> dataDir;
+    std::optional<std::string> stateFile; // play: where to keep a JSON picture of the state
     int width = 540, height = 960;
     // shot only
     std::string out;
