@@ -77,9 +77,10 @@ static asio::awaitable<void> DrainAndClose(beast::tcp_stream& stream) {
 }
 
 asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
+    beast::error_code ec;
+    socket.set_option(tcp::no_delay(true), ec); // answers are small; do not wait for more
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
-    beast::error_code ec;
     for (;;) {
         http::request_parser<http::string_body> parser;
         parser.body_limit(options.bodyLimit);

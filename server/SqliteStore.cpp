@@ -1,94 +1,10 @@
 #include "SqliteStore.h"
 
-#include <sqlite3.h>
-#include <stdexcept>
-
 #include <wire/Crypto.h>
 
 namespace tangle::server {
 
 namespace {
-
-// Raised for failures that only a broken database causes; the HTTP core answers 500.
-struct StoreError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// One prepared statement with positional binding; finalised on scope exit.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            throw StoreError(std::string("sqlite prepare failed: ") + sqlite3_errmsg(db));
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int index, int64_t value) {
-        sqlite3_bind_int64(stmt_, index, value);
-        return *this;
-    }
-    // True while a row is available.
-    bool Step() {
-        int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw StoreError(std::string("sqlite step failed: ") + sqlite3_errmsg(db_));
-    }
-    // Runs a statement that may violate a constraint; false when it did.
-    bool TryRun() {
-        int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-        if ((rc & 0xff) == SQLITE_CONSTRAINT) return false;
-        throw StoreError(std::string("sqlite step failed: ") + sqlite3_errmsg(db_));
-    }
-    void Run() {
-        if (!TryRun()) throw StoreError(std::string("sqlite constraint: ") + sqlite3_errmsg(db_));
-    }
-    std::string Text(int column) const {
-        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
-                 : std::string();
-    }
-    int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-  private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-void Exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : "unknown error";
-        sqlite3_free(message);
-        throw StoreError("sqlite: " + text);
-    }
-}
-
-// BEGIN IMMEDIATE … COMMIT, rolled back when the scope is left by an exception.
-class Transaction {
-  public:
-    explicit Transaction(sqlite3* db) : db_(db) { Exec(db_, "BEGIN IMMEDIATE"); }
-    ~Transaction() {
-        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void Commit() {
-        Exec(db_, "COMMIT");
-        done_ = true;
-    }
-
-  private:
-    sqlite3* db_;
-    bool done_ = false;
-};
 
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players (
@@ -169,57 +85,53 @@ const char* kPlayerColumns =
 const char* kOrderColumns = "SELECT order_no, player_id, product_id, status, store_order_id, "
                             "recovered, created_at, updated_at FROM orders";
 
+std::optional<GrantRecord> GrantWhere(SqliteConnection& c, const char* column,
+                                      const std::string& value) {
+    Statement s(c, (std::string("SELECT purchase_token, order_no, player_id, product_id, reward, "
+                                "granted_at FROM grants WHERE ") +
+                    column + " = ?")
+                       .c_str());
+    s.Bind(1, value);
+    if (!s.Step()) return std::nullopt;
+    return ReadGrant(s);
+}
+
+void Migrate(SqliteConnection& c, const std::filesystem::path& file) {
+    Statement version(c, "PRAGMA user_version");
+    version.Step();
+    int64_t current = version.Int(0);
+    if (current > kSchemaVersion) {
+        throw StoreError("database " + file.string() + " has schema version " +
+                         std::to_string(current) + ", newer than this server's " +
+                         std::to_string(kSchemaVersion));
+    }
+    if (current < kSchemaVersion) {
+        Transaction tx(c);
+        c.Exec(kSchema);
+        c.Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
+        tx.Commit();
+    }
+}
+
 } // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file,
-                                               std::string* error) {
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(file.string().c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error) *error = "cannot open database " + file.string() + ": " + sqlite3_errstr(rc);
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 5000);
-    try {
-        Exec(db, "PRAGMA journal_mode=WAL");
-        Exec(db, "PRAGMA synchronous=NORMAL");
-        Exec(db, "PRAGMA foreign_keys=ON");
-        Statement version(db, "PRAGMA user_version");
-        version.Step();
-        int64_t current = version.Int(0);
-        if (current > kSchemaVersion) {
-            throw StoreError("database " + file.string() + " has schema version " +
-                             std::to_string(current) + ", newer than this server's " +
-                             std::to_string(kSchemaVersion));
-        }
-        if (current < kSchemaVersion) {
-            Exec(db, "BEGIN IMMEDIATE");
-            Exec(db, kSchema);
-            Exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
-            Exec(db, "COMMIT");
-        }
-    } catch (const std::exception& e) {
-        if (error) *error = e.what();
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return std::unique_ptr<SqliteStore>(new SqliteStore(db));
+                                               std::string* error, int connections) {
+    auto pool = SqlitePool::Open(
+        file, connections, [&](SqliteConnection& c) { Migrate(c, file); }, error);
+    if (!pool) return nullptr;
+    return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(pool)));
 }
 
-SqliteStore::~SqliteStore() {
-    sqlite3_close(db_);
-}
+SqliteStore::~SqliteStore() = default;
 
 PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& displayName,
                                  bool acceptedTerms, int64_t now, bool* isNew) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
+    auto db = pool_->Write();
+    Transaction tx(*db);
     std::optional<PlayerRecord> found;
     {
-        Statement find(db_, (std::string(kPlayerColumns) + " WHERE subject = ?").c_str());
+        Statement find(*db, (std::string(kPlayerColumns) + " WHERE subject = ?").c_str());
         find.Bind(1, subject);
         if (find.Step()) found = ReadPlayer(find);
     }
@@ -230,7 +142,7 @@ PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& 
         if (!displayName.empty()) player.displayName = displayName;
         player.acceptedTerms = acceptedTerms;
         player.lastSignInAt = now;
-        Statement update(db_, "UPDATE players SET display_name = ?, accepted_terms = ?, "
+        Statement update(*db, "UPDATE players SET display_name = ?, accepted_terms = ?, "
                               "last_sign_in_at = ? WHERE id = ?");
         update.Bind(1, player.displayName)
             .Bind(2, int64_t{player.acceptedTerms})
@@ -240,7 +152,7 @@ PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& 
     } else {
         player = PlayerRecord{
             "p_" + Bus::Crypto::RandomHex(12), subject, displayName, acceptedTerms, now, now};
-        Statement insert(db_, "INSERT INTO players (id, subject, display_name, accepted_terms, "
+        Statement insert(*db, "INSERT INTO players (id, subject, display_name, accepted_terms, "
                               "created_at, last_sign_in_at) VALUES (?, ?, ?, ?, ?, ?)");
         insert.Bind(1, player.id)
             .Bind(2, subject)
@@ -255,8 +167,8 @@ PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& 
 }
 
 std::vector<PlayerRecord> SqliteStore::Players() {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, (std::string(kPlayerColumns) + " ORDER BY created_at, rowid").c_str());
+    auto db = pool_->Read();
+    Statement s(*db, (std::string(kPlayerColumns) + " ORDER BY created_at, rowid").c_str());
     std::vector<PlayerRecord> out;
     while (s.Step())
         out.push_back(ReadPlayer(s));
@@ -265,23 +177,23 @@ std::vector<PlayerRecord> SqliteStore::Players() {
 
 void SqliteStore::AddToken(const std::string& tokenHash, const std::string& playerId,
                            int64_t expiresAt) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES (?, ?, ?)");
+    auto db = pool_->Write();
+    Statement s(*db, "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES (?, ?, ?)");
     s.Bind(1, tokenHash).Bind(2, playerId).Bind(3, expiresAt);
     s.Run();
 }
 
 std::optional<std::string> SqliteStore::TokenPlayer(const std::string& tokenHash, int64_t now) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT player_id FROM tokens WHERE token_hash = ? AND expires_at > ?");
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT player_id FROM tokens WHERE token_hash = ? AND expires_at > ?");
     s.Bind(1, tokenHash).Bind(2, now);
     if (!s.Step()) return std::nullopt;
     return s.Text(0);
 }
 
 bool SqliteStore::AddOrder(const OrderRecord& o) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO orders (order_no, player_id, product_id, status, store_order_id, "
+    auto db = pool_->Write();
+    Statement s(*db, "INSERT INTO orders (order_no, player_id, product_id, status, store_order_id, "
                      "recovered, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(1, o.orderNo)
         .Bind(2, o.playerId)
@@ -295,16 +207,16 @@ bool SqliteStore::AddOrder(const OrderRecord& o) {
 }
 
 std::optional<OrderRecord> SqliteStore::FindOrder(const std::string& orderNo) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, (std::string(kOrderColumns) + " WHERE order_no = ?").c_str());
+    auto db = pool_->Read();
+    Statement s(*db, (std::string(kOrderColumns) + " WHERE order_no = ?").c_str());
     s.Bind(1, orderNo);
     if (!s.Step()) return std::nullopt;
     return ReadOrder(s);
 }
 
 std::vector<OrderRecord> SqliteStore::Orders() {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, (std::string(kOrderColumns) + " ORDER BY created_at, rowid").c_str());
+    auto db = pool_->Read();
+    Statement s(*db, (std::string(kOrderColumns) + " ORDER BY created_at, rowid").c_str());
     std::vector<OrderRecord> out;
     while (s.Step())
         out.push_back(ReadOrder(s));
@@ -313,37 +225,27 @@ std::vector<OrderRecord> SqliteStore::Orders() {
 
 void SqliteStore::MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
                                    int64_t now) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "UPDATE orders SET status = 'pending', store_order_id = ?, updated_at = ? "
+    auto db = pool_->Write();
+    Statement s(*db, "UPDATE orders SET status = 'pending', store_order_id = ?, updated_at = ? "
                      "WHERE order_no = ? AND status = 'created'");
     s.Bind(1, storeOrderId).Bind(2, now).Bind(3, orderNo);
     s.Run();
 }
 
-std::optional<GrantRecord> SqliteStore::GrantWhere(const char* column, const std::string& value) {
-    Statement s(db_, (std::string("SELECT purchase_token, order_no, player_id, product_id, reward, "
-                                  "granted_at FROM grants WHERE ") +
-                      column + " = ?")
-                         .c_str());
-    s.Bind(1, value);
-    if (!s.Step()) return std::nullopt;
-    return ReadGrant(s);
-}
-
 GrantResult SqliteStore::Grant(const GrantRecord& g, const std::string& storeOrderId) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
-    if (auto earlier = GrantWhere("purchase_token", g.purchaseToken)) {
+    auto db = pool_->Write();
+    Transaction tx(*db);
+    if (auto earlier = GrantWhere(*db, "purchase_token", g.purchaseToken)) {
         return GrantResult{GrantStatus::AlreadyGranted, *earlier};
     }
-    if (auto earlier = GrantWhere("order_no", g.orderNo)) {
+    if (auto earlier = GrantWhere(*db, "order_no", g.orderNo)) {
         return GrantResult{GrantStatus::OrderPaid, *earlier};
     }
-    Statement earlierCount(db_, "SELECT COUNT(*) FROM grants WHERE player_id = ?");
+    Statement earlierCount(*db, "SELECT COUNT(*) FROM grants WHERE player_id = ?");
     earlierCount.Bind(1, g.playerId);
     earlierCount.Step();
     bool first = earlierCount.Int(0) == 0;
-    Statement insert(db_, "INSERT INTO grants (purchase_token, order_no, player_id, product_id, "
+    Statement insert(*db, "INSERT INTO grants (purchase_token, order_no, player_id, product_id, "
                           "reward, granted_at) VALUES (?, ?, ?, ?, ?, ?)");
     insert.Bind(1, g.purchaseToken)
         .Bind(2, g.orderNo)
@@ -352,7 +254,7 @@ GrantResult SqliteStore::Grant(const GrantRecord& g, const std::string& storeOrd
         .Bind(5, g.rewardJson)
         .Bind(6, g.grantedAt);
     insert.Run();
-    Statement paid(db_, "UPDATE orders SET status = 'paid', store_order_id = ?, updated_at = ? "
+    Statement paid(*db, "UPDATE orders SET status = 'paid', store_order_id = ?, updated_at = ? "
                         "WHERE order_no = ?");
     paid.Bind(1, storeOrderId).Bind(2, g.grantedAt).Bind(3, g.orderNo);
     paid.Run();
@@ -361,19 +263,19 @@ GrantResult SqliteStore::Grant(const GrantRecord& g, const std::string& storeOrd
 }
 
 std::optional<GrantRecord> SqliteStore::FindGrantByToken(const std::string& purchaseToken) {
-    std::lock_guard lock(mutex_);
-    return GrantWhere("purchase_token", purchaseToken);
+    auto db = pool_->Read();
+    return GrantWhere(*db, "purchase_token", purchaseToken);
 }
 
 std::optional<GrantRecord> SqliteStore::FindGrantByOrder(const std::string& orderNo) {
-    std::lock_guard lock(mutex_);
-    return GrantWhere("order_no", orderNo);
+    auto db = pool_->Read();
+    return GrantWhere(*db, "order_no", orderNo);
 }
 
 void SqliteStore::SaveGameData(const std::string& playerId, const std::string& key,
                                const std::string& value, int64_t now) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_,
+    auto db = pool_->Write();
+    Statement s(*db,
                 "INSERT INTO game_data (player_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
                 "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
                 "updated_at = excluded.updated_at");
@@ -383,16 +285,16 @@ void SqliteStore::SaveGameData(const std::string& playerId, const std::string& k
 
 std::optional<GameDataRecord> SqliteStore::LoadGameData(const std::string& playerId,
                                                         const std::string& key) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT value, updated_at FROM game_data WHERE player_id = ? AND key = ?");
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT value, updated_at FROM game_data WHERE player_id = ? AND key = ?");
     s.Bind(1, playerId).Bind(2, key);
     if (!s.Step()) return std::nullopt;
     return GameDataRecord{s.Text(0), s.Int(1)};
 }
 
 bool SqliteStore::AddCode(const CodeRecord& c) {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO codes (code, reward, max_uses, expires_at, uses, created_at) "
+    auto db = pool_->Write();
+    Statement s(*db, "INSERT INTO codes (code, reward, max_uses, expires_at, uses, created_at) "
                      "VALUES (?, ?, ?, ?, 0, ?)");
     s.Bind(1, c.code)
         .Bind(2, c.rewardJson)
@@ -403,8 +305,8 @@ bool SqliteStore::AddCode(const CodeRecord& c) {
 }
 
 std::vector<CodeRecord> SqliteStore::Codes() {
-    std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
                      "ORDER BY created_at, rowid");
     std::vector<CodeRecord> out;
     while (s.Step())
@@ -414,23 +316,23 @@ std::vector<CodeRecord> SqliteStore::Codes() {
 
 RedeemResult SqliteStore::Redeem(const std::string& code, const std::string& playerId,
                                  int64_t now) {
-    std::lock_guard lock(mutex_);
-    Transaction tx(db_);
-    Statement find(db_, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
+    auto db = pool_->Write();
+    Transaction tx(*db);
+    Statement find(*db, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
                         "WHERE code = ?");
     find.Bind(1, code);
     if (!find.Step()) return RedeemResult{RedeemStatus::NotFound, ""};
     CodeRecord c = ReadCode(find);
-    Statement mine(db_, "SELECT 1 FROM redemptions WHERE code = ? AND player_id = ?");
+    Statement mine(*db, "SELECT 1 FROM redemptions WHERE code = ? AND player_id = ?");
     mine.Bind(1, c.code).Bind(2, playerId);
     if (mine.Step()) return RedeemResult{RedeemStatus::AlreadyRedeemed, ""};
     if (c.expiresAt > 0 && now >= c.expiresAt) return RedeemResult{RedeemStatus::Expired, ""};
     if (c.maxUses > 0 && c.uses >= c.maxUses) return RedeemResult{RedeemStatus::UsedUp, ""};
-    Statement record(db_,
+    Statement record(*db,
                      "INSERT INTO redemptions (code, player_id, redeemed_at) VALUES (?, ?, ?)");
     record.Bind(1, c.code).Bind(2, playerId).Bind(3, now);
     record.Run();
-    Statement count(db_, "UPDATE codes SET uses = uses + 1 WHERE code = ?");
+    Statement count(*db, "UPDATE codes SET uses = uses + 1 WHERE code = ?");
     count.Bind(1, c.code);
     count.Run();
     tx.Commit();

@@ -1,22 +1,22 @@
 // The SQLite implementation of Store: one database file in WAL mode, created and migrated
-// on open. One connection guarded by a mutex; transactions are IMMEDIATE so that a second
-// process on the same file (the admin commands) waits instead of interleaving.
+// on open. Reads run in parallel on a pool of connections; writes queue on one lock and run
+// in IMMEDIATE transactions, so that a second process on the same file (the admin
+// commands) waits instead of interleaving.
 #pragma once
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "SqlitePool.h"
 #include "Store.h"
-
-struct sqlite3;
 
 namespace tangle::server {
 
 class SqliteStore final : public Store {
   public:
-    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, std::string* error);
+    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, std::string* error,
+                                             int connections = 8);
     ~SqliteStore() override;
 
     PlayerRecord SignIn(const std::string& subject, const std::string& displayName,
@@ -42,11 +42,9 @@ class SqliteStore final : public Store {
     RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;
 
   private:
-    explicit SqliteStore(sqlite3* db) : db_(db) {}
-    std::optional<GrantRecord> GrantWhere(const char* column, const std::string& value);
+    explicit SqliteStore(std::unique_ptr<SqlitePool> pool) : pool_(std::move(pool)) {}
 
-    sqlite3* db_;
-    std::mutex mutex_;
+    std::unique_ptr<SqlitePool> pool_;
 };
 
 } // namespace tangle::server

@@ -24,6 +24,7 @@ struct ApiClient::Impl {
     void Connect() {
         stream = std::make_unique<beast::tcp_stream>(io);
         stream->connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        stream->socket().set_option(asio::ip::tcp::no_delay(true));
     }
 };
 
