@@ -17,6 +17,7 @@
 // NullableString, AnyJson, nested records, std::vector<…> and std::optional<…> of these.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -109,10 +110,12 @@ requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
             out = static_cast<I>(v);
         } else if (j.is_number_float()) {
             // 10.0 is an integer written with a fraction; 10.5 is not.
+            // Range first: converting an out-of-range double to an integer is undefined.
             double d = j.get<double>();
-            if (d != static_cast<double>(static_cast<int64_t>(d)) ||
-                d < static_cast<double>(std::numeric_limits<I>::min()) ||
-                d > static_cast<double>(std::numeric_limits<I>::max()))
+            // The bounds are exact in double: min is -2^digits (or 0), max + 1 is 2^digits.
+            const double upper = std::ldexp(1.0, std::numeric_limits<I>::digits);
+            if (!(d >= static_cast<double>(std::numeric_limits<I>::min()) && d < upper) ||
+                d != std::floor(d))
                 FailType(path, expected, j);
             out = static_cast<I>(d);
         } else {

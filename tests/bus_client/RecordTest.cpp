@@ -88,6 +88,8 @@ TEST(Record, WrongTypeFailsTheWholeReadWithAMessage) {
         {R"({"small":"ten"})", "'small'"},
         {R"({"small":10.5})", "'small'"},
         {R"({"small":4294967296})", "'small'"},
+        {R"({"small":2147483648.0})", "'small'"},
+        {R"({"big":1e300})", "'big'"},
         {R"({"flag":1})", "'flag'"},
         {R"({"zeta":5})", "'zeta'"},
         {R"({"path":{"x":1}})", "'path'"},
@@ -115,6 +117,10 @@ TEST(Record, IntegralFloatsReadAsIntegers) {
     ASSERT_TRUE(r.value) << r.error;
     EXPECT_EQ(r.value->small, 10);
     EXPECT_EQ(r.value->big, -3);
+    auto edges = ReadJson<Sample>(R"({"small":-2147483648.0,"big":-9223372036854775808})");
+    ASSERT_TRUE(edges.value) << edges.error;
+    EXPECT_EQ(edges.value->small, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(edges.value->big, std::numeric_limits<int64_t>::min());
 }
 
 TEST(Record, AnyJsonKeepsTheValueAsSent) {

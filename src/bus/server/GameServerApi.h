@@ -2,7 +2,9 @@
 // through the transport as a frame task on the caller's runner, and its answer envelope
 // becomes one ServiceResult for the callback. The callback runs exactly once while the runner
 // lives (at once when the configuration is missing); a runner destroyed mid-request ends the
-// task silently. A 401 answer clears and saves the shared token.
+// task silently. A 401 answer clears and saves the shared token. The API object, like the
+// configuration, transport and token it shares, lives for the whole run: requests in flight
+// refer to it.
 #pragma once
 
 #include <functional>
