@@ -31,7 +31,8 @@ void BuildCamera(const BoardLayout& layout) {
 LevelSpawner* BuildBoard(const SceneOptions& options) {
     auto* builder = host::GameObject::Create("LevelSpawner");
     auto* spawner = builder->AddComponent<LevelSpawner>();
-    ConfigureLevelSpawner(*spawner, builder);
+    // The anchors stay out of the builder: clearing a level removes everything it owns.
+    ConfigureLevelSpawner(*spawner, host::GameObject::Create("BoardAnchors"));
     spawner->levelsJson = options.levels ? *options.levels : ShippedLevels();
 
     auto* rolls = host::GameObject::Create("RollsManager")->AddComponent<RollsManager>();

@@ -80,6 +80,13 @@ void GameplayWorld::Load() {
         CoinsManager::Instance ? CoinsManager::Instance->collectedCoinsText.get() : nullptr;
 }
 
+void GameplayWorld::WaitForNewScreen() {
+    host::Ref<GameManager> old = GameManager::Instance;
+    ASSERT_TRUE(engine.RunUntil(
+        [&old] { return GameManager::Instance && GameManager::Instance.get() != old.get(); }, 2.f));
+    ASSERT_TRUE(LevelScreen::WaitUntilBuilt(engine, 2.f));
+}
+
 void GameplayWorld::Begin() {
     Load();
     ASSERT_TRUE(Click(GameplayNames::StartButton));

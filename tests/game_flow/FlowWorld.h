@@ -59,6 +59,8 @@ class GameplayWorld : public FlowWorld {
 
     // Launches the application and runs until the level screen has built its level.
     void Load();
+    // After a scene load: runs until a new level screen has built its level.
+    void WaitForNewScreen();
     // Load, then press the start button.
     void Begin();
     // Clicks a button of the level screen by object name; false when it did not click.

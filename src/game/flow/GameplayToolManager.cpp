@@ -219,11 +219,14 @@ void GameplayToolManager::TryForceCollect(int maxCollectCount, std::function<voi
 
 host::Task GameplayToolManager::CollectWait(std::vector<host::Ref<Roll>> affected,
                                             std::function<void()> onComplete) {
-    co_await host::Wait::Until([affected] {
+    // Removed rolls count as done.
+    auto receiving = [&affected] {
         for (auto& roll : affected)
-            if (roll && roll->usingKnotHoldelsCount > 0) return false;
-        return true;
-    });
+            if (roll && roll->usingKnotHoldelsCount > 0) return true;
+        return false;
+    };
+    while (receiving())
+        co_await host::Wait::NextFrame();
     FinishTool(onComplete);
 }
 

@@ -1,0 +1,131 @@
+#include "app/desktop/Shot.h"
+
+#include <SDL.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <stb/stb_image_write.h>
+
+#include "app/GameplayScene.h"
+#include "app/Scenes.h"
+#include "game/board/BoardNames.h"
+#include "game/board/LevelData.h"
+#include "game/flow/GameManager.h"
+#include "host/Engine.h"
+#include "host/Prefs.h"
+#include "host/TapTarget.h"
+#include "host/draw/UiDraw.h"
+#include "host/sdl/SdlApp.h"
+#include "host/sdl/SdlFontMetrics.h"
+#include "host/ui/Button.h"
+#include "host/ui/UiSystem.h"
+
+namespace tangle::desktop {
+
+namespace {
+
+constexpr float Step = 1.f / 60.f;
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void ClickButton(host::Engine& engine, const char* name) {
+    if (auto* g = engine.Find(name))
+        if (auto* b = g->GetComponent<host::ui::Button>()) b->Click();
+}
+
+bool TapCell(host::Engine& engine, CellTap t) {
+    auto* roll = engine.Find(CellName(RollPrefix, t.x, t.y));
+    auto* target = roll ? roll->GetComponentInChildren<host::TapTarget>() : nullptr;
+    if (target) target->Tap();
+    return target != nullptr;
+}
+
+} // namespace
+
+void AttachInterface(host::Engine& engine, host::sdl::SdlApp& app) {
+    host::ui::UiSystem::Of(engine).SetFontMetrics(
+        std::make_shared<host::sdl::SdlFontMetrics>(app.text()));
+    app.SetInterfaceDrawer(host::draw::DrawInterface);
+}
+
+std::filesystem::path DefaultAssetRoot() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto beside = exe.parent_path().parent_path() / "assets";
+        if (std::filesystem::exists(beside / "Fonts", ec)) return beside;
+    }
+    return TANGLE_DEFAULT_ASSET_DIR;
+}
+
+std::optional<ShotPicture> TakeShot(const DesktopOptions& o, std::string& error, bool& badInput) {
+    badInput = false;
+    int index = o.levelIndex.value_or(0);
+    SceneOptions scene;
+    scene.levels = ShippedLevels();
+    if (o.levelFile) {
+        auto text = ReadFile(*o.levelFile);
+        if (!text || !LevelData::Parse(LevelData::StripVersionPrefix(*text))) {
+            error = "\"" + *o.levelFile + "\" is not a level file that reads";
+            badInput = true;
+            return std::nullopt;
+        }
+        if (int(scene.levels->size()) <= index) scene.levels->resize(size_t(index) + 1);
+        (*scene.levels)[size_t(index)] = LevelFile::FromText(*text);
+    } else if (index >= int(scene.levels->size())) {
+        error = "there is no shipped level " + std::to_string(index);
+        badInput = true;
+        return std::nullopt;
+    }
+    host::Engine engine;
+    engine.SetAssetRoot(DefaultAssetRoot());
+    auto app = host::sdl::SdlApp::OpenOffscreen(engine, o.width, o.height, &error);
+    if (!app) return std::nullopt;
+    AttachInterface(engine, *app);
+    RegisterScenes(engine, std::move(scene));
+    host::PlayerPrefs::SetInt(GameManager::LevelKey, index);
+    LaunchApplication(engine);
+    engine.RunUntil([] { return GameManager::Instance && GameManager::Instance->levelSpawner; },
+                    5.f, Step);
+    engine.RunFor(0.5f, Step);
+    ShotPicture picture;
+    if (o.pressStart) {
+        ClickButton(engine, GameplayNames::StartButton);
+        engine.RunFor(0.5f, Step);
+    }
+    for (CellTap t : o.taps) {
+        if (!TapCell(engine, t)) ++picture.tapsRefused;
+        engine.RunFor(0.6f, Step);
+    }
+    engine.RunFor(o.seconds, Step);
+    app->Render();
+    picture.width = o.width;
+    picture.height = o.height;
+    picture.rgba.resize(size_t(o.width) * size_t(o.height) * 4);
+    if (SDL_RenderReadPixels(app->renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(),
+                             o.width * 4) != 0) {
+        error = std::string("cannot read the picture: ") + SDL_GetError();
+        return std::nullopt;
+    }
+    for (size_t i = 3; i < picture.rgba.size(); i += 4)
+        picture.rgba[i] = 255;
+    picture.drawn = app->lastFrame();
+    return picture;
+}
+
+bool WritePng(const ShotPicture& p, const std::filesystem::path& file, std::string& error) {
+    if (!stbi_write_png(file.string().c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4)) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tangle::desktop

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include "app/GameplayScene.h"
+#include "app/LevelScreen.h"
+#include "game/board/LevelSpawner.h"
+#include "game/board/Roll.h"
+#include "game/board/RollsManager.h"
+#include "game/economy/CoinsManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayToolManager.h"
+#include "game_flow/FlowWorld.h"
+#include "host/Prefs.h"
+#include "host/ui/Text.h"
+
+using namespace tangle;
+using tangle::testing::Fixture;
+using tangle::testing::GameplayWorld;
+namespace N = tangle::GameplayNames;
+
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+void PlayToWin(GameplayWorld& w) {
+    ASSERT_TRUE(w.Tap(0, 1));
+    w.Settle();
+    ASSERT_TRUE(w.Tap(1, 1));
+    w.Settle();
+}
+
+void PlayToLoss(GameplayWorld& w) {
+    for (int x = 0; x < 4; ++x) {
+        ASSERT_TRUE(w.Tap(x, 0)) << x;
+        w.Settle();
+    }
+}
+
+} // namespace
+
+TEST(GameManager, FreshInstallShowsLevelOneReadyToStart) {
+    GameplayWorld w("quick_win");
+    w.Load();
+    EXPECT_EQ(w.flow().levelNo, 0);
+    EXPECT_EQ(w.flow().levelText->text, "Level 1");
+    EXPECT_EQ(w.flow().startLevelButtonText->text, "LEVEL 1");
+    EXPECT_EQ(w.flow().skipLevelCoinAmount, 1500);
+    EXPECT_TRUE(w.Visible(N::StartPanel));
+    EXPECT_FALSE(w.Visible(N::ReloadButton));
+    EXPECT_FALSE(w.Visible(N::ShuffleButton));
+    EXPECT_FALSE(w.Tap(0, 1)) << "rolls wait for the start";
+    EXPECT_EQ(w.engine.Time().targetFrameRate, 60);
+
+    ASSERT_TRUE(w.Click(N::StartButton));
+    EXPECT_TRUE(w.flow().gameStarted);
+    EXPECT_FALSE(w.Visible(N::StartPanel));
+    EXPECT_TRUE(w.Visible(N::ReloadButton));
+    EXPECT_TRUE(w.Visible(N::ShuffleButton));
+    EXPECT_TRUE(w.Visible(N::ForceCollectButton));
+    EXPECT_EQ(w.audio().CountPlays("Click"), 1u);
+}
+
+TEST(GameManager, WinningShowsTheWinPanelAfterOneSecondAndPaysTheCoinPile) {
+    GameplayWorld w("quick_win");
+    w.Begin();
+    PlayToWin(w);
+    EXPECT_TRUE(w.flow().isWin);
+    EXPECT_TRUE(w.Visible(N::WinPanel));
+    EXPECT_FLOAT_EQ(w.engine.FindIncludingInactive(N::WinPanel)->transform()->localScale().x, 1.f);
+    EXPECT_GE(w.audio().CountPlays("Win"), 1u);
+    EXPECT_FALSE(w.Visible(N::ShuffleButton)) << "tools go with the win";
+    EXPECT_EQ(w.Coins(), 150) << "the coin pile pays 50";
+    EXPECT_EQ(w.RollCount(), 0);
+}
+
+TEST(GameManager, WinReportWaitsOneSecondBeforeThePanel) {
+    GameplayWorld w("quick_win");
+    w.Begin();
+    w.flow().Win();
+    w.engine.RunFor(0.95f);
+    EXPECT_FALSE(w.Visible(N::WinPanel));
+    w.engine.RunFor(0.1f);
+    EXPECT_TRUE(w.Visible(N::WinPanel));
+}
+
+TEST(GameManager, NextStoresTheFollowingLevelMarksTheSaveAndRebuildsTheScreen) {
+    GameplayWorld w({Fixture("quick_win"), Fixture("quick_loss")});
+    w.Begin();
+    PlayToWin(w);
+    ASSERT_TRUE(w.Click(N::NextButton));
+    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 1);
+    EXPECT_TRUE(Contains(w.facade.Dirty(), "level_completed"));
+    w.WaitForNewScreen();
+    EXPECT_EQ(w.flow().levelNo, 1);
+    EXPECT_EQ(w.flow().levelText->text, "Level 2");
+    EXPECT_TRUE(w.engine.Find("Roll_3_0")) << "the second level is on the board";
+    EXPECT_EQ(w.Coins(), 150) << "the balance survives the scene change";
+    EXPECT_EQ(CoinsManager::Instance->collectedCoinsText->text, "$150")
+        << "the new screen's label shows the balance";
+}
+
+TEST(GameManager, LosingShowsTheRetryPanelAndTheReviveButton) {
+    GameplayWorld w("quick_loss");
+    w.Begin();
+    PlayToLoss(w);
+    EXPECT_TRUE(w.flow().isRetry);
+    EXPECT_TRUE(w.flow().hasGameFailed);
+    EXPECT_TRUE(w.Visible(N::RetryPanel));
+    EXPECT_TRUE(w.Visible(N::ReviveButton));
+    EXPECT_FALSE(w.Visible(N::ShuffleButton));
+    EXPECT_GE(w.audio().CountPlays("Retry"), 1u);
+}
+
+TEST(GameManager, OutcomesAfterTheOtherAreIgnored) {
+    {
+        GameplayWorld w("quick_loss");
+        w.Begin();
+        PlayToLoss(w);
+        w.flow().Win();
+        w.Settle();
+        EXPECT_FALSE(w.flow().isWin) << "a win after a loss needs a running revive";
+        EXPECT_FALSE(w.Visible(N::WinPanel));
+    }
+    {
+        GameplayWorld w("quick_win");
+        w.Begin();
+        PlayToWin(w);
+        w.flow().Retry();
+        w.Settle();
+        EXPECT_FALSE(w.flow().isRetry);
+        EXPECT_FALSE(w.Visible(N::RetryPanel));
+    }
+}
+
+TEST(GameManager, LastLevelsShowComingSoonInsteadOfTheWinPanel) {
+    struct Case {
+        int level;
+        const char* panel;
+        const char* other;
+    };
+    for (const Case& c :
+         {Case{838, N::WinPanel, N::ComingSoonPanel}, Case{839, N::ComingSoonPanel, N::WinPanel}}) {
+        GameplayWorld w(std::vector<LevelFile>(840, Fixture("quick_win")), c.level);
+        w.Load();
+        w.flow().Win();
+        w.Settle();
+        EXPECT_TRUE(w.Visible(c.panel)) << c.level;
+        EXPECT_FALSE(w.Visible(c.other)) << c.level;
+    }
+}
+
+TEST(GameManager, SkipWithExactlyThePriceRebuildsTheNextLevelInPlace) {
+    GameplayWorld w({Fixture("quick_loss"), Fixture("quick_win")});
+    host::PlayerPrefs::SetInt("CoinsAmount", 1500);
+    w.Begin();
+    ASSERT_TRUE(w.Tap(0, 0));
+    w.Settle();
+    w.audio().ClearPlays();
+    w.facade.Clear();
+    host::Ref<GameManager> before(&w.flow());
+
+    w.flow().SkipLevel();
+    EXPECT_EQ(w.Coins(), 0);
+    EXPECT_EQ(w.flow().levelNo, 1);
+    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 1);
+    EXPECT_EQ(w.facade.Dirty(), (std::vector<std::string>{"coins_spent", "level_skipped"}));
+    EXPECT_EQ(w.LastToast(), "Level Skipped");
+    EXPECT_EQ(w.audio().CountPlays("Buy"), 1u);
+    EXPECT_FALSE(w.flow().gameStarted);
+    EXPECT_TRUE(w.Visible(N::StartPanel));
+    EXPECT_FALSE(w.Visible(N::ReloadButton));
+    EXPECT_FALSE(w.Visible(N::ShuffleButton));
+    EXPECT_EQ(w.flow().levelText->text, "Level 2");
+    w.Frame();
+    EXPECT_TRUE(before) << "no scene load: the same level flow goes on";
+    EXPECT_TRUE(w.engine.Find("Roll_1_1"));
+    EXPECT_FALSE(w.engine.Find("Roll_3_0")) << "the old board is gone";
+    ASSERT_TRUE(w.Click(N::StartButton));
+    EXPECT_TRUE(w.Tap(1, 1));
+}
+
+TEST(GameManager, SkipRefusesOnTheLastLevelAndWhenCoinsAreShort) {
+    struct Case {
+        int levels, coins;
+        const char* toast;
+    };
+    for (const Case& c :
+         {Case{1, 5000, "More Levels Coming Soon"}, Case{2, 1499, "Not Enough Coins"}}) {
+        std::vector<LevelFile> levels(size_t(c.levels), Fixture("quick_win"));
+        GameplayWorld w(levels);
+        host::PlayerPrefs::SetInt("CoinsAmount", c.coins);
+        w.Begin();
+        w.flow().SkipLevel();
+        EXPECT_EQ(w.LastToast(), c.toast);
+        EXPECT_EQ(w.Coins(), c.coins);
+        EXPECT_EQ(w.flow().levelNo, 0);
+        EXPECT_TRUE(w.flow().gameStarted);
+    }
+}
+
+TEST(GameManager, ReviveWithTooFewCoinsKeepsTheRetryPanel) {
+    GameplayWorld w("quick_loss");
+    host::PlayerPrefs::SetInt("CoinsAmount", 999);
+    w.Begin();
+    PlayToLoss(w);
+    ASSERT_TRUE(w.Click(N::ReviveButton));
+    EXPECT_EQ(w.LastToast(), "Not Enough Coins");
+    EXPECT_EQ(w.Coins(), 999);
+    EXPECT_TRUE(w.Visible(N::RetryPanel));
+    EXPECT_TRUE(w.flow().isRetry);
+}
+
+TEST(GameManager, ReviveWhereNothingMatchesEndsAtOnceAndTheLossComesBack) {
+    GameplayWorld w("quick_loss");
+    host::PlayerPrefs::SetInt("CoinsAmount", 1000);
+    w.Begin();
+    PlayToLoss(w);
+    ASSERT_TRUE(w.Click(N::ReviveButton));
+    EXPECT_EQ(w.Coins(), 0);
+    EXPECT_TRUE(w.flow().isReviveProcessing);
+    EXPECT_FALSE(w.flow().isRetry);
+    EXPECT_FALSE(w.Visible(N::RetryPanel));
+    EXPECT_TRUE(w.Visible(N::ShuffleButton));
+    w.engine.RunFor(0.55f);
+    EXPECT_FALSE(w.flow().isReviveProcessing) << "the free collection found nothing";
+    w.Settle();
+    EXPECT_TRUE(w.flow().isRetry) << "the checks ran again and found the loss";
+    EXPECT_TRUE(w.Visible(N::RetryPanel));
+}
+
+TEST(GameManager, ReviveCollectsMatchingHoldersFromBehindTheFrontForFree) {
+    GameplayWorld w("flow_revive");
+    host::PlayerPrefs::SetInt("CoinsAmount", 1000);
+    host::PlayerPrefs::SetInt("ItemForceCollectCount", 0);
+    w.Begin();
+    PlayToLoss(w);
+    ASSERT_TRUE(w.flow().isRetry);
+    ASSERT_TRUE(w.Click(N::ReviveButton));
+    w.engine.RunFor(0.6f);
+    ASSERT_TRUE(w.flow().isReviveProcessing) << "the collection is running";
+    int receiving = 0;
+    for (Roll* roll : w.tools().rollsManager->GetPlacedRollsSortedLeftToRight())
+        receiving += roll->consumedKnotHoldersCount;
+    EXPECT_EQ(receiving, 4) << "two 8s and two 16s from behind the fronts";
+    EXPECT_FALSE(w.flow().isRetry) << "the fail check stays silent while the revive runs";
+    w.Settle();
+    EXPECT_FALSE(w.flow().isReviveProcessing);
+    EXPECT_EQ(host::PlayerPrefs::GetInt("ItemForceCollectCount"), 0)
+        << "the revive's collect is free";
+    EXPECT_EQ(w.Coins(), 0);
+}
+
+TEST(GameManager, ResetDeletesEverythingStartsTheBalanceOverAndMarksTheSave) {
+    GameplayWorld w("quick_win");
+    host::PlayerPrefs::SetInt("CoinsAmount", 777);
+    host::PlayerPrefs::SetInt("ItemShuffleCount", 3);
+    host::PlayerPrefs::SetString("auth_token", "secret");
+    w.Begin();
+    w.flow().ResetGame();
+    EXPECT_FALSE(host::PlayerPrefs::HasKey("ItemShuffleCount"));
+    EXPECT_FALSE(host::PlayerPrefs::HasKey("auth_token"));
+    EXPECT_EQ(w.facade.Dirty().back(), "progress_reset");
+    w.WaitForNewScreen();
+    EXPECT_EQ(w.Coins(), 100);
+}
+
+TEST(GameManager, SceneOutsideTheBuildToastsAndLogs) {
+    GameplayWorld w("quick_win");
+    w.Begin();
+    w.flow().OpenScene(7);
+    EXPECT_EQ(w.LastToast(), "Scene Not Added");
+    EXPECT_TRUE(w.log.Contains("Scene with build index 7 is not added to Build Settings."));
+    w.flow().OpenScene(-1);
+    EXPECT_TRUE(w.log.Contains("Scene with build index -1 is not added to Build Settings."));
+}
+
+TEST(GameManager, WheelPanelOpensAndClosesFromItsButtons) {
+    GameplayWorld w("quick_win");
+    w.Begin();
+    ASSERT_TRUE(w.Click(N::SpinWheelButton));
+    EXPECT_TRUE(w.Visible(N::SpinWheelPanel));
+    ASSERT_TRUE(w.Click(N::SpinWheelCloseButton));
+    EXPECT_FALSE(w.Visible(N::SpinWheelPanel));
+}
+
+TEST(GameManager, DeveloperKeyBOnTheFirstLevelStoresMinusOneAndBuildsNothing) {
+    GameplayWorld w("quick_win");
+    w.Begin();
+    w.PressKey(host::Key::B);
+    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), -1);
+    w.engine.RunFor(0.2f);
+    ASSERT_TRUE(GameManager::Instance);
+    EXPECT_EQ(w.flow().levelNo, -1);
+    EXPECT_EQ(w.flow().levelText->text, "Level 0");
+    EXPECT_EQ(w.flow().startLevelButtonText->text, "LEVEL 0");
+    EXPECT_EQ(w.RollCount(), 0);
+}
+
+TEST(GameManager, DeveloperKeysJumpAheadAndGoBack) {
+    GameplayWorld w({Fixture("quick_win"), Fixture("quick_loss")});
+    w.Begin();
+    w.PressKey(host::Key::M);
+    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 20);
+    EXPECT_EQ(w.flow().levelNo, 0) << "M only stores";
+    w.engine.RunFor(0.2f);
+    w.PressKey(host::Key::N);
+    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 21);
+}
