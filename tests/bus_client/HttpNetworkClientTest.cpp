@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <stdexcept>
+
+#include "host/Log.h"
 
 #include "ClientWorld.h"
 #include "ScriptedHttpServer.h"
@@ -178,4 +182,18 @@ TEST(HttpNetworkClient, RequestsFromSeveralTasksRunSideBySide) {
     std::sort(bodies.begin(), bodies.end());
     EXPECT_EQ(bodies, (std::vector<std::string>{"\"/0\"", "\"/1\"", "\"/2\"", "\"/3\"", "\"/4\""}));
     EXPECT_EQ(x.world.transport.ActiveTransfers(), 0);
+}
+
+TEST(HttpNetworkClient, ThrowingCallbackStillReleasesTheRequest) {
+    host::LogCapture log;
+    Exchange x;
+    bool called = false;
+    x.world.runner->StartTask(x.world.transport.Send(
+        Request(x.server.BaseUrl() + "/", "GET"), [&](const NetworkResponse&) {
+            called = true;
+            throw std::runtime_error("callback failed");
+        }));
+    ASSERT_TRUE(x.world.Pump([&] { return called; }));
+    EXPECT_EQ(x.world.transport.ActiveTransfers(), 0);
+    EXPECT_TRUE(log.ContainsSubstring("callback failed")); // the failure still surfaces
 }

@@ -115,13 +115,23 @@ class Transfer {
                 response.ErrorMessage = errorBuffer_[0] ? std::string(errorBuffer_)
                                                         : curl_easy_strerror(finish_.result);
             else
-                response.ErrorMessage =
-                    "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status);
+                response.ErrorMessage = StatusLine(status);
         }
         return response;
     }
 
   private:
+    // "HTTP/1.1 404 Not Found", with the version the answer came in.
+    std::string StatusLine(long status) const {
+        long version = CURL_HTTP_VERSION_NONE;
+        curl_easy_getinfo(easy_, CURLINFO_HTTP_VERSION, &version);
+        const char* name = version == CURL_HTTP_VERSION_1_0   ? "HTTP/1.0"
+                           : version == CURL_HTTP_VERSION_2_0 ? "HTTP/2"
+                           : version == CURL_HTTP_VERSION_3   ? "HTTP/3"
+                                                              : "HTTP/1.1";
+        return std::string(name) + " " + std::to_string(status) + " " + ReasonPhrase(status);
+    }
+
     static std::string ReasonPhrase(long status) {
         switch (status) {
         case 400:
