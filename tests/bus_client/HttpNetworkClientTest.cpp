@@ -8,6 +8,7 @@
 
 #include "ClientWorld.h"
 #include "ScriptedHttpServer.h"
+#include "SelfSignedTlsServer.h"
 
 using namespace Bus;
 using testing_client::ClientWorld;
@@ -196,4 +197,15 @@ TEST(HttpNetworkClient, ThrowingCallbackStillReleasesTheRequest) {
     ASSERT_TRUE(x.world.Pump([&] { return called; }));
     EXPECT_EQ(x.world.transport.ActiveTransfers(), 0);
     EXPECT_TRUE(log.ContainsSubstring("callback failed")); // the failure still surfaces
+}
+
+TEST(HttpNetworkClient, RefusesAServerWhoseCertificateItCannotVerify) {
+    testing_http::SelfSignedTlsServer tls;
+    Exchange x;
+    x.Send(Request(tls.BaseUrl() + "/", "GET"));
+    ASSERT_TRUE(x.Run());
+    EXPECT_FALSE(x.response->Success);
+    EXPECT_EQ(x.response->StatusCode, 0);
+    EXPECT_FALSE(x.response->ErrorMessage.empty());
+    EXPECT_EQ(tls.CompletedHandshakes(), 0);
 }
