@@ -141,8 +141,9 @@ void ScrollRect::OnPointerDown(PointerEventData&) {
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (!content) return;
+    // From where the press began, so the content stays under the finger past the threshold.
     Vec2 local;
-    if (!view()->ScreenPointToLocal(e.position, local)) return;
+    if (!view()->ScreenPointToLocal(e.pressPosition, local)) return;
     pointerStart_ = local;
     contentStart_ = content->anchoredPosition();
     dragging_ = true;

@@ -4,9 +4,14 @@
 #include "host/GameObject.h"
 #include "host/ui/CanvasGroup.h"
 #include "host/ui/EventSystem.h"
+#include "host/ui/RectTransform.h"
 #include "host/ui/UiSystem.h"
 
 namespace host::ui {
+
+RectTransform* Selectable::rectTransform() const {
+    return RectTransform::Of(gameObject());
+}
 
 bool Selectable::IsInteractable() const {
     return interactable && CanvasGroup::Combined(gameObject()).interactable;

@@ -12,6 +12,8 @@
 
 namespace host::ui {
 
+class RectTransform;
+
 struct ColorBlock {
     Color normalColor{1, 1, 1, 1};
     Color highlightedColor{0.9608f, 0.9608f, 0.9608f, 1};
@@ -38,6 +40,7 @@ class Selectable : public ComponentOf<Selectable>,
     ColorBlock colors;
     Ref<Graphic> targetGraphic; // defaults to a graphic on the same object
 
+    RectTransform* rectTransform() const;
     bool IsInteractable() const;
     SelectionState currentSelectionState() const;
     bool isPointerInside() const { return pointerInside_; }

@@ -14,7 +14,10 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 }
 
 void Toggle::Set(bool on, bool notify) {
-    if (on == isOn_) return;
+    if (on == isOn_) {
+        ShowGraphic();
+        return;
+    }
     ToggleGroup* g = group_.get();
     if (!on && g && !g->allowSwitchOff && isActiveAndEnabled()) {
         bool otherOn = false;
@@ -29,7 +32,12 @@ void Toggle::Set(bool on, bool notify) {
 }
 
 void Toggle::ShowGraphic() {
+    shownGraphic_ = graphic.get();
     if (Graphic* g = graphic.get()) g->CrossFadeAlpha(isOn_ ? 1.f : 0.f, 0);
+}
+
+void Toggle::OnRefresh() {
+    if (graphic.get() != shownGraphic_) ShowGraphic();
 }
 
 void Toggle::SetGroup(ToggleGroup* group) {

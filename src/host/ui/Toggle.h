@@ -27,11 +27,16 @@ class Toggle : public ComponentOf<Toggle, Selectable>, public IPointerClickHandl
     void OnEnable() override;
     void OnDisable() override;
 
+  protected:
+    // A checkmark assigned after the toggle was enabled gets its look in the next frame.
+    void OnRefresh() override;
+
   private:
     friend class ToggleGroup;
     void Set(bool on, bool notify);
     void ShowGraphic();
     bool isOn_ = false;
+    const Graphic* shownGraphic_ = nullptr;
     Ref<ToggleGroup> group_;
 };
 
