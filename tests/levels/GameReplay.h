@@ -1,0 +1,24 @@
+// Runs the game's headless driver, tangle-sim, on a level file with a tap sequence and reads
+// its one-line JSON answer, so the level tools' model can be held against the game itself.
+#pragma once
+
+#include "LevelFile.h"
+
+#include <string>
+#include <vector>
+
+namespace tangle::levels::testing {
+
+struct GameRun {
+    bool ok = false;     // the driver ran and answered
+    std::string error;   // what went wrong otherwise
+    std::string outcome; // "won", "lost" or "playing"
+    int tapsApplied = 0;
+    int tapsRefused = 0;
+    int rollsLeft = 0;
+};
+
+GameRun RunGame(const std::string& simBinary, const std::string& levelFile, int levelIndex,
+                const std::vector<Position>& taps);
+
+} // namespace tangle::levels::testing
