@@ -8,7 +8,8 @@
 //
 // Refs copied while a subtree is being instantiated are recorded, and after the copy
 // is built the ones that point inside the original subtree are moved to the copy
-// (see RefRemap). Refs held in lambdas are not remapped.
+// (see RefRemap). That includes Refs captured by lambdas in std::function members, which
+// are copied with them.
 #pragma once
 
 #include <cstdint>

@@ -477,3 +477,16 @@ TEST_F(CoreTest, TheIndexKeepsCreationOrderThroughRemovalsRenamesAndRetags) {
     auto* again = GameObject::Create("Knot(Clone)");
     EXPECT_EQ(engine.Find("Knot(Clone)"), again);
 }
+
+TEST_F(CoreTest, RefsCapturedByCallbacksOfACopiedComponentPointIntoTheCopy) {
+    struct Callback : ComponentOf<Callback> {
+        std::function<GameObject*()> target;
+    };
+    auto* live = GameObject::Create("Wheel");
+    Ref<GameObject> disc = GameObject::Create("Disc", live->transform());
+    live->AddComponent<Callback>()->target = [disc] { return disc.get(); };
+    GameObject* copy = engine.Instantiate(Template(live));
+    EXPECT_EQ(copy->GetComponent<Callback>()->target(),
+              copy->transform()->GetChild(0)->gameObject());
+    EXPECT_EQ(live->GetComponent<Callback>()->target(), disc.get());
+}
