@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <wire/Crypto.h>
 
 namespace tangle::server {
 
@@ -29,43 +30,31 @@ std::string Settings::Problem() const {
     if (identityKey.empty()) return "setting \"identity_key\" is missing";
     if (storeKey.empty()) return "setting \"store_key\" is missing";
     if (webClientId.empty()) return "setting \"web_client_id\" is missing";
-    if (tokenLifetimeSeconds <= 0) return "setting \"token_lifetime_seconds\" must be positive";
+    if (tokenLifetimeSeconds <= 0 || tokenLifetimeSeconds > 2147483647) {
+        return "setting \"token_lifetime_seconds\" must be positive and fit 32 bits";
+    }
     if (timestampWindowSeconds <= 0) return "setting \"timestamp_window_seconds\" must be positive";
     if (threads <= 0) return "setting \"threads\" must be positive";
     return "";
 }
 
-static bool ReadString(const json& root, const char* key, bool required, std::string& out,
-                       std::string* error) {
+// Reads one setting. Messages name the key but never echo the value (it may be a secret).
+template <class T>
+static bool Read(const json& root, const char* key, bool required, T& out, std::string* error) {
+    auto fail = [&](const char* problem) {
+        if (error) *error = std::string("setting \"") + key + "\" " + problem;
+        return false;
+    };
     auto it = root.find(key);
-    if (it == root.end() || it->is_null()) {
-        if (required && error) *error = std::string("setting \"") + key + "\" is missing";
-        return !required;
+    if (it == root.end() || it->is_null()) return required ? fail("is missing") : true;
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (!it->is_string()) return fail("must be a string");
+        out = it->get<std::string>();
+        if (required && out.empty()) return fail("is empty");
+    } else {
+        if (!it->is_number_integer()) return fail("must be a whole number");
+        out = it->get<int64_t>();
     }
-    if (!it->is_string()) {
-        if (error) *error = std::string("setting \"") + key + "\" must be a string";
-        return false;
-    }
-    out = it->get<std::string>();
-    if (required && out.empty()) {
-        if (error) *error = std::string("setting \"") + key + "\" is empty";
-        return false;
-    }
-    return true;
-}
-
-static bool ReadInt(const json& root, const char* key, bool required, int64_t& out,
-                    std::string* error) {
-    auto it = root.find(key);
-    if (it == root.end() || it->is_null()) {
-        if (required && error) *error = std::string("setting \"") + key + "\" is missing";
-        return !required;
-    }
-    if (!it->is_number_integer()) {
-        if (error) *error = std::string("setting \"") + key + "\" must be a whole number";
-        return false;
-    }
-    out = it->get<int64_t>();
     return true;
 }
 
@@ -79,16 +68,16 @@ std::optional<Settings> Settings::Parse(const std::string& text, const std::file
     Settings s;
     std::string products, legal;
     int64_t threads = s.threads;
-    if (!ReadString(root, "app_id", true, s.appId, error) ||
-        !ReadString(root, "app_secret", true, s.appSecret, error) ||
-        !ReadString(root, "identity_key", true, s.identityKey, error) ||
-        !ReadString(root, "store_key", true, s.storeKey, error) ||
-        !ReadString(root, "web_client_id", true, s.webClientId, error) ||
-        !ReadInt(root, "token_lifetime_seconds", true, s.tokenLifetimeSeconds, error) ||
-        !ReadInt(root, "timestamp_window_seconds", false, s.timestampWindowSeconds, error) ||
-        !ReadString(root, "products_file", false, products, error) ||
-        !ReadString(root, "legal_dir", false, legal, error) ||
-        !ReadInt(root, "threads", false, threads, error)) {
+    if (!Read(root, "app_id", true, s.appId, error) ||
+        !Read(root, "app_secret", true, s.appSecret, error) ||
+        !Read(root, "identity_key", true, s.identityKey, error) ||
+        !Read(root, "store_key", true, s.storeKey, error) ||
+        !Read(root, "web_client_id", true, s.webClientId, error) ||
+        !Read(root, "token_lifetime_seconds", true, s.tokenLifetimeSeconds, error) ||
+        !Read(root, "timestamp_window_seconds", false, s.timestampWindowSeconds, error) ||
+        !Read(root, "products_file", false, products, error) ||
+        !Read(root, "legal_dir", false, legal, error) ||
+        !Read(root, "threads", false, threads, error)) {
         return std::nullopt;
     }
     s.threads = static_cast<int>(threads);
@@ -114,6 +103,45 @@ std::optional<Settings> Settings::LoadFile(const std::filesystem::path& file, st
     auto settings = Parse(text.str(), file.parent_path(), &problem);
     if (!settings && error) *error = file.string() + ": " + problem;
     return settings;
+}
+
+} // namespace tangle::server
+
+namespace tangle::server {
+
+std::optional<Settings> Settings::LoadOrCreate(const std::filesystem::path& file,
+                                               std::string* error) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(file)) {
+        json fresh = {{"app_id", "tangle-desktop"},
+                      {"app_secret", Bus::Crypto::RandomHex(32)},
+                      {"identity_key", Bus::Crypto::RandomHex(32)},
+                      {"store_key", Bus::Crypto::RandomHex(32)},
+                      {"web_client_id", "tangle-desktop.local"},
+                      {"token_lifetime_seconds", 30 * 24 * 3600}};
+        std::error_code ec;
+        if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+        fs::path temp = file;
+        temp += ".new";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            if (!out) {
+                if (error) *error = "cannot create settings file " + file.string();
+                return std::nullopt;
+            }
+        }
+        // Restrict the file before the secrets go in.
+        fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace, ec);
+        std::ofstream(temp, std::ios::binary | std::ios::trunc) << fresh.dump(2) << "\n";
+        fs::rename(temp, file, ec);
+        if (ec) {
+            if (error)
+                *error = "cannot create settings file " + file.string() + ": " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return LoadFile(file, error);
 }
 
 } // namespace tangle::server

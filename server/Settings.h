@@ -32,6 +32,10 @@ struct Settings {
     // token_lifetime_seconds (required) and timestamp_window_seconds, products_file,
     // legal_dir, threads (optional). Relative paths are taken from the file's folder.
     static std::optional<Settings> LoadFile(const std::filesystem::path& file, std::string* error);
+    // For the embedded server of the desktop program: loads the file, or first creates it
+    // with fresh random secrets, readable and writable only by the user.
+    static std::optional<Settings> LoadOrCreate(const std::filesystem::path& file,
+                                                std::string* error);
     static std::optional<Settings> Parse(const std::string& json, const std::filesystem::path& base,
                                          std::string* error);
     // The first missing or invalid required setting, or "" when the settings are usable.
