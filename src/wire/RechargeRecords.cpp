@@ -3,7 +3,7 @@
 namespace Bus {
 
 bool IsPaidStatus(const NullableString& status) {
-    return status && detail::KeyEquals(*status, "paid");
+    return status && EqualsIgnoreCase(*status, "paid");
 }
 
 } // namespace Bus

@@ -29,14 +29,14 @@ char Lower(char c) {
 
 } // namespace
 
-namespace detail {
-
-bool KeyEquals(std::string_view a, std::string_view b) {
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
 }
+
+namespace detail {
 
 void FailType(const std::string& path, const char* expected, const Json& got) {
     std::string where = path.empty() ? "the root" : "'" + path + "'";

@@ -71,9 +71,11 @@ class RecordReadError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// ASCII letters compared without regard to case (how keys and status words match).
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
 namespace detail {
 
-bool KeyEquals(std::string_view a, std::string_view b); // ASCII case-insensitive
 [[noreturn]] void FailType(const std::string& path, const char* expected, const Json& got);
 std::string Dump(const Json& value);
 std::string JoinPath(const std::string& path, std::string_view key);
@@ -211,7 +213,7 @@ template <Record T> void ReadRecord(const Json& json, T& record, const std::stri
             [&](const auto&... field) {
                 // The first field whose name matches takes the value; a repeated key
                 // overwrites, as the last one is what the sender meant.
-                (void)((KeyEquals(field.name, key)
+                (void)((EqualsIgnoreCase(field.name, key)
                             ? (Codec<std::remove_cvref_t<decltype(record.*(field.member))>>::Read(
                                    it.value(), record.*(field.member), JoinPath(path, field.name)),
                                true)

@@ -1,12 +1,12 @@
 #include "NetworkRequest.h"
 
-#include <strings.h>
+#include "wire/Record.h"
 
 namespace Bus {
 
 void HeaderMap::Set(const std::string& name, const std::string& value) {
     for (auto& entry : entries_) {
-        if (strcasecmp(entry.first.c_str(), name.c_str()) == 0) {
+        if (EqualsIgnoreCase(entry.first, name)) {
             entry.second = value;
             return;
         }
@@ -16,7 +16,7 @@ void HeaderMap::Set(const std::string& name, const std::string& value) {
 
 const std::string* HeaderMap::Find(const std::string& name) const {
     for (const auto& entry : entries_)
-        if (strcasecmp(entry.first.c_str(), name.c_str()) == 0) return &entry.second;
+        if (EqualsIgnoreCase(entry.first, name)) return &entry.second;
     return nullptr;
 }
 
