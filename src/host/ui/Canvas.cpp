@@ -62,8 +62,9 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
+    // Fitted in the next layout pass (or by FitToScreen), so a canvas made in code can still be
+    // switched to world space before it is moved onto the screen.
     UiSystem::Of(engine()).Add(this);
-    FitToScreen();
 }
 
 void Canvas::OnDisable() {
