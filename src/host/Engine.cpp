@@ -364,12 +364,16 @@ void Engine::UnindexTag(GameObject* g) {
     Unlink(byTag_, g->tag_, g, 1);
 }
 
-GameObject* Engine::Find(const std::string& name) const {
-    auto it = byName_.find(name);
-    if (it == byName_.end()) return nullptr;
-    for (GameObject* g = it->second.head; g; g = g->links_[0].next)
+GameObject* Engine::FirstActive(const Index& index, const std::string& key, int which) {
+    auto it = index.find(key);
+    if (it == index.end()) return nullptr;
+    for (GameObject* g = it->second.head; g; g = g->links_[which].next)
         if (g->activeInHierarchy()) return g;
     return nullptr;
+}
+
+GameObject* Engine::Find(const std::string& name) const {
+    return FirstActive(byName_, name, 0);
 }
 
 GameObject* Engine::FindIncludingInactive(const std::string& name) const {
@@ -378,11 +382,7 @@ GameObject* Engine::FindIncludingInactive(const std::string& name) const {
 }
 
 GameObject* Engine::FindWithTag(const std::string& tag) const {
-    auto it = byTag_.find(tag);
-    if (it == byTag_.end()) return nullptr;
-    for (GameObject* g = it->second.head; g; g = g->links_[1].next)
-        if (g->activeInHierarchy()) return g;
-    return nullptr;
+    return FirstActive(byTag_, tag, 1);
 }
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) const {

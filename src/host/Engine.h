@@ -197,6 +197,7 @@ class Engine {
     using Index = std::unordered_map<std::string, Bucket>;
     static void Link(Index& index, const std::string& key, GameObject* g, int which);
     static void Unlink(Index& index, const std::string& key, GameObject* g, int which);
+    static GameObject* FirstActive(const Index& index, const std::string& key, int which);
     Index byName_;
     Index byTag_;
 

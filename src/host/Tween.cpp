@@ -14,7 +14,8 @@ namespace {
 using Kind = TweenState::Kind;
 
 // A state aimed at a transform, keyed by its game object; null when there is none.
-std::shared_ptr<TweenState> ForTransform(Transform* t, Kind kind, Vec3 end, float duration) {
+std::shared_ptr<TweenState> ForTransform(Transform* t, Kind kind, Vec3 end, float duration,
+                                         bool local = false) {
     if (!t) {
         Log::Error("A tween was asked for without a transform");
         return nullptr;
@@ -26,6 +27,7 @@ std::shared_ptr<TweenState> ForTransform(Transform* t, Kind kind, Vec3 end, floa
     s->key = t->gameObject();
     s->targeted = true;
     s->end = end;
+    s->local = local;
     s->duration = std::max(duration, 0.f);
     return s;
 }
@@ -52,11 +54,8 @@ namespace {
 // Position tweens: all axes (axis < 0) or one, in world or local space.
 std::shared_ptr<TweenState> PositionState(Transform* t, Vec3 end, float duration, bool local,
                                           int axis) {
-    auto s = ForTransform(t, Kind::Position, end, duration);
-    if (s) {
-        s->local = local;
-        s->axis = axis;
-    }
+    auto s = ForTransform(t, Kind::Position, end, duration, local);
+    if (s) s->axis = axis;
     return s;
 }
 } // namespace
@@ -95,23 +94,15 @@ Tween Tween::Jump(Transform* t, Vec3 end, float power, int jumps, float duration
     return Start(std::move(s));
 }
 
-namespace {
-std::shared_ptr<TweenState> RotationState(Transform* t, Vec3 euler, float duration, RotateMode mode,
-                                          bool local) {
-    auto s = ForTransform(t, Kind::Rotation, euler, duration);
-    if (s) {
-        s->mode = mode;
-        s->local = local;
-    }
-    return s;
-}
-} // namespace
-
 Tween Tween::Rotate(Transform* t, Vec3 euler, float duration, RotateMode mode) {
-    return Start(RotationState(t, euler, duration, mode, false));
+    auto s = ForTransform(t, Kind::Rotation, euler, duration);
+    if (s) s->mode = mode;
+    return Start(std::move(s));
 }
 Tween Tween::LocalRotate(Transform* t, Vec3 euler, float duration, RotateMode mode) {
-    return Start(RotationState(t, euler, duration, mode, true));
+    auto s = ForTransform(t, Kind::Rotation, euler, duration, true);
+    if (s) s->mode = mode;
+    return Start(std::move(s));
 }
 
 Tween Tween::Scale(Transform* t, Vec3 end, float duration) {
