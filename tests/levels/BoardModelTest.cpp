@@ -2,20 +2,17 @@
 // recomputed, ice thawing only while movable, one lock per key, partners following, and
 // the exact win and fail conditions.
 #include "BoardModel.h"
+#include "Generator.h"
 #include "LevelBuilder.h"
+#include "Random.h"
 
 #include <gtest/gtest.h>
 
 namespace tangle::levels {
 namespace {
 
+using testing::Containers;
 using testing::LevelBuilder;
-
-ModelOptions Containers(int n) {
-    ModelOptions o;
-    o.containers = n;
-    return o;
-}
 
 const BoardModel::Roll& At(const BoardModel& m, int x, int y) {
     int i = m.RollAt({x, y});
@@ -306,6 +303,28 @@ TEST(BoardModel, ARefusedTapChangesNothing) {
     EXPECT_FALSE(m.TapCell({0, 0}));
     EXPECT_FALSE(m.TapCell({5, 5}));
     EXPECT_EQ(m.Hash(), before);
+}
+
+TEST(BoardModel, OutcomesDoNotDependOnTheTransferLength) {
+    // Only the order of events matters; any transfer over 0.6 s gives the same states.
+    for (int index : {30, 75, 110, 300}) {
+        GeneratedLevel g;
+        ASSERT_TRUE(GenerateLevel(index, 3, GeneratorOptions{}, g, nullptr));
+        Random rng(11, static_cast<uint64_t>(index));
+        std::vector<BoardModel> models;
+        for (int ms : {700, 1550, 4000}) {
+            ModelOptions o = Containers(ContainerCount(index));
+            o.transferMs = ms;
+            models.emplace_back(g.level, o);
+        }
+        while (models[0].outcome() == Outcome::Playing && !models[0].Stuck()) {
+            int roll = rng.Pick(models[0].TappableRolls());
+            for (BoardModel& m : models)
+                ASSERT_TRUE(m.Tap(roll));
+            for (BoardModel& m : models)
+                ASSERT_EQ(m.Hash(), models[0].Hash()) << "level " << index;
+        }
+    }
 }
 
 } // namespace

@@ -1,33 +1,19 @@
 #include "GameReplay.h"
 
+#include "Command.h"
 #include "Solver.h"
 
 #include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 
 namespace tangle::levels::testing {
 
 GameRun RunGame(const std::string& simBinary, const std::string& levelFile, int levelIndex,
                 const std::vector<Position>& taps) {
     GameRun run;
-    std::string cmd = simBinary + " --level '" + levelFile + "' --level-index " +
-                      std::to_string(levelIndex) + " --taps '" + FormatTaps(taps) + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-        run.error = "cannot start " + simBinary;
-        return run;
-    }
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    int status = pclose(p);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    CommandResult r = RunCommand(simBinary + " --level '" + levelFile + "' --level-index " +
+                                 std::to_string(levelIndex) + " --taps '" + FormatTaps(taps) + "'");
+    const std::string& out = r.output;
+    if (r.status != 0) {
         run.error = "tangle-sim failed: " + out;
         return run;
     }

@@ -2,12 +2,19 @@
 // one call a piece.
 #pragma once
 
+#include "BoardModel.h"
 #include "LevelFile.h"
 
 #include <initializer_list>
 #include <vector>
 
 namespace tangle::levels::testing {
+
+inline ModelOptions Containers(int n) {
+    ModelOptions o;
+    o.containers = n;
+    return o;
+}
 
 class LevelBuilder {
   public:

@@ -1,13 +1,11 @@
 // The tangle-levels program end to end: bad files are named with their fault and exit 2,
 // broken sets fail the check, generation is reproducible, previews are written.
+#include "Command.h"
 #include "LevelBuilder.h"
 #include "LevelFile.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,21 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status;
-    std::string output;
-};
+using testing::CommandResult;
 
-RunResult Levels(const std::string& args) {
-    std::string cmd = std::string(TANGLE_LEVELS_BIN) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+CommandResult Levels(const std::string& args) {
+    return testing::RunCommand(std::string(TANGLE_LEVELS_BIN) + " " + args);
 }
 
 class TempDir {
@@ -81,7 +68,7 @@ TEST_P(LevelsCliBadFiles, NameTheFileAndTheFaultAndExit2) {
     char args[512];
     bool folder = std::string(GetParam().command).rfind("check", 0) == 0;
     std::snprintf(args, sizeof args, GetParam().command, folder ? dir.str().c_str() : file.c_str());
-    RunResult r = Levels(args);
+    CommandResult r = Levels(args);
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find(file + ": " + GetParam().fault), std::string::npos) << r.output;
 }
@@ -96,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "gridSize: expected an object"}));
 
 TEST(LevelsCli, AMissingFileIsReported) {
-    RunResult r = Levels("solve /nonexistent/level.json");
+    CommandResult r = Levels("solve /nonexistent/level.json");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("/nonexistent/level.json: cannot open the file"), std::string::npos);
 }
@@ -106,14 +93,14 @@ TEST(LevelsCli, BadArgumentsExit2WithUsage) {
     EXPECT_EQ(Levels("frobnicate").status, 2);
     EXPECT_EQ(Levels("solve x.json --level-index seven").status, 2);
     EXPECT_EQ(Levels("generate --count 0 --seed 1 --out /tmp/x").status, 2);
-    RunResult help = Levels("--help");
+    CommandResult help = Levels("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("generate --count N --seed S --out DIR"), std::string::npos);
 }
 
 TEST(LevelsCli, SolvePrintsTheWinningTaps) {
     TempDir dir;
-    RunResult r = Levels("solve " + dir.File("tiny.json", Tiny()));
+    CommandResult r = Levels("solve " + dir.File("tiny.json", Tiny()));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("winnable in 1 taps"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(": 0,0"), std::string::npos) << r.output;
@@ -123,7 +110,7 @@ TEST(LevelsCli, SolveSaysWhyALevelCannotBeWon) {
     TempDir dir;
     std::string file = dir.File(
         "short.json", WriteLevel(testing::LevelBuilder(1, 1).Roll(0, 0, 8).Column({8, 8}).Build()));
-    RunResult r = Levels("solve " + file);
+    CommandResult r = Levels("solve " + file);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("not winnable: colour 8 has 2 knot holders"), std::string::npos)
         << r.output;
@@ -134,7 +121,7 @@ TEST(LevelsCli, CheckFailsABrokenSetAndSummarises) {
     dir.File("level_000.json", Tiny());
     dir.File("level_001.json",
              WriteLevel(testing::LevelBuilder(1, 1).Roll(0, 0, 8).Column({8, 8}).Build()));
-    RunResult r = Levels("check " + dir.str());
+    CommandResult r = Levels("check " + dir.str());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("BROKEN " + dir.str() + "/level_001.json: colour 8 has 2 knot"),
               std::string::npos)
@@ -153,14 +140,14 @@ TEST(LevelsCli, GenerateIsReproducibleAndPassesCheck) {
         EXPECT_FALSE(Read(a.str() + name).empty());
         EXPECT_EQ(Read(a.str() + name), Read(b.str() + name)) << name;
     }
-    RunResult check = Levels("check " + a.str());
+    CommandResult check = Levels("check " + a.str());
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
 TEST(LevelsCli, RenderWritesAPng) {
     TempDir dir;
     std::string out = dir.str() + "/tiny.png";
-    RunResult r = Levels("render " + dir.File("tiny.json", Tiny()) + " --out " + out);
+    CommandResult r = Levels("render " + dir.File("tiny.json", Tiny()) + " --out " + out);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(Read(out).substr(1, 3), "PNG");
 }

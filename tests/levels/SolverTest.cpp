@@ -9,13 +9,8 @@
 namespace tangle::levels {
 namespace {
 
+using testing::Containers;
 using testing::LevelBuilder;
-
-ModelOptions Containers(int n) {
-    ModelOptions o;
-    o.containers = n;
-    return o;
-}
 
 // The front roll (8) must wait in a container while the roll behind it (16) takes the first
 // holders: one container is too few, two are enough.

@@ -20,8 +20,9 @@ enum class KeyChoice { FirstBuilt, LastBuilt };
 struct ModelOptions {
     int containers = 4;
     // Length of one holder's rope transfer, in milliseconds: the game's two rope-end moves
-    // plus 23 knot steps. Any length above half a second gives the same event order.
-    int transferMs = 2300;
+    // plus 23 knot steps (0.2 + 23 x 0.05 + 0.2 s). Any length above 0.6 s gives the same
+    // order of events, and so the same outcomes.
+    int transferMs = 1550;
     KeyChoice keyChoice = KeyChoice::FirstBuilt;
     // Planning mode for the generator: a roll is cleared the moment it lands, so only the
     // board's own rules (movability, ice, keys, pipes, partners) limit the taps.

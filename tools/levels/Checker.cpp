@@ -57,19 +57,6 @@ double Percent(int part, int whole) {
 
 } // namespace
 
-unsigned MechanicsOf(const LevelData& level) {
-    unsigned m = 0;
-    for (const BlockData& b : level.blocks) {
-        if (b.IsPipe() && !b.attachments.empty()) m |= Pipes;
-        if (!b.IsRoll()) continue;
-        if (b.state.isHidden) m |= HiddenRolls;
-        if (b.state.isFrozen) m |= FrozenRolls;
-        if (b.state.isKey || b.IsLocked()) m |= KeysAndLocks;
-        if (b.IsConnected()) m |= ConnectedPairs;
-    }
-    return m;
-}
-
 std::vector<LevelReport> CheckLevels(const std::vector<std::string>& files,
                                      const CheckOptions& options, std::ostream* progress) {
     std::vector<LevelReport> reports(files.size());

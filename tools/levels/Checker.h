@@ -40,6 +40,4 @@ std::vector<LevelReport> CheckLevels(const std::vector<std::string>& files,
 
 void PrintSummary(const std::vector<LevelReport>& reports, std::ostream& out);
 
-unsigned MechanicsOf(const LevelData& level);
-
 } // namespace tangle::levels

@@ -65,6 +65,19 @@ std::string MechanicNames(unsigned m) {
     return s.empty() ? "plain" : s;
 }
 
+unsigned MechanicsOf(const LevelData& level) {
+    unsigned m = 0;
+    for (const BlockData& b : level.blocks) {
+        if (b.IsPipe() && !b.attachments.empty()) m |= Pipes;
+        if (!b.IsRoll()) continue;
+        if (b.state.isHidden) m |= HiddenRolls;
+        if (b.state.isFrozen) m |= FrozenRolls;
+        if (b.state.isKey || b.IsLocked()) m |= KeysAndLocks;
+        if (b.IsConnected()) m |= ConnectedPairs;
+    }
+    return m;
+}
+
 LevelRecipe RecipeFor(int index, Random& rng) {
     LevelRecipe r;
     r.index = index;

@@ -3,6 +3,7 @@
 // ahead of the easy order. Mechanics arrive one at a time, then combine.
 #pragma once
 
+#include "LevelFile.h"
 #include "Random.h"
 
 #include <string>
@@ -18,6 +19,8 @@ enum Mechanic : unsigned {
 };
 constexpr unsigned AllMechanics = 31;
 std::string MechanicNames(unsigned mechanics);
+// The mechanics a level really uses.
+unsigned MechanicsOf(const LevelData& level);
 
 // First level index of each mechanic, in the order they arrive.
 constexpr int HiddenFrom = 10, FrozenFrom = 25, PipesFrom = 45, KeysFrom = 70, PairsFrom = 100,

@@ -234,19 +234,6 @@ void DealHolders(LevelData& level, const std::vector<int>& plan, const LevelReci
     }
 }
 
-unsigned UsedMechanics(const LevelData& level) {
-    unsigned m = 0;
-    for (const BlockData& b : level.blocks) {
-        if (b.IsPipe() && !b.attachments.empty()) m |= Pipes;
-        if (!b.IsRoll()) continue;
-        if (b.state.isHidden) m |= HiddenRolls;
-        if (b.state.isFrozen) m |= FrozenRolls;
-        if (b.state.isKey || b.IsLocked()) m |= KeysAndLocks;
-        if (b.IsConnected()) m |= ConnectedPairs;
-    }
-    return m;
-}
-
 struct Candidate {
     GeneratedLevel level;
     bool winnable = false;
@@ -276,7 +263,7 @@ Candidate TryOnce(const LevelRecipe& recipe, Random& rng, const GeneratorOptions
     c.winnable = true;
     c.level.level = std::move(level);
     c.level.recipe = recipe;
-    c.level.mechanics = UsedMechanics(c.level.level);
+    c.level.mechanics = MechanicsOf(c.level.level);
     c.level.greedyWins = PlayGreedy(c.level.level, model).Won();
     c.level.solverStates = solved.states;
     c.level.solution = std::move(solved.taps);
