@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/sim/SimOptions.h"
+#include "game_flow/FlowWorld.h"
+
+using tangle::sim::ParseSimOptions;
+using tangle::testing::FixturePath;
+
+namespace {
+
+struct SimRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the built tangle-sim with arguments (already shell-quoted where needed).
+SimRun Sim(const std::string& args) {
+    const std::string errFile = ::testing::TempDir() + "tangle_sim_err.txt";
+    const std::string command =
+        std::string(TANGLE_BINARY_DIR) + "/bin/tangle-sim " + args + " 2>" + errFile;
+    SimRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        run.out.append(buffer.data(), n);
+    int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    if (FILE* err = fopen(errFile.c_str(), "r")) {
+        while (size_t n = fread(buffer.data(), 1, buffer.size(), err))
+            run.err.append(buffer.data(), n);
+        fclose(err);
+    }
+    return run;
+}
+
+nlohmann::json Result(const SimRun& run) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto json = nlohmann::json::parse(run.out, nullptr, false);
+    EXPECT_FALSE(json.is_discarded()) << run.out;
+    return json;
+}
+
+std::string Level(const std::string& fixture) {
+    return "--level '" + FixturePath(fixture) + "'";
+}
+
+} // namespace
+
+TEST(TangleSim, PlaysAFixtureToAWin) {
+    auto json = Result(Sim(Level("quick_win") + " --taps '0,1 1,1'"));
+    EXPECT_EQ(json["outcome"], "won");
+    EXPECT_EQ(json["taps_applied"], 2);
+    EXPECT_EQ(json["taps_refused"], 0);
+    EXPECT_EQ(json["rolls_left"], 0);
+    EXPECT_EQ(json["coins"], 150) << "100 to start and the coin pile's 50";
+    EXPECT_GT(json["frames"].get<int>(), 60);
+    EXPECT_EQ(Sim(Level("quick_win") + " --taps '0,1 1,1'").out,
+              Sim(Level("quick_win") + " --taps '0,1 1,1'").out)
+        << "a run is repeatable";
+}
+
+TEST(TangleSim, PlaysAFixtureToALossAndCountsRefusedTaps) {
+    auto json = Result(Sim(Level("quick_loss") + " --taps '0,0 0,0 1,0 2,0 3,0'"));
+    EXPECT_EQ(json["outcome"], "lost");
+    EXPECT_EQ(json["taps_applied"], 4);
+    EXPECT_EQ(json["taps_refused"], 1) << "the second tap on a cell finds no roll";
+    EXPECT_EQ(json["rolls_left"], 4);
+    EXPECT_EQ(json["coins"], 100);
+}
+
+TEST(TangleSim, UnfinishedLevelIsStillPlaying) {
+    auto json = Result(Sim(Level("quick_win") + " --taps '0,1'"));
+    EXPECT_EQ(json["outcome"], "playing");
+    EXPECT_EQ(json["rolls_left"], 1);
+}
+
+TEST(TangleSim, RevivesOnceAfterALossWithItsFreeCollection) {
+    auto json =
+        Result(Sim(Level("flow_revive") + " --coins 1000 --revive --taps '0,0 1,0 2,0 3,0'"));
+    EXPECT_EQ(json["coins"], 0) << "the revive cost 1000";
+    auto without = Result(Sim(Level("flow_revive") + " --coins 1000 --taps '0,0 1,0 2,0 3,0'"));
+    EXPECT_EQ(without["outcome"], "lost");
+    EXPECT_EQ(without["coins"], 1000);
+}
+
+TEST(TangleSim, UsesToolsBeforeTheGivenTap) {
+    auto json = Result(Sim(Level("flow_force_collect") +
+                           " --items force_collect=1 --tool force_collect@3 --taps '0,0 1,0'"));
+    EXPECT_EQ(json["rolls_left"], 3) << "the collected full roll left its container";
+    EXPECT_EQ(json["coins"], 100) << "the item paid";
+    auto paid = Result(Sim(Level("quick_win") + " --coins 600 --tool shuffle@1 --taps '0,1'"));
+    EXPECT_EQ(paid["coins"], 100) << "a shuffle without items costs 500";
+}
+
+TEST(TangleSim, ShippedLevelByIndex) {
+    auto json = Result(Sim("--level-index 0"));
+    EXPECT_EQ(json["outcome"], "playing");
+    EXPECT_EQ(json["taps_applied"], 0);
+    EXPECT_GT(json["rolls_left"].get<int>(), 0);
+}
+
+TEST(TangleSim, BadInputExitsWithStatusTwoAndAMessage) {
+    struct Case {
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {"--level /no/such/level.json", "cannot read level file"},
+        {Level("bad_not_json"), "is not a level file that parses"},
+        {Level("bad_prefix_only"), "is not a level file that parses"},
+        {Level("empty"), "is not a level file that parses"},
+        {Level("quick_win") + " --taps '2,0'", "tap 2,0 is outside the 2 x 2 board"},
+        {Level("quick_win") + " --taps '0,-1'", "outside"},
+        {Level("quick_win") + " --taps 'a,b'", "bad tap"},
+        {"--frobnicate", "unknown option \"--frobnicate\""},
+        {"--level-index 99999", "there is no shipped level 99999"},
+        {"--tool hammer@1", "unknown tool"},
+        {"--items gold=3", "unknown item"},
+        {Level("quick_win") + " --tool shuffle@3 --taps '0,1'",
+         "the last point a tool can be used"},
+        {"--coins", "needs a value"},
+    };
+    for (const Case& c : cases) {
+        SimRun run = Sim(c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+        EXPECT_TRUE(run.out.empty()) << c.args;
+    }
+}
+
+TEST(TangleSim, HelpDescribesTheOptions) {
+    SimRun run = Sim("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* option :
+         {"--level", "--level-index", "--taps", "--coins", "--items", "--tool", "--revive"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST(SimOptions, ParsesEveryOption) {
+    auto parsed =
+        ParseSimOptions({"--level", "a.json", "--level-index", "4", "--taps", " 0,1  2,3 ",
+                         "--coins", "-5", "--items", "shuffle=2,force_collect=1", "--tool",
+                         "shuffle@2", "--tool", "force_collect@1", "--revive"});
+    ASSERT_EQ(parsed.error, "");
+    const auto& o = parsed.options;
+    EXPECT_EQ(*o.levelFile, "a.json");
+    EXPECT_EQ(o.levelIndex, 4);
+    ASSERT_EQ(o.taps.size(), 2u);
+    EXPECT_EQ(o.taps[1].x, 2);
+    EXPECT_EQ(o.taps[1].y, 3);
+    EXPECT_EQ(*o.coins, -5);
+    EXPECT_EQ(o.shuffleItems, 2);
+    EXPECT_EQ(o.forceCollectItems, 1);
+    ASSERT_EQ(o.tools.size(), 2u);
+    EXPECT_EQ(o.tools[0].name, "shuffle");
+    EXPECT_EQ(o.tools[0].beforeTap, 2);
+    EXPECT_TRUE(o.revive);
+}
+
+TEST(SimOptions, RejectsMalformedValues) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--level-index", "-1"},
+                                                           {"--level-index", "3x"},
+                                                           {"--taps", "1;2"},
+                                                           {"--taps", "1,"},
+                                                           {"--items", "shuffle"},
+                                                           {"--items", "shuffle=-1"},
+                                                           {"--tool", "shuffle"},
+                                                           {"--tool", "shuffle@0"},
+                                                           {"--coins", "many"}})
+        EXPECT_NE(ParseSimOptions(args).error, "") << args[0] << " " << args[1];
+}
