@@ -106,9 +106,10 @@ TEST(Slider, PointerSetsTheValueAlongTheTrack) {
 
 namespace {
 struct Field {
+    // Before the world: a focused field still ends its edit while the world is torn down.
+    std::vector<std::string> changes, ends;
     UiWorld w;
     InputField* f;
-    std::vector<std::string> changes, ends;
     Field() {
         f = Ui::InputField(w.canvas, "Code", Placement::At({0.5f, 0.5f}, {600, 80}), "Enter code");
         f->onValueChanged.AddListener([this](const std::string& s) { changes.push_back(s); });
