@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "app/desktop/DesktopOptions.h"
+
+using namespace tangle::desktop;
+
+TEST(DesktopOptions, ReadsShotAndPlayLines) {
+    auto r = ParseDesktopOptions({"shot", "--out", "a.png", "--level-index", "7", "--taps",
+                                  "0,1 2,3", "--seconds", "1.5", "--size", "600x800"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.out, "a.png");
+    EXPECT_EQ(r.options.levelIndex, 7);
+    ASSERT_EQ(r.options.taps.size(), 2u);
+    EXPECT_EQ(r.options.taps[1].x, 2);
+    EXPECT_EQ(r.options.taps[1].y, 3);
+    EXPECT_FLOAT_EQ(r.options.seconds, 1.5f);
+    EXPECT_EQ(r.options.width, 600);
+    auto p = ParseDesktopOptions({"play", "--data-dir", "/tmp/x"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.dataDir, "/tmp/x");
+    EXPECT_TRUE(ParseDesktopOptions({"play", "--help"}).options.help);
+}
+
+TEST(DesktopOptions, RefusesBadLinesWithAReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string reasonPart;
+    };
+    const Case cases[] = {
+        {{}, "a command is needed"},
+        {{"fly"}, "unknown command"},
+        {{"shot"}, "needs --out"},
+        {{"shot", "--out"}, "--out needs a value"},
+        {{"shot", "--out", "a.png", "--taps", "1;2"}, "a tap must be x,y"},
+        {{"shot", "--out", "a.png", "--level-index", "-1"}, "--level-index"},
+        {{"shot", "--out", "a.png", "--size", "10x10"}, "--size"},
+        {{"shot", "--out", "a.png", "--seconds", "soon"}, "--seconds"},
+        {{"play", "--out", "a.png"}, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        auto r = ParseDesktopOptions(c.args);
+        EXPECT_NE(r.error.find(c.reasonPart), std::string::npos)
+            << "for " << ::testing::PrintToString(c.args) << " got \"" << r.error << "\"";
+    }
+}

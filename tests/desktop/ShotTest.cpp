@@ -1,0 +1,116 @@
+// Pictures made with no display: not blank, the board shows the level's roll colours, and the
+// start button's text is drawn.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/desktop/Shot.h"
+#include "game/board/Palette.h"
+
+using namespace tangle::desktop;
+
+namespace {
+
+const std::string Fixture = std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/quick_win.json";
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const ShotPicture& p, int x, int y) {
+    const auto* px = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+    return {px[0], px[1], px[2]};
+}
+
+// Shading darkens a colour by up to about 40 %: compare directions, not brightness.
+bool SameHue(Rgb a, host::Color c) {
+    float ar = float(a.r), ag = float(a.g), ab = float(a.b);
+    float al = std::sqrt(ar * ar + ag * ag + ab * ab);
+    float cl = std::sqrt(c.r * c.r + c.g * c.g + c.b * c.b);
+    if (al < 40 || cl <= 0) return false;
+    float cosine = (ar * c.r + ag * c.g + ab * c.b) / (al * cl);
+    return cosine > 0.995f;
+}
+
+int CountHue(const ShotPicture& p, host::Color c, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < p.width; ++x)
+            n += SameHue(At(p, x, y), c);
+    return n;
+}
+
+ShotPicture Take(DesktopOptions o) {
+    std::string error;
+    bool bad = false;
+    auto p = TakeShot(o, error, bad);
+    EXPECT_TRUE(p.has_value()) << error;
+    return p ? *p : ShotPicture{};
+}
+
+} // namespace
+
+TEST(TakeShot, DrawsTheLevelScreenWithRollColoursAndTheStartButton) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    DesktopOptions o;
+    o.command = "shot";
+    o.levelFile = Fixture;
+    o.pressStart = false;
+    o.seconds = 0.2f;
+    ShotPicture p = Take(o);
+    ASSERT_EQ(p.width, 540);
+    ASSERT_EQ(p.height, 960);
+    // Not blank: many different colours.
+    std::set<int> colours;
+    for (size_t i = 0; i < p.rgba.size(); i += 4 * 7)
+        colours.insert(p.rgba[i] << 16 | p.rgba[i + 1] << 8 | p.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 50u);
+    // The fixture's two roll colours show on the board, in the lower half of the screen.
+    const auto& palette = tangle::DefaultPalette();
+    for (int code : {8, 16}) {
+        SCOPED_TRACE(code);
+        EXPECT_GT(CountHue(p, tangle::PaletteColor(palette, code), p.height / 2, p.height), 100);
+    }
+    // The start button's label is drawn, and its pixels are not all the button's colour.
+    const host::draw::TextItem* label = nullptr;
+    for (const auto& t : p.drawn.texts)
+        if (t.text.find("LEVEL") != std::string::npos ||
+            t.text.find("Start") != std::string::npos || t.text.find("START") != std::string::npos)
+            label = &t;
+    ASSERT_NE(label, nullptr);
+    int x0 = int(label->origin.x), y0 = int(label->origin.y);
+    std::set<int> inLabel;
+    for (int y = y0; y < y0 + int(label->size) && y < p.height; ++y)
+        for (int x = x0; x < x0 + int(label->size) * 3 && x < p.width; ++x) {
+            Rgb c = At(p, x, y);
+            inLabel.insert(c.r << 16 | c.g << 8 | c.b);
+        }
+    EXPECT_GT(inLabel.size(), 5u);
+}
+
+TEST(TakeShot, RefusesAMissingLevelFileAsBadInput) {
+    DesktopOptions o;
+    o.command = "shot";
+    o.levelFile = "/no/such/level.json";
+    std::string error;
+    bool bad = false;
+    EXPECT_FALSE(TakeShot(o, error, bad).has_value());
+    EXPECT_TRUE(bad);
+    EXPECT_NE(error.find("/no/such/level.json"), std::string::npos);
+}
+
+TEST(TakeShot, ProgramWritesAPngAndExitsTwoOnBadInput) {
+    auto out = std::filesystem::temp_directory_path() / "tangle-shot-test.png";
+    std::filesystem::remove(out);
+    std::string cmd = std::string(TANGLE_GAME_BIN) + " shot --out " + out.string() + " --level " +
+                      Fixture + " --taps \"0,1\" 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_GT(std::filesystem::file_size(out), 2000u);
+    std::string bad =
+        std::string(TANGLE_GAME_BIN) + " shot --out x.png --level-index 99999 2>/dev/null";
+    int status = std::system(bad.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
