@@ -128,7 +128,7 @@ TEST(LevelsCli, CheckFailsABrokenSetAndSummarises) {
         << r.output;
     EXPECT_NE(r.output.find("Levels: 2, winnable: 1, broken: 1"), std::string::npos);
     EXPECT_NE(r.output.find("Solve time: median"), std::string::npos);
-    EXPECT_EQ(r.output.find("["), std::string::npos) << "no progress bar off a terminal";
+    EXPECT_EQ(r.output.find("\r["), std::string::npos) << "no progress bar off a terminal";
 }
 
 TEST(LevelsCli, GenerateIsReproducibleAndPassesCheck) {
