@@ -140,8 +140,10 @@ TEST(LevelsCli, GenerateIsReproducibleAndPassesCheck) {
         EXPECT_FALSE(Read(a.str() + name).empty());
         EXPECT_EQ(Read(a.str() + name), Read(b.str() + name)) << name;
     }
-    CommandResult check = Levels("check " + a.str());
+    const std::string chart = a.str() + "/curve.png";
+    CommandResult check = Levels("check " + a.str() + " --chart " + chart);
     EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(Read(chart).substr(1, 3), "PNG");
 }
 
 TEST(LevelsCli, RenderWritesAPng) {

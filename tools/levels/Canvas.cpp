@@ -108,7 +108,7 @@ void Canvas::Arrow(float cx, float cy, float dx, float dy, float size, Rgb c) {
 }
 
 void Canvas::Text(int x, int y, const std::string& text, int scale, Rgb c) {
-    std::vector<char> buffer(270 * text.size() + 64);
+    std::vector<char> buffer(1000 * text.size() + 64);
     std::string copy = text;
     int quads = stb_easy_font_print(0, 0, copy.data(), nullptr, buffer.data(),
                                     static_cast<int>(buffer.size()));

@@ -1,5 +1,6 @@
 // tangle-levels: solve, generate, render and check level files.
 #include "Checker.h"
+#include "CurveChart.h"
 #include "Generator.h"
 #include "LevelFile.h"
 #include "LevelSet.h"
@@ -39,9 +40,9 @@ const char* Usage = R"(Usage: tangle-levels COMMAND [OPTIONS]
         always makes the same levels.
   render FILE --out FILE.png [--level-index N]
         Draw a level: columns, containers and board.
-  check DIR [--time-limit S] [--threads T]
-        Parse, validate and solve every level of a set and print a summary table.
-        Exits 1 when a level is broken.
+  check DIR [--time-limit S] [--threads T] [--chart FILE.png]
+        Parse, validate and solve every level of a set and print a summary table;
+        --chart also draws the set's difficulty curve. Exits 1 when a level is broken.
   --help
         This text.
 
@@ -224,7 +225,8 @@ int Render(int argc, char** argv) {
 int Check(int argc, char** argv) {
     Args args;
     std::string error;
-    if (!ParseArgs(argc, argv, 2, {"time-limit", "threads"}, args, &error)) return Fail(error);
+    if (!ParseArgs(argc, argv, 2, {"time-limit", "threads", "chart"}, args, &error))
+        return Fail(error);
     if (args.positional.size() != 1) return Fail("check needs one DIR");
     CheckOptions options;
     long long threads = 1;
@@ -238,6 +240,11 @@ int Check(int argc, char** argv) {
     std::vector<LevelReport> reports =
         CheckLevels(files, options, isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     PrintSummary(reports, std::cout);
+    if (args.options.count("chart") &&
+        !RenderCurveChart(reports).SavePng(args.options["chart"], &error)) {
+        std::cerr << "tangle-levels: " << error << "\n";
+        return ExitBroken;
+    }
     bool unreadable = false, broken = false;
     for (const LevelReport& r : reports) {
         broken |= r.Broken();
