@@ -6,14 +6,15 @@
 #include <functional>
 #include <string>
 
+#include "bus/server/ServiceResult.h"
 #include "host/Component.h"
 #include "host/Task.h"
+#include "wire/RedeemRecords.h"
 
 namespace Bus {
 
+// A product of the recharge catalogue; the facade only passes it on.
 struct RechargeProductDefinition;
-struct RedeemResponseData;
-template <class T> struct ServiceResult;
 
 using RedeemCallback = std::function<void(bool success, const std::string& message)>;
 using RedeemDetailedCallback = std::function<void(const ServiceResult<RedeemResponseData>&)>;
