@@ -24,7 +24,7 @@ struct SolveResult {
 
 struct SolveLimits {
     double seconds = 10;
-    long states = 5'000'000;
+    long states = 2'000'000;
 };
 
 SolveResult Solve(const LevelData& level, const ModelOptions& options, const SolveLimits& limits);
