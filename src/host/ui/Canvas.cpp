@@ -1,4 +1,5 @@
 #include "host/ui/Canvas.h"
+#include "host/ui/ComponentCast.h"
 
 #include <cmath>
 
@@ -16,13 +17,13 @@ RectTransform* Canvas::rectTransform() const {
 
 bool Canvas::isRootCanvas() const {
     Transform* p = transform()->parent();
-    return !p || !p->gameObject()->GetComponentInParent<Canvas>();
+    return !p || !FindComponentInParent<Canvas>(p->gameObject());
 }
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* root = this;
     for (Transform* p = transform()->parent(); p; p = p->parent())
-        if (auto* c = p->gameObject()->GetComponent<Canvas>()) root = c;
+        if (auto* c = FindComponent<Canvas>(p->gameObject())) root = c;
     return const_cast<Canvas*>(root);
 }
 
@@ -34,7 +35,7 @@ float Canvas::scaleFactor() const {
 int Canvas::EffectiveSortingOrder() const {
     if (SortsOnItsOwn()) return sortingOrder;
     Transform* p = transform()->parent();
-    Canvas* above = p ? p->gameObject()->GetComponentInParent<Canvas>() : nullptr;
+    Canvas* above = p ? FindComponentInParent<Canvas>(p->gameObject()) : nullptr;
     return above ? above->EffectiveSortingOrder() : sortingOrder;
 }
 
@@ -44,7 +45,7 @@ void Canvas::FitToScreen() {
         return;
     }
     Vec2 screen{float(Screen::width()), float(Screen::height())};
-    auto* scaler = gameObject()->GetComponent<CanvasScaler>();
+    auto* scaler = FindComponent<CanvasScaler>(gameObject());
     float s = scaler && scaler->enabled() ? scaler->ScaleFor(screen) : 1.f;
     if (!(s > 0)) s = 1;
     scale_ = s;

@@ -1,4 +1,5 @@
 #include "host/ui/CanvasGroup.h"
+#include "host/ui/ComponentCast.h"
 
 #include "host/GameObject.h"
 
@@ -9,7 +10,7 @@ CanvasGroup::Effect CanvasGroup::Combined(const GameObject* object) {
     for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            auto* g = ComponentAs<CanvasGroup>(c.get());
             if (!g || !g->IsAlive() || !g->enabled()) continue;
             e.alpha *= g->alpha;
             e.interactable = e.interactable && g->interactable;

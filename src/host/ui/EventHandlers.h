@@ -8,6 +8,7 @@
 
 #include "host/GameObject.h"
 #include "host/Math.h"
+#include "host/ui/ComponentCast.h"
 
 namespace host::ui {
 
@@ -93,8 +94,7 @@ template <class H> std::vector<H*> Handlers(GameObject* object) {
     std::vector<H*> out;
     if (!object || !object->activeInHierarchy()) return out;
     for (auto& c : object->components())
-        if (auto* h = dynamic_cast<H*>(c.get()); h && c->IsAlive() && c->enabled())
-            out.push_back(h);
+        if (auto* h = ComponentAs<H>(c.get()); h && c->IsAlive() && c->enabled()) out.push_back(h);
     return out;
 }
 

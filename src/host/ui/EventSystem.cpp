@@ -1,4 +1,5 @@
 #include "host/ui/EventSystem.h"
+#include "host/ui/ComponentCast.h"
 
 #include "host/Engine.h"
 #include "host/GameObject.h"
@@ -15,7 +16,7 @@ namespace host::ui {
 namespace {
 bool TakesInput(const Canvas* layer) {
     for (const Canvas* c : {layer, static_cast<const Canvas*>(layer->rootCanvas())})
-        if (auto* r = c->gameObject()->GetComponent<GraphicRaycaster>(); r && r->enabled())
+        if (auto* r = FindComponent<GraphicRaycaster>(c->gameObject()); r && r->enabled())
             return true;
     return false;
 }

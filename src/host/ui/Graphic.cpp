@@ -1,4 +1,5 @@
 #include "host/ui/Graphic.h"
+#include "host/ui/ComponentCast.h"
 
 #include "host/Engine.h"
 #include "host/GameObject.h"
@@ -13,7 +14,7 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 Canvas* Graphic::canvas() const {
-    return gameObject()->GetComponentInParent<Canvas>();
+    return FindComponentInParent<Canvas>(gameObject());
 }
 
 double Graphic::Now() const {

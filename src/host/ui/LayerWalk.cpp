@@ -1,4 +1,5 @@
 #include "host/ui/LayerWalk.h"
+#include "host/ui/ComponentCast.h"
 
 #include "host/GameObject.h"
 #include "host/ui/Canvas.h"
@@ -13,15 +14,15 @@ namespace {
 void Walk(GameObject* g, Canvas* layer, bool clipped, Rect clip,
           const std::function<void(const DrawnGraphic&)>& visit) {
     if (!g->activeInHierarchy()) return;
-    if (auto* c = g->GetComponent<Canvas>(); c && c != layer && c->enabled() && c->SortsOnItsOwn())
+    if (auto* c = FindComponent<Canvas>(g); c && c != layer && c->enabled() && c->SortsOnItsOwn())
         return;
-    if (auto* mask = g->GetComponent<RectMask2D>(); mask && mask->enabled()) {
+    if (auto* mask = FindComponent<RectMask2D>(g); mask && mask->enabled()) {
         Rect r = RectTransform::Of(g)->ScreenRect();
         clip = clipped ? clip.Intersect(r) : r;
         clipped = true;
     }
     for (auto& comp : g->components())
-        if (auto* graphic = dynamic_cast<Graphic*>(comp.get());
+        if (auto* graphic = ComponentAs<Graphic>(comp.get());
             graphic && comp->IsAlive() && comp->enabled())
             visit({graphic, clipped, clip});
     std::vector<Transform*> kids = g->transform()->children();

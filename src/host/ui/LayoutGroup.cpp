@@ -1,4 +1,5 @@
 #include "host/ui/LayoutGroup.h"
+#include "host/ui/ComponentCast.h"
 
 #include <algorithm>
 
@@ -18,7 +19,7 @@ std::vector<RectTransform*> LayoutGroup::rectChildren() const {
     for (Transform* t : transform()->children()) {
         GameObject* g = t->gameObject();
         if (!g->activeInHierarchy()) continue;
-        auto* r = g->GetComponent<RectTransform>();
+        auto* r = FindComponent<RectTransform>(g);
         if (r && !LayoutUtility::IgnoresLayout(r)) out.push_back(r);
     }
     return out;

@@ -1,4 +1,5 @@
 #include "host/ui/LayoutUtility.h"
+#include "host/ui/ComponentCast.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ template <class Property> float Query(const RectTransform* rect, Property proper
     int priority = -1 << 30;
     bool any = false;
     for (auto& c : rect->gameObject()->components()) {
-        auto* e = dynamic_cast<ILayoutElement*>(c.get());
+        auto* e = ComponentAs<ILayoutElement>(c.get());
         if (!e || !c->IsAlive() || !c->enabled()) continue;
         float v = property(*e);
         if (v < 0) continue;
@@ -49,7 +50,7 @@ float LayoutUtility::GetFlexibleSize(const RectTransform* rect, int axis) {
 
 bool LayoutUtility::IgnoresLayout(const RectTransform* rect) {
     if (!rect) return true;
-    auto* e = rect->gameObject()->GetComponent<LayoutElement>();
+    auto* e = FindComponent<LayoutElement>(rect->gameObject());
     return e && e->enabled() && e->ignoreLayout;
 }
 

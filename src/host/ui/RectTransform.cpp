@@ -1,4 +1,5 @@
 #include "host/ui/RectTransform.h"
+#include "host/ui/ComponentCast.h"
 
 #include <cmath>
 
@@ -10,17 +11,17 @@ namespace host::ui {
 
 RectTransform* RectTransform::Of(GameObject* object) {
     if (!object) return nullptr;
-    if (auto* r = object->GetComponent<RectTransform>()) return r;
+    if (auto* r = FindComponent<RectTransform>(object)) return r;
     return object->AddComponent<RectTransform>();
 }
 
 RectTransform* RectTransform::parentRectTransform() const {
     Transform* p = transform()->parent();
-    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+    return p ? FindComponent<RectTransform>(p->gameObject()) : nullptr;
 }
 
 Canvas* RectTransform::canvas() const {
-    return gameObject()->GetComponentInParent<Canvas>();
+    return FindComponentInParent<Canvas>(gameObject());
 }
 
 Rect RectTransform::parentRect() const {
@@ -158,7 +159,7 @@ void RectTransform::Reanchor() {
 
 void RectTransform::PropagateToChildren() {
     for (Transform* child : transform()->children()) {
-        auto* r = child->gameObject()->GetComponent<RectTransform>();
+        auto* r = FindComponent<RectTransform>(child->gameObject());
         if (!r) continue;
         r->Reanchor();
         // A child's size depends on ours only through stretched anchors; its own pivot

@@ -1,4 +1,5 @@
 #include "host/ui/Selectable.h"
+#include "host/ui/ComponentCast.h"
 
 #include "host/Engine.h"
 #include "host/GameObject.h"
@@ -69,7 +70,7 @@ void Selectable::Select() {
 }
 
 void Selectable::OnEnable() {
-    if (!targetGraphic) targetGraphic = gameObject()->GetComponent<Graphic>();
+    if (!targetGraphic) targetGraphic = FindComponent<Graphic>(gameObject());
     UiSystem::Of(engine()).Add(this);
     RefreshVisualState(true);
 }

@@ -1,4 +1,5 @@
 #include "host/ui/Slider.h"
+#include "host/ui/ComponentCast.h"
 
 #include <cmath>
 
@@ -56,7 +57,7 @@ void Slider::UpdateVisuals() {
     int a = axis();
     if (RectTransform* fill = fillRect.get()) {
         Vec2 lo{0, 0}, hi{1, 1};
-        auto* image = fill->gameObject()->GetComponent<Image>();
+        auto* image = FindComponent<Image>(fill->gameObject());
         if (image && image->type == Image::Type::Filled) {
             image->fillAmount = n;
         } else if (reversed()) {

@@ -1,4 +1,5 @@
 #include "host/ui/UiSystem.h"
+#include "host/ui/ComponentCast.h"
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ void UiSystem::RunLayout(const Component* root) {
     for (Component* c : controllers_) {
         if (!c->isActiveAndEnabled()) continue;
         if (root && !c->transform()->IsChildOf(root->transform())) continue;
-        auto* lc = dynamic_cast<ILayoutController*>(c);
+        auto* lc = ComponentAs<ILayoutController>(c);
         if (!lc) continue;
         (lc->ControlsSelf() ? selves : groups).push_back({c, lc, Depth(c)});
     }
