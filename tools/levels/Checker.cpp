@@ -28,6 +28,9 @@ LevelReport CheckOne(const std::string& file, int index, const CheckOptions& opt
     }
     r.size = level.gridSize;
     r.mechanics = MechanicsOf(level);
+    for (const BlindQueueColumn& c : level.blindQueues)
+        for (const QueueItem& q : c.column)
+            r.hiddenHolders |= q.isHidden;
     for (const BlockData& b : level.blocks)
         r.rolls += b.IsRoll();
     r.faults = ValidateLevel(level);
@@ -107,9 +110,10 @@ void PrintSummary(const std::vector<LevelReport>& reports, std::ostream& out) {
                                                              {Pipes, "pipes"},
                                                              {KeysAndLocks, "keys and locks"},
                                                              {ConnectedPairs, "connected"}};
-    int plain = 0, combined = 0;
+    int plain = 0, combined = 0, hiddenHolders = 0;
     for (const LevelReport& r : reports) {
         plain += r.mechanics == 0;
+        hiddenHolders += r.hiddenHolders;
         combined += __builtin_popcount(r.mechanics) >= 2;
     }
     const int n = static_cast<int>(reports.size());
@@ -120,7 +124,8 @@ void PrintSummary(const std::vector<LevelReport>& reports, std::ostream& out) {
         std::snprintf(line, sizeof line, "%-15s %6d  %5.1f%%\n", name, count, Percent(count, n));
         out << line;
     }
-    std::snprintf(line, sizeof line, "%-15s %6d  %5.1f%%\n%-15s %6d  %5.1f%%\n", "plain", plain,
+    std::snprintf(line, sizeof line, "%-15s %6d  %5.1f%%\n%-15s %6d  %5.1f%%\n%-15s %6d  %5.1f%%\n",
+                  "hidden holders", hiddenHolders, Percent(hiddenHolders, n), "plain board", plain,
                   Percent(plain, n), "two or more", combined, Percent(combined, n));
     out << line;
 

@@ -24,6 +24,7 @@ struct LevelReport {
     double seconds = 0;
     bool greedyWins = false;
     unsigned mechanics = 0;
+    bool hiddenHolders = false; // some knot holders start under a hide panel
     Position size;
     int rolls = 0;
     bool Broken() const { return !faults.empty() || verdict != Verdict::Winnable; }

@@ -33,7 +33,8 @@ Canvas RenderCurveChart(const std::vector<LevelReport>& reports) {
     const int n = std::max<int>(1, static_cast<int>(reports.size()));
     const int plotW = std::max(n, 400);
     const int stripsH = static_cast<int>(std::size(Mechanics)) * StripH;
-    const int height = Top + RollsH + Gap + stripsH + Gap + StripH + Gap + LossH + 50;
+    const int holdersH = StripH;
+    const int height = Top + RollsH + Gap + stripsH + holdersH + Gap + StripH + Gap + LossH + 50;
     Canvas c(Left + plotW + Right, height, Background);
     auto x = [&](int index) { return Left + index * plotW / n; };
     const int barW = std::max(1, plotW / n);
@@ -67,8 +68,15 @@ Canvas RenderCurveChart(const std::vector<LevelReport>& reports) {
                 c.FillRect(x(r.index), y, barW, StripH - 3, MechanicColors[m]);
     }
 
+    // Hidden holders in the columns.
+    int yh = ys + stripsH;
+    c.FillRect(Left, yh, plotW, StripH - 3, Faint);
+    c.Text(8, yh + 2, "hidden holders", 1, Ink);
+    for (const LevelReport& r : reports)
+        if (r.hiddenHolders) c.FillRect(x(r.index), yh, barW, StripH - 3, Axis);
+
     // Containers.
-    int yc = ys + stripsH + Gap;
+    int yc = ys + stripsH + holdersH + Gap;
     c.Text(8, yc + 2, "containers", 1, Ink);
     for (const LevelReport& r : reports) {
         int k = ContainerCount(r.index);
