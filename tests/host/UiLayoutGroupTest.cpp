@@ -2,6 +2,7 @@
 
 #include "UiWorld.h"
 #include "host/ui/ContentSizeFitter.h"
+#include "host/ui/GridLayoutGroup.h"
 #include "host/ui/LayoutElement.h"
 #include "host/ui/LayoutGroup.h"
 #include "host/ui/LayoutRebuilder.h"
@@ -159,4 +160,33 @@ TEST(ContentSizeFitter, LabelTakesItsPreferredWidth) {
     t->text = "Privacy Policy";
     w.Frame();
     EXPECT_FLOAT_EQ(t->rectTransform()->rect().width, 140);
+}
+
+TEST(GridLayoutGroup, FillsRowsOfCells) {
+    Row r;
+    r.root->SetSizeDelta({400, 300});
+    auto* g = r.root->gameObject()->AddComponent<GridLayoutGroup>();
+    g->cellSize = {100, 50};
+    g->spacing = {20, 10};
+    g->padding = {10, 10, 10, 10};
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(Ui::Element(r.root->gameObject(), "Cell", Placement::At({0, 0}, {1, 1})));
+    r.w.Frame();
+    // 380 units inside the padding hold three 100-unit cells with 20 between them.
+    EXPECT_EQ(g->Columns(), 3);
+    EXPECT_EQ(g->Rows(), 2);
+    float left = 340 + 10, top = 810 + 300 - 10;
+    EXPECT_EQ(cells[0]->ScreenRect(), (Rect{left, top - 50, 100, 50}));
+    EXPECT_EQ(cells[2]->ScreenRect(), (Rect{left + 240, top - 50, 100, 50}));
+    EXPECT_EQ(cells[3]->ScreenRect(), (Rect{left, top - 110, 100, 50}));
+    EXPECT_FLOAT_EQ(g->preferredSize(1), 20 + 2 * 50 + 10);
+
+    g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    g->constraintCount = 2;
+    g->childAlignment = TextAnchor::UpperCenter;
+    r.w.Frame();
+    // Two columns of 220 centred in the 380 inside the padding.
+    EXPECT_EQ(cells[1]->ScreenRect(), (Rect{left + 80 + 120, top - 50, 100, 50}));
+    EXPECT_EQ(cells[4]->ScreenRect(), (Rect{left + 80, top - 170, 100, 50}));
 }
