@@ -2,8 +2,7 @@
 
 #include "game/board/BoardNames.h"
 #include "game/board/BoardRegistry.h"
-#include "game/board/BoardTemplates.h"
-#include "host/Camera.h"
+#include "game/board/BoardScreen.h"
 #include "host/Device.h"
 #include "host/Prefs.h"
 #include "host/TapTarget.h"
@@ -55,24 +54,14 @@ BoardWorld::BoardWorld(std::vector<LevelFile> levels, int levelIndex) {
     engine.SetAssetRoot(TANGLE_SOURCE_DIR "/tests");
     host::PlayerPrefs::SetInt(GameManager::LevelKey, levelIndex);
 
-    host::GameObject* camera = engine.CreateObject("Main Camera");
-    camera->SetTag("MainCamera");
-    BoardLayout layout;
-    camera->transform()->SetPosition(layout.cameraPosition);
-    camera->transform()->SetEulerAngles(layout.cameraEuler);
-    camera->AddComponent<host::Camera>()->fieldOfView = layout.cameraFieldOfView;
-
+    CreateBoardCamera(engine);
     root = engine.CreateObject("Level");
-    host::GameObject* builder = engine.CreateObject("LevelSpawner", root->transform());
-    spawner = builder->AddComponent<LevelSpawner>();
-    ConfigureLevelSpawner(*spawner, root);
+    BoardScreen screen = BuildBoardScreen(engine, root);
+    spawner = screen.spawner;
+    rollsManager = screen.rollsManager;
+    movable = screen.movable;
     spawner->levelsJson = std::move(levels);
     spawner->SetRandomSeed(7);
-    rollsManager =
-        engine.CreateObject("RollsManager", root->transform())->AddComponent<RollsManager>();
-    ConfigureRollsManager(*rollsManager);
-    movable = engine.CreateObject("RollMovableManager", root->transform())
-                  ->AddComponent<RollMovableManager>();
     game = engine.CreateObject("GameManager", root->transform())->AddComponent<GameManager>();
 }
 

@@ -362,7 +362,7 @@ TEST(LevelSpawner, ClearRemovesEveryPieceAndTheLevelCanBeRebuiltAtOnce) {
     EXPECT_TRUE(world.spawner->tileGrid.empty());
     EXPECT_FALSE(world.spawner->levelData);
     for (const char* name :
-         {"MovedRoll", "Roll_2_4", "Pipe_2_3", "Tile_0_0", "Column 0", "RopeCountPanel"})
+         {"MovedRoll", "Roll_2_4", "Pipe_2_3", "Tile_0_0", "Column 0", "RopeCountPanel(Clone)"})
         EXPECT_FALSE(world.Find(name)) << name;
 
     world.spawner->SpawnLevel(0); // same frame: every name is free again

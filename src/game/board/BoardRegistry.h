@@ -32,7 +32,8 @@ class BoardRegistry {
   private:
     std::vector<Roll*> rolls_;
     std::vector<Pipe*> pipes_;
-    std::unordered_map<const void*, std::size_t> slots_; // position of each roll or pipe in its list
+    std::unordered_map<const void*, std::size_t>
+        slots_; // position of each roll or pipe in its list
 };
 
 } // namespace tangle

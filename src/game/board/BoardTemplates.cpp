@@ -32,7 +32,6 @@ namespace {
 constexpr float TileSize = 0.94f;
 constexpr float RollDiameter = 0.8f;
 constexpr float RollHeight = 1.f;
-constexpr int RingCount = 6;
 constexpr float PanelPixelsPerUnit = 100.f;
 
 constexpr Color TileColor{0.93f, 0.9f, 0.86f};
@@ -77,15 +76,15 @@ void BuildParticle(GameObject& root, Color color, int count, float lifetime) {
 }
 
 // The fill label: a small world-space interface layer above the roll.
-void BuildRopeCountPanel(GameObject& rollRoot, Roll& roll) {
-    GameObject* panel = Child(rollRoot, "RopeCountPanel", {0, RollHeight + 0.55f, 0});
-    panel->transform()->SetLocalScale(Vec3::One() * (1.f / PanelPixelsPerUnit));
-    auto* canvas = panel->AddComponent<host::ui::Canvas>();
+void BuildRopeCountPanel(GameObject& panel) {
+    panel.transform()->SetLocalPosition({0, RollHeight + 0.55f, 0});
+    panel.transform()->SetLocalScale(Vec3::One() * (1.f / PanelPixelsPerUnit));
+    auto* canvas = panel.AddComponent<host::ui::Canvas>();
     canvas->renderMode = host::ui::Canvas::RenderMode::WorldSpace;
-    host::ui::RectTransform::Of(panel)->SetSizeDelta({90, 44});
-    panel->AddComponent<host::ui::Image>()->color = PanelColor;
+    host::ui::RectTransform::Of(&panel)->SetSizeDelta({90, 44});
+    panel.AddComponent<host::ui::Image>()->color = PanelColor;
 
-    GameObject* label = Child(*panel, "RopeCountText");
+    GameObject* label = Child(panel, "RopeCountText");
     auto* rect = host::ui::RectTransform::Of(label);
     rect->SetAnchors({0, 0}, {1, 1});
     rect->SetSizeDelta({0, 0});
@@ -95,57 +94,55 @@ void BuildRopeCountPanel(GameObject& rollRoot, Roll& roll) {
     text->fontStyle = host::ui::FontStyle::Bold;
     text->alignment = host::ui::TextAnchor::MiddleCenter;
     text->color = Color::White();
-    panel->SetActive(false);
-    roll.ropeCountUiPanel = panel;
-    roll.ropeCountText = text;
 }
 
+constexpr Vec3 Spool{RollDiameter, RollHeight, RollDiameter};
+constexpr Vec3 SpoolMiddle{0, RollHeight * 0.5f, 0};
+
+void BuildIce(GameObject& ice) {
+    ice.transform()->SetLocalPosition(SpoolMiddle);
+    AddModel(ice, Shape::Box, {0.9f, 1.12f, 0.9f}, IceColor, 0.3f);
+    GameObject* middle =
+        Model(ice, "IceLayer1", Shape::Box, {0.96f, 1.16f, 0.96f}, {}, IceColor, 0.25f);
+    Model(*middle, "IceLayer2", Shape::Box, {1.02f, 1.2f, 1.02f}, {}, IceColor, 0.2f);
+}
+
+void BuildKey(GameObject& key) {
+    key.transform()->SetLocalPosition({0, RollHeight + 0.3f, -0.2f});
+    key.AddComponent<Key>();
+    AddModel(key, Shape::Torus, {0.3f, 0.06f, 0.3f}, GoldColor);
+    Model(key, "Blade", Shape::Box, {0.08f, 0.06f, 0.4f}, {0, 0, -0.3f}, GoldColor);
+}
+
+void BuildLock(GameObject& lock) {
+    lock.transform()->SetLocalPosition({0, RollHeight + 0.3f, 0});
+    AddModel(lock, Shape::Box, {0.5f, 0.42f, 0.2f}, LockColor);
+    Model(lock, "Shackle", Shape::Torus, {0.34f, 0.06f, 0.34f}, {0, 0.25f, 0}, LockColor);
+}
+
+// The roll itself is three objects; its other parts are templates of their own, made when the
+// level or the game first needs them.
 void BuildRoll(GameObject& root) {
     // The tap target first, so the roll finds it when it wakes.
     auto* tap = root.AddComponent<host::TapTarget>();
-    tap->center = {0, RollHeight * 0.5f, 0};
+    tap->center = SpoolMiddle;
     tap->size = {TileSize, RollHeight + 0.1f, TileSize};
     auto* roll = root.AddComponent<Roll>();
     roll->tapTarget = tap;
-    Vec3 spool{RollDiameter, RollHeight, RollDiameter};
-    Vec3 middle{0, RollHeight * 0.5f, 0};
-
-    roll->rollModel = Model(root, "RollModel", Shape::Cylinder, spool, middle, Color::White());
+    roll->rollModel = Model(root, "RollModel", Shape::Cylinder, Spool, SpoolMiddle, Color::White());
     roll->rollModel->SetActive(false);
     // Waiting rolls show their colour washed out; movable ones show it solid.
     roll->notMovableModel =
-        Model(root, "NotMovableModel", Shape::Cylinder, spool, middle, Color::White(), 0.55f);
-    roll->hideModelObj = Model(root, "HideModel", Shape::Cylinder, spool, middle, HiddenColor);
-    roll->hideModelObj->SetActive(false);
-
-    GameObject* ice = Model(root, "Ice", Shape::Box, {0.9f, 1.12f, 0.9f}, middle, IceColor, 0.3f);
-    GameObject* iceMiddle =
-        Model(*ice, "IceLayer1", Shape::Box, {0.96f, 1.16f, 0.96f}, {}, IceColor, 0.25f);
-    Model(*iceMiddle, "IceLayer2", Shape::Box, {1.02f, 1.2f, 1.02f}, {}, IceColor, 0.2f);
-    ice->SetActive(false);
-    roll->frozenObj = ice;
-
-    GameObject* key = Child(root, "Key", {0, RollHeight + 0.3f, -0.2f});
-    key->AddComponent<Key>();
-    AddModel(*key, Shape::Torus, {0.3f, 0.06f, 0.3f}, GoldColor);
-    Model(*key, "Blade", Shape::Box, {0.08f, 0.06f, 0.4f}, {0, 0, -0.3f}, GoldColor);
-    key->SetActive(false);
-    roll->keyObj = key;
-
-    GameObject* lock = Child(root, "Lock", {0, RollHeight + 0.3f, 0});
-    AddModel(*lock, Shape::Box, {0.5f, 0.42f, 0.2f}, LockColor);
-    Model(*lock, "Shackle", Shape::Torus, {0.34f, 0.06f, 0.34f}, {0, 0.25f, 0}, LockColor);
-    lock->SetActive(false);
-    roll->lockObj = lock;
-
-    for (int i = 0; i < RingCount; ++i) {
-        float y = RollHeight * (0.12f + 0.76f * float(i) / float(RingCount - 1));
-        GameObject* ring = Model(root, "RopeRing" + std::to_string(i), Shape::Torus,
-                                 {0.26f, 0.03f, 0.26f}, {0, y, 0}, Color::White());
-        ring->transform()->SetLocalScale(Vec3::Zero());
-        roll->ropeRings.emplace_back(ring);
-    }
-    BuildRopeCountPanel(root, *roll);
+        Model(root, "NotMovableModel", Shape::Cylinder, Spool, SpoolMiddle, Color::White(), 0.55f);
+    roll->hideModelTemplate = BoardTemplate::RollHidden;
+    roll->frozenTemplate = BoardTemplate::RollIce;
+    roll->keyTemplate = BoardTemplate::RollKey;
+    roll->lockTemplate = BoardTemplate::RollLock;
+    roll->ropeRingTemplate = BoardTemplate::RopeRing;
+    roll->ropeCountPanelTemplate = BoardTemplate::RopeCountPanel;
+    roll->ropeRingCount = 6;
+    roll->ropeRingsBottom = 0.12f * RollHeight;
+    roll->ropeRingsStep = 0.152f * RollHeight;
     roll->iceBreakParticleTemplate = BoardTemplate::IceBreakParticle;
     roll->unlockParticleTemplate = BoardTemplate::UnlockParticle;
     // With 0.2 s to reach the roll, 23 knot steps of 0.05 s and 0.2 s back, a holder pays
@@ -180,6 +177,17 @@ void Register(host::Engine& engine, const char* path, host::TemplateFactory fact
 
 void RegisterBoardTemplates(host::Engine& engine) {
     Register(engine, BoardTemplate::Roll, BuildRoll);
+    Register(engine, BoardTemplate::RollHidden, [](GameObject& root) {
+        root.transform()->SetLocalPosition(SpoolMiddle);
+        AddModel(root, Shape::Cylinder, Spool, HiddenColor);
+    });
+    Register(engine, BoardTemplate::RollIce, BuildIce);
+    Register(engine, BoardTemplate::RollKey, BuildKey);
+    Register(engine, BoardTemplate::RollLock, BuildLock);
+    Register(engine, BoardTemplate::RopeRing, [](GameObject& root) {
+        AddModel(root, Shape::Torus, {0.26f, 0.03f, 0.26f}, Color::White());
+    });
+    Register(engine, BoardTemplate::RopeCountPanel, BuildRopeCountPanel);
     Register(engine, BoardTemplate::Tile, [](GameObject& root) {
         AddModel(root, Shape::Box, {TileSize, 0.1f, TileSize}, TileColor);
     });

@@ -18,6 +18,12 @@ class RollsManager;
 
 namespace BoardTemplate {
 inline constexpr const char* Roll = "Board/Roll";
+inline constexpr const char* RollHidden = "Board/RollHidden";
+inline constexpr const char* RollIce = "Board/RollIce";
+inline constexpr const char* RollKey = "Board/RollKey";
+inline constexpr const char* RollLock = "Board/RollLock";
+inline constexpr const char* RopeRing = "Board/RopeRing";
+inline constexpr const char* RopeCountPanel = "Board/RopeCountPanel";
 inline constexpr const char* Tile = "Board/Tile";
 inline constexpr const char* Obstacle = "Board/Obstacle";
 inline constexpr const char* Wall = "Board/Wall";

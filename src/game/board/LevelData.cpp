@@ -9,132 +9,226 @@ namespace tangle {
 
 namespace {
 
-using nlohmann::json;
+// Reads a level text straight into the records, without building a document first: level
+// texts are large and read on every level start. Each record type names its fields; a value
+// of the wrong type for a known field fails the whole read, unknown keys are skipped.
+enum class Rec { Level, Grid, Position, State, Attachment, Block, Column, QueueItem };
 
-struct WrongType {};
+struct Expect {
+    enum Kind { Skip, Int, Bool, Object, Array } kind = Skip;
+    void* target = nullptr; // int*, bool*, a record, or a list
+    Rec rec = Rec::Level;   // the record, or the list's element
+};
 
-// A present, non-null value under key, or nullptr.
-const json* Field(const json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
+template <class T> Expect ListOf(std::vector<T>& list, Rec element) {
+    list.clear(); // a repeated key replaces the list
+    return {Expect::Array, &list, element};
 }
 
-void Read(const json& object, const char* key, int& out) {
-    const json* v = Field(object, key);
-    if (!v) return;
-    if (!v->is_number_integer()) throw WrongType{};
-    std::int64_t n = v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(INT64_MAX)
-                         ? std::numeric_limits<std::int64_t>::max()
-                         : v->get<std::int64_t>();
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        throw WrongType{};
-    out = int(n);
+Expect Field(Rec rec, void* target, const std::string& key) {
+    auto i = [](int& v) { return Expect{Expect::Int, &v}; };
+    auto b = [](bool& v) { return Expect{Expect::Bool, &v}; };
+    auto o = [](auto& v, Rec r) { return Expect{Expect::Object, &v, r}; };
+    switch (rec) {
+    case Rec::Level: {
+        auto& l = *static_cast<LevelData*>(target);
+        if (key == "gridSize") return o(l.gridSize, Rec::Grid);
+        if (key == "totalBlock") return i(l.totalBlock);
+        if (key == "blocks") return ListOf(l.blocks, Rec::Block);
+        if (key == "blindQueues") return ListOf(l.blindQueues, Rec::Column);
+        break;
+    }
+    case Rec::Grid: {
+        auto& g = *static_cast<GridSize*>(target);
+        if (key == "x") return i(g.x);
+        if (key == "y") return i(g.y);
+        break;
+    }
+    case Rec::Position: {
+        auto& p = *static_cast<Position*>(target);
+        if (key == "x") return i(p.x);
+        if (key == "y") return i(p.y);
+        break;
+    }
+    case Rec::State: {
+        auto& s = *static_cast<BlockState*>(target);
+        if (key == "isHidden") return b(s.isHidden);
+        if (key == "isFrozen") return b(s.isFrozen);
+        if (key == "isLocked") return b(s.isLocked);
+        if (key == "isKey") return b(s.isKey);
+        if (key == "groupID") return i(s.groupID);
+        if (key == "color") return i(s.color);
+        break;
+    }
+    case Rec::Attachment: {
+        auto& a = *static_cast<AttachmentData*>(target);
+        if (key == "isHidden") return b(a.isHidden);
+        if (key == "isFrozen") return b(a.isFrozen);
+        if (key == "isKey") return b(a.isKey);
+        if (key == "isLocked") return b(a.isLocked);
+        if (key == "groupID") return i(a.groupID);
+        if (key == "color") return i(a.color);
+        break;
+    }
+    case Rec::Block: {
+        auto& d = *static_cast<BlockData*>(target);
+        if (key == "position") return o(d.position, Rec::Position);
+        if (key == "type") return i(d.type);
+        if (key == "linkType") return i(d.linkType);
+        if (key == "state") return o(d.state, Rec::State);
+        if (key == "targetDirection") return o(d.targetDirection, Rec::Position);
+        if (key == "attachments") return ListOf(d.attachments, Rec::Attachment);
+        break;
+    }
+    case Rec::Column:
+        if (key == "column")
+            return ListOf(static_cast<BlindQueueColumn*>(target)->column, Rec::QueueItem);
+        break;
+    case Rec::QueueItem: {
+        auto& q = *static_cast<QueueItem*>(target);
+        if (key == "groupID") return i(q.groupID);
+        if (key == "color") return i(q.color);
+        if (key == "isHidden") return b(q.isHidden);
+        break;
+    }
+    }
+    return {};
 }
 
-void Read(const json& object, const char* key, bool& out) {
-    const json* v = Field(object, key);
-    if (!v) return;
-    if (!v->is_boolean()) throw WrongType{};
-    out = v->get<bool>();
-}
-
-const json* Record(const json& object, const char* key) {
-    const json* v = Field(object, key);
-    if (v && !v->is_object()) throw WrongType{};
-    return v;
-}
-
-void ReadFields(const json& j, GridSize& g);
-void ReadFields(const json& j, Position& p);
-void ReadFields(const json& j, BlockState& s);
-void ReadFields(const json& j, AttachmentData& a);
-void ReadFields(const json& j, QueueItem& q);
-void ReadFields(const json& j, BlockData& b);
-void ReadFields(const json& j, BlindQueueColumn& c);
-
-template <class T> void ReadRecord(const json& object, const char* key, T& out) {
-    if (const json* v = Record(object, key)) ReadFields(*v, out);
-}
-
-template <class T> void ReadList(const json& object, const char* key, std::vector<T>& out) {
-    const json* v = Field(object, key);
-    if (!v) return;
-    if (!v->is_array()) throw WrongType{};
-    out.reserve(v->size());
-    for (const json& element : *v) {
-        if (!element.is_object() && !element.is_null()) throw WrongType{};
-        T item;
-        if (element.is_object()) ReadFields(element, item);
-        out.push_back(std::move(item));
+// Appends a default element to a list and returns it.
+void* Append(Rec element, void* list) {
+    switch (element) {
+    case Rec::Block:
+        return &static_cast<std::vector<BlockData>*>(list)->emplace_back();
+    case Rec::Column:
+        return &static_cast<std::vector<BlindQueueColumn>*>(list)->emplace_back();
+    case Rec::Attachment:
+        return &static_cast<std::vector<AttachmentData>*>(list)->emplace_back();
+    case Rec::QueueItem:
+        return &static_cast<std::vector<QueueItem>*>(list)->emplace_back();
+    default:
+        return nullptr;
     }
 }
 
-void ReadFields(const json& j, GridSize& g) {
-    Read(j, "x", g.x);
-    Read(j, "y", g.y);
-}
+class LevelReader : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    explicit LevelReader(LevelData& level) : level_(level) {}
 
-void ReadFields(const json& j, Position& p) {
-    Read(j, "x", p.x);
-    Read(j, "y", p.y);
-}
+    bool null() override { return Value(Kind::Null); }
+    bool boolean(bool v) override {
+        if (!Value(Kind::Bool)) return false;
+        if (current_.kind == Expect::Bool) *static_cast<bool*>(current_.target) = v;
+        return true;
+    }
+    bool number_integer(number_integer_t v) override { return Integer(v); }
+    bool number_unsigned(number_unsigned_t v) override {
+        return Integer(v > number_unsigned_t(std::numeric_limits<std::int64_t>::max())
+                           ? std::numeric_limits<std::int64_t>::max()
+                           : std::int64_t(v));
+    }
+    bool number_float(number_float_t, const string_t&) override { return Value(Kind::Other); }
+    bool string(string_t&) override { return Value(Kind::Other); }
+    bool binary(binary_t&) override { return Value(Kind::Other); }
 
-void ReadFields(const json& j, BlockState& s) {
-    Read(j, "isHidden", s.isHidden);
-    Read(j, "isFrozen", s.isFrozen);
-    Read(j, "isLocked", s.isLocked);
-    Read(j, "isKey", s.isKey);
-    Read(j, "groupID", s.groupID);
-    Read(j, "color", s.color);
-}
+    bool start_object(std::size_t) override {
+        if (frames_.empty()) {
+            frames_.push_back({false, Rec::Level, &level_});
+            return true;
+        }
+        if (Skipping()) return Skip();
+        Expect e = Next();
+        if (e.kind == Expect::Skip) return Skip();
+        if (e.kind != Expect::Object) return false;
+        frames_.push_back({false, e.rec, e.target});
+        return true;
+    }
+    bool key(string_t& k) override {
+        if (!Skipping()) pending_ = Field(frames_.back().rec, frames_.back().target, k);
+        return true;
+    }
+    bool end_object() override { return End(); }
+    bool start_array(std::size_t) override {
+        if (frames_.empty()) return false; // a level is an object
+        if (Skipping()) return Skip();
+        Expect e = Next();
+        if (e.kind == Expect::Skip) return Skip();
+        if (e.kind != Expect::Array) return false;
+        frames_.push_back({true, e.rec, e.target});
+        return true;
+    }
+    bool end_array() override { return End(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
 
-void ReadFields(const json& j, AttachmentData& a) {
-    Read(j, "isHidden", a.isHidden);
-    Read(j, "isFrozen", a.isFrozen);
-    Read(j, "isKey", a.isKey);
-    Read(j, "isLocked", a.isLocked);
-    Read(j, "groupID", a.groupID);
-    Read(j, "color", a.color);
-}
+  private:
+    enum class Kind { Null, Bool, Int, Other };
+    struct Frame {
+        bool array;
+        Rec rec;      // the record, or the element of the list
+        void* target; // the record, or the list
+    };
 
-void ReadFields(const json& j, QueueItem& q) {
-    Read(j, "groupID", q.groupID);
-    Read(j, "color", q.color);
-    Read(j, "isHidden", q.isHidden);
-}
+    bool Skipping() const { return skipDepth_ > 0; }
+    bool Skip() {
+        ++skipDepth_;
+        return true;
+    }
+    bool End() {
+        if (Skipping()) {
+            --skipDepth_;
+            return true;
+        }
+        frames_.pop_back();
+        return true;
+    }
 
-void ReadFields(const json& j, BlockData& b) {
-    ReadRecord(j, "position", b.position);
-    Read(j, "type", b.type);
-    Read(j, "linkType", b.linkType);
-    ReadRecord(j, "state", b.state);
-    ReadRecord(j, "targetDirection", b.targetDirection);
-    ReadList(j, "attachments", b.attachments);
-}
+    // What the next value is for: the pending field, or a new element of the current list.
+    Expect Next() {
+        Frame& f = frames_.back();
+        if (!f.array) return std::exchange(pending_, Expect{});
+        return {Expect::Object, Append(f.rec, f.target), f.rec};
+    }
 
-void ReadFields(const json& j, BlindQueueColumn& c) {
-    ReadList(j, "column", c.column);
-}
+    // A scalar: right for its field, skipped, a null (the field keeps its default), or wrong.
+    bool Value(Kind kind) {
+        if (frames_.empty()) return false;
+        if (Skipping()) return true;
+        Frame& f = frames_.back();
+        if (f.array) {
+            if (kind != Kind::Null) return false; // list elements are records
+            Append(f.rec, f.target);
+            return true;
+        }
+        current_ = std::exchange(pending_, Expect{});
+        if (kind == Kind::Null || current_.kind == Expect::Skip) return true;
+        if (kind == Kind::Bool) return current_.kind == Expect::Bool;
+        return kind == Kind::Int && current_.kind == Expect::Int;
+    }
 
-void ReadFields(const json& j, LevelData& level) {
-    ReadRecord(j, "gridSize", level.gridSize);
-    Read(j, "totalBlock", level.totalBlock);
-    ReadList(j, "blocks", level.blocks);
-    ReadList(j, "blindQueues", level.blindQueues);
-}
+    bool Integer(std::int64_t v) {
+        if (!Value(Kind::Int)) return false;
+        if (current_.kind != Expect::Int) return true;
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return false;
+        *static_cast<int*>(current_.target) = int(v);
+        return true;
+    }
+
+    LevelData& level_;
+    std::vector<Frame> frames_;
+    Expect pending_;
+    Expect current_;
+    int skipDepth_ = 0;
+};
 
 } // namespace
 
 std::optional<LevelData> LevelData::Parse(const std::string& text) {
-    json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded() || !root.is_object()) return std::nullopt;
     LevelData level;
-    try {
-        ReadFields(root, level);
-    } catch (const WrongType&) {
-        return std::nullopt;
-    }
+    LevelReader reader(level);
+    if (!nlohmann::json::sax_parse(text, &reader)) return std::nullopt;
     return level;
 }
 

@@ -295,19 +295,19 @@ void LevelSpawner::SetupRollState(Roll& roll, const BlockData& blockData, int x,
     host::Color color = GetColor(roll.colorId);
     SetColor(roll.rollModel.get(), color);
     if (state.isHidden) {
-        SetActive(roll.hideModelObj, true);
+        roll.ShowPart(roll.hideModelObj, roll.hideModelTemplate);
         SetActive(roll.notMovableModel, false);
     } else {
         SetColor(roll.notMovableModel.get(), color);
     }
     if (state.isFrozen) {
-        SetActive(roll.frozenObj, true);
+        roll.ShowPart(roll.frozenObj, roll.frozenTemplate);
         roll.isFrozen = true;
     }
     if (state.isKey)
-        SetActive(roll.keyObj, true);
+        roll.ShowPart(roll.keyObj, roll.keyTemplate);
     else if (state.isLocked)
-        SetActive(roll.lockObj, true);
+        roll.ShowPart(roll.lockObj, roll.lockTemplate);
 }
 
 void LevelSpawner::SetupMergeRing(host::GameObject& rollObject, Roll& roll,

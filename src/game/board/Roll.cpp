@@ -147,6 +147,7 @@ void Roll::MoveRoll() {
 
 void Roll::Arrive() {
     PlayBoardSound("RollMoved");
+    EnsureRopeCountPanel();
     if (ropeCountUiPanel) {
         ropeCountUiPanel->SetActive(true);
         ropeCountUiPanel->transform()->SetParent(nullptr, true);
@@ -243,6 +244,7 @@ void Roll::FindKnotsHolder() {
 }
 
 void Roll::BeginRopeReceivingVisuals() {
+    EnsureRopeRings();
     InvokeRepeating("EnableRingsInvoke", 0, ropeRingsDelay);
     RotateRoll();
 }
@@ -271,6 +273,7 @@ void Roll::StopRotating() {
 
 void Roll::UpdateRopeUI() {
     ropeCount += 1;
+    EnsureRopeCountPanel();
     if (ropeCountText) ropeCountText->text = RopeCountLabel();
 }
 
@@ -283,6 +286,32 @@ std::string Roll::FormatRopeCount(int count) {
     if (count <= RopeStepsToFill - 1 && p < 5.f) p = 0;
     p = std::clamp(p, 0.f, 100.f);
     return std::to_string(std::lround(p)) + "%";
+}
+
+host::GameObject* Roll::ShowPart(host::Ref<host::GameObject>& part, const host::Template& t) {
+    if (!part && t) part = engine().Instantiate(t, transform());
+    if (part) part->SetActive(true);
+    return part.get();
+}
+
+void Roll::EnsureRopeRings() {
+    if (!ropeRings.empty() || !ropeRingTemplate) return;
+    for (int i = 0; i < ropeRingCount; ++i) {
+        host::GameObject* ring = engine().Instantiate(ropeRingTemplate, transform());
+        if (!ring) return;
+        ring->transform()->SetLocalPosition({0, ropeRingsBottom + ropeRingsStep * float(i), 0});
+        ring->transform()->SetLocalScale(Vec3::Zero());
+        ropeRings.emplace_back(ring);
+    }
+}
+
+void Roll::EnsureRopeCountPanel() {
+    if (ropeCountUiPanel || !ropeCountPanelTemplate) return;
+    ropeCountUiPanel = engine().Instantiate(ropeCountPanelTemplate, transform());
+    if (!ropeCountUiPanel) return;
+    ropeCountText = ropeCountUiPanel->GetComponentInChildren<host::ui::Text>(true);
+    if (ropeCountText) ropeCountText->text = RopeCountLabel();
+    ropeCountUiPanel->SetActive(false); // shown when the roll lands
 }
 
 void Roll::SetModelColors(host::Color color) {

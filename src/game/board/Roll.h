@@ -74,6 +74,18 @@ class Roll : public host::ComponentOf<Roll> {
     int ropeCount = 0;
     host::Ref<host::TapTarget> tapTarget;
 
+    // Parts made from their templates when first needed (a plain roll is three objects, which
+    // keeps large boards quick to build). Each part is placed at its template's local position.
+    host::Template hideModelTemplate;
+    host::Template frozenTemplate; // a root with two child layers
+    host::Template keyTemplate;    // carries the Key
+    host::Template lockTemplate;
+    host::Template ropeRingTemplate;
+    host::Template ropeCountPanelTemplate; // holds the fill label's text
+    int ropeRingCount = 6;
+    float ropeRingsBottom = 0.12f; // local height of the first ring
+    float ropeRingsStep = 0.15f;   // between rings
+
     Roll();
 
     void Awake() override;
@@ -106,6 +118,11 @@ class Roll : public host::ComponentOf<Roll> {
     std::string RopeCountLabel() const;
     // The label text for a rope count: rounded percent of 72, below 5 % shown as 0 %.
     static std::string FormatRopeCount(int ropeCount);
+    // Shows a part, making it from its template under the roll when it does not exist yet.
+    host::GameObject* ShowPart(host::Ref<host::GameObject>& part, const host::Template& t);
+    // The rings and the fill label, made on first use.
+    void EnsureRopeRings();
+    void EnsureRopeCountPanel();
     // Colours the roll model and the not-movable model.
     void SetModelColors(host::Color color);
     host::Color ModelColor() const;

@@ -1,0 +1,132 @@
+// Building levels of growing size, and one frame of a busy level: seven full containers,
+// three columns paying rope, 150 rolls on the board.
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "game/board/BoardScreen.h"
+#include "game/board/KnotsHolder.h"
+#include "game/board/LevelSpawner.h"
+#include "game/board/Roll.h"
+#include "game/board/RollsManager.h"
+#include "game/flow/GameManager.h"
+#include "host/Engine.h"
+#include "host/Log.h"
+#include "host/TapTarget.h"
+
+namespace {
+
+using namespace tangle;
+constexpr int Codes[] = {2, 4, 8, 16, 32, 64, 128, 256, 512};
+
+// A width × depth board of rolls (every fifth cell an obstacle, every seventh frozen) and
+// queue columns of the given colours, 20 holders each. The front row starts with `front`.
+std::string BoardText(int width, int depth, const std::vector<int>& columnColors,
+                      const std::vector<int>& front = {}) {
+    nlohmann::json level;
+    level["gridSize"] = {{"x", width}, {"y", depth}};
+    nlohmann::json blocks = nlohmann::json::array();
+    for (int y = depth - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            int i = x + y * width;
+            bool given = y == depth - 1 && x < int(front.size());
+            int color = given ? front[size_t(x)] : i % 5 == 4 ? 0 : Codes[i % 9];
+            bool frozen = !given && i % 7 == 0;
+            blocks.push_back({{"position", {{"x", x}, {"y", y}}},
+                              {"state", {{"color", color}, {"isFrozen", frozen}}}});
+        }
+    level["blocks"] = blocks;
+    nlohmann::json queues = nlohmann::json::array();
+    for (int color : columnColors) {
+        nlohmann::json column = nlohmann::json::array();
+        for (int k = 0; k < 20; ++k)
+            column.push_back({{"color", color}});
+        queues.push_back({{"column", column}});
+    }
+    level["blindQueues"] = queues;
+    return level.dump();
+}
+
+struct Screen {
+    host::Engine engine;
+    BoardScreen board;
+    GameManager* game = nullptr;
+
+    explicit Screen(std::string text, int levelIndex = 0) {
+        host::Log::SetEchoToStderr(false);
+        engine.MakeCurrent();
+        CreateBoardCamera(engine);
+        host::GameObject* root = engine.CreateObject("Level");
+        board = BuildBoardScreen(engine, root);
+        board.spawner->levelsJson.assign(size_t(levelIndex + 1),
+                                         LevelFile::FromText(std::move(text)));
+        game = engine.CreateObject("GameManager", root->transform())->AddComponent<GameManager>();
+        game->levelSpawner = board.spawner;
+    }
+};
+
+void BM_SpawnLevel(benchmark::State& state) {
+    int n = int(state.range(0));
+    Screen screen(BoardText(n, n, {2, 4, 8, 16, 32}));
+    LevelSpawner& spawner = *screen.board.spawner;
+    for (auto _ : state) {
+        spawner.SpawnLevel(0);
+        state.PauseTiming();
+        spawner.ClearSpawnedLevel();
+        screen.engine.Step(1.f / 60); // frees the cleared level
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n * n);
+    state.counters["cells"] = double(n * n);
+}
+BENCHMARK(BM_SpawnLevel)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Seven front-row rolls land, three of them with a matching column each; the board keeps
+// 150 rolls. Rebuilt whenever a column stops paying.
+struct BusyLevel {
+    std::unique_ptr<Screen> screen;
+
+    void Build() {
+        screen.reset();
+        // The first three front rolls match the three columns; the other four wait.
+        screen =
+            std::make_unique<Screen>(BoardText(15, 11, {2, 4, 8}, {2, 4, 8, 16, 32, 64, 128}), 24);
+        screen->engine.Step(1.f / 60);
+        screen->engine.Step(1.f / 60);
+        screen->game->StartGame();
+        for (int x = 0; x < 7; ++x)
+            screen->engine.Find("Roll_" + std::to_string(x) + "_10")
+                ->GetComponent<host::TapTarget>()
+                ->Tap();
+        screen->engine.RunFor(0.5f);
+        if (Paying() != 3) throw std::logic_error("the busy level does not pay from 3 columns");
+    }
+
+    int Paying() const {
+        int n = 0;
+        for (const auto& column : screen->board.spawner->columnTransforms)
+            if (auto* h = LevelSpawner::FrontHolder(column.get()); h && h->isHolderBusy) ++n;
+        return n;
+    }
+};
+
+void BM_BusyFrame(benchmark::State& state) {
+    BusyLevel level;
+    level.Build();
+    for (auto _ : state) {
+        level.screen->engine.Step(1.f / 60);
+        if (level.Paying() < 3) {
+            state.PauseTiming();
+            level.Build();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["rolls"] =
+        double(level.screen->board.rollsManager->GetPlacedRollsSortedLeftToRight().size());
+    state.counters["objects"] = double(level.screen->engine.ObjectCount());
+}
+BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
