@@ -26,8 +26,9 @@ using tcp = asio::ip::tcp;
 struct HttpServer::Impl {
     HttpServerOptions options;
     HttpHandler handler;
-    asio::io_context io;
-    tcp::acceptor acceptor{io};
+    // Owned by pointer so that Stop can destroy them, and with them every open connection.
+    std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>();
+    std::unique_ptr<tcp::acceptor> acceptor = std::make_unique<tcp::acceptor>(*io);
     std::vector<std::thread> threads;
     uint16_t port = 0;
     bool stopped = false;
@@ -62,6 +63,10 @@ HttpResponse HttpServer::Impl::Handle(const http::request<http::string_body>& ra
     return handler(request);
 }
 
+static bool ExpectsContinue(const http::request<http::string_body>& request) {
+    return beast::iequals(request[http::field::expect], "100-continue");
+}
+
 // Reads and drops what the peer still sends (the rest of a refused body) for a moment, so
 // that closing does not reset the connection before the peer has read the answer.
 static asio::awaitable<void> DrainAndClose(beast::tcp_stream& stream) {
@@ -85,8 +90,17 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
         http::request_parser<http::string_body> parser;
         parser.body_limit(options.bodyLimit);
         stream.expires_after(std::chrono::seconds(options.idleTimeoutSeconds));
-        co_await http::async_read(stream, buffer, parser,
-                                  asio::redirect_error(asio::use_awaitable, ec));
+        co_await http::async_read_header(stream, buffer, parser,
+                                         asio::redirect_error(asio::use_awaitable, ec));
+        if (!ec && ExpectsContinue(parser.get())) {
+            // The client waits for this before it sends the body.
+            http::response<http::empty_body> go{http::status::continue_, parser.get().version()};
+            co_await http::async_write(stream, go, asio::redirect_error(asio::use_awaitable, ec));
+        }
+        if (!ec && !parser.is_done()) {
+            co_await http::async_read(stream, buffer, parser,
+                                      asio::redirect_error(asio::use_awaitable, ec));
+        }
         if (ec == http::error::body_limit || ec == http::error::header_limit) {
             HttpResponse tooLarge = options.tooLarge ? options.tooLarge() : HttpResponse{413, ""};
             auto res = ToBeast(tooLarge, parser.get().version(), false);
@@ -114,12 +128,12 @@ asio::awaitable<void> HttpServer::Impl::Accept() {
     for (;;) {
         beast::error_code ec;
         tcp::socket socket =
-            co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+            co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
         if (ec) {
-            if (!acceptor.is_open()) co_return;
+            if (!acceptor->is_open()) co_return;
             continue; // a failed accept (for example too many open files) is not fatal
         }
-        asio::co_spawn(io, Serve(std::move(socket)), asio::detached);
+        asio::co_spawn(*io, Serve(std::move(socket)), asio::detached);
     }
 }
 
@@ -135,10 +149,10 @@ std::unique_ptr<HttpServer> HttpServer::Start(const HttpServerOptions& options, 
         return nullptr;
     }
     tcp::endpoint endpoint(address, options.port);
-    impl->acceptor.open(endpoint.protocol(), ec);
-    if (!ec) impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) impl->acceptor.bind(endpoint, ec);
-    if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    impl->acceptor->open(endpoint.protocol(), ec);
+    if (!ec) impl->acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) impl->acceptor->bind(endpoint, ec);
+    if (!ec) impl->acceptor->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
         if (error) {
             *error = "cannot listen on " + options.address + ":" + std::to_string(options.port) +
@@ -146,11 +160,11 @@ std::unique_ptr<HttpServer> HttpServer::Start(const HttpServerOptions& options, 
         }
         return nullptr;
     }
-    impl->port = impl->acceptor.local_endpoint().port();
-    asio::co_spawn(impl->io, impl->Accept(), asio::detached);
+    impl->port = impl->acceptor->local_endpoint().port();
+    asio::co_spawn(*impl->io, impl->Accept(), asio::detached);
     int threads = options.threads > 0 ? options.threads : 1;
     for (int i = 0; i < threads; ++i) {
-        impl->threads.emplace_back([io = &impl->io] { io->run(); });
+        impl->threads.emplace_back([io = impl->io.get()] { io->run(); });
     }
     return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
 }
@@ -168,14 +182,14 @@ uint16_t HttpServer::Port() const {
 void HttpServer::Stop() {
     if (impl_->stopped) return;
     impl_->stopped = true;
-    asio::post(impl_->io, [impl = impl_.get()] {
-        beast::error_code ec;
-        impl->acceptor.close(ec);
-    });
-    impl_->io.stop();
+    impl_->io->stop();
     for (auto& thread : impl_->threads)
         thread.join();
     impl_->threads.clear();
+    // With the loop stopped, destroying the context destroys every pending connection
+    // coroutine and closes its socket.
+    impl_->acceptor.reset();
+    impl_->io.reset();
 }
 
 } // namespace tangle::server

@@ -1,0 +1,129 @@
+// The HTTP core on its own, with a handler that echoes what it was given: keep-alive,
+// 100-continue, the body limit, malformed targets and failing handlers.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+#include <stdexcept>
+
+#include "HttpServer.h"
+
+namespace asio = boost::asio;
+using tangle::server::HttpRequest;
+using tangle::server::HttpResponse;
+
+namespace {
+
+std::unique_ptr<tangle::server::HttpServer> StartEcho(size_t bodyLimit = 1024) {
+    tangle::server::HttpServerOptions options;
+    options.bodyLimit = bodyLimit;
+    options.threads = 2;
+    options.tooLarge = [] { return HttpResponse{413, "too large", "text/plain"}; };
+    std::string error;
+    auto server = tangle::server::HttpServer::Start(
+        options,
+        [](const HttpRequest& r) {
+            if (r.path == "/throw") throw std::runtime_error("handler failed");
+            return HttpResponse{200,
+                                r.method + " " + r.path + " q=" + r.Query("q") +
+                                    " h=" + r.Header("x-probe") + " body=" + r.body,
+                                "text/plain"};
+        },
+        &error);
+    EXPECT_TRUE(server) << error;
+    return server;
+}
+
+// A raw connection that writes bytes and reads one response (headers and body by length).
+struct Raw {
+    asio::io_context io;
+    asio::ip::tcp::socket socket{io};
+    asio::streambuf buffer;
+
+    explicit Raw(uint16_t port) {
+        socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    }
+    void Send(const std::string& bytes) { asio::write(socket, asio::buffer(bytes)); }
+    std::string ReadHead() {
+        size_t n = asio::read_until(socket, buffer, "\r\n\r\n");
+        std::string head(asio::buffers_begin(buffer.data()),
+                         asio::buffers_begin(buffer.data()) + n);
+        buffer.consume(n);
+        return head;
+    }
+    std::string ReadResponse() {
+        std::string head = ReadHead();
+        size_t at = head.find("Content-Length: ");
+        size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16));
+        if (buffer.size() < length)
+            asio::read(socket, buffer, asio::transfer_exactly(length - buffer.size()));
+        std::string body(asio::buffers_begin(buffer.data()),
+                         asio::buffers_begin(buffer.data()) + length);
+        buffer.consume(length);
+        return head + body;
+    }
+};
+
+} // namespace
+
+TEST(HttpServer, KeepsTheConnectionAliveAndDecodesTargetAndHeaders) {
+    auto server = StartEcho();
+    Raw raw(server->Port());
+    for (int i = 0; i < 3; ++i) {
+        raw.Send("GET /p%20x?q=a%2Bb+c HTTP/1.1\r\nHost: t\r\nX-Probe: " + std::to_string(i) +
+                 "\r\n\r\n");
+        std::string answer = raw.ReadResponse();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u) << answer;
+        EXPECT_NE(answer.find("GET /p x q=a+b c h=" + std::to_string(i) + " body="),
+                  std::string::npos)
+            << answer;
+    }
+}
+
+TEST(HttpServer, AnswersExpectContinueBeforeTheBodyIsSent) {
+    auto server = StartEcho();
+    Raw raw(server->Port());
+    raw.Send("POST /save HTTP/1.1\r\nHost: t\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n");
+    EXPECT_EQ(raw.ReadHead().rfind("HTTP/1.1 100 Continue", 0), 0u);
+    raw.Send("hello");
+    std::string answer = raw.ReadResponse();
+    EXPECT_NE(answer.find("POST /save q= h= body=hello"), std::string::npos) << answer;
+}
+
+TEST(HttpServer, RefusesBodiesAboveTheLimitAndBadTargetsAndSurvivesAFailingHandler) {
+    auto server = StartEcho(16);
+    {
+        Raw raw(server->Port());
+        raw.Send("POST /x HTTP/1.1\r\nHost: t\r\nContent-Length: 100000\r\n\r\n" +
+                 std::string(100000, 'x'));
+        std::string answer = raw.ReadResponse();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+        EXPECT_NE(answer.find("too large"), std::string::npos);
+    }
+    Raw raw(server->Port());
+    raw.Send("GET /x?q=%4 HTTP/1.1\r\nHost: t\r\n\r\n");
+    EXPECT_EQ(raw.ReadResponse().rfind("HTTP/1.1 400", 0), 0u);
+    raw.Send("GET /throw HTTP/1.1\r\nHost: t\r\n\r\n");
+    std::string failed = raw.ReadResponse();
+    EXPECT_EQ(failed.rfind("HTTP/1.1 500", 0), 0u) << failed;
+    EXPECT_EQ(failed.find("handler failed"), std::string::npos) << "internals stay inside";
+    raw.Send("GET /after HTTP/1.1\r\nHost: t\r\n\r\n");
+    EXPECT_NE(raw.ReadResponse().find("GET /after"), std::string::npos);
+}
+
+TEST(HttpServer, StopEndsOpenConnectionsAndIsIdempotent) {
+    auto server = StartEcho();
+    Raw idle(server->Port());
+    server->Stop();
+    server->Stop();
+    boost::system::error_code ec;
+    char byte;
+    idle.socket.read_some(asio::buffer(&byte, 1), ec);
+    EXPECT_TRUE(ec) << "the idle connection was closed";
+}
