@@ -15,6 +15,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolManager.h"
 #include "game_flow/FlowWorld.h"
+#include "host/Input.h"
 #include "host/Prefs.h"
 #include "host/Render.h"
 #include "host/ui/Button.h"
@@ -148,6 +149,25 @@ TEST(GameplayToolManager, ShuffleFlashesForPointSevenSevenSecondsThenUnlocksTheT
     w.engine.RunFor(0.03f, dt);
     EXPECT_FALSE(w.tools().isShuffleAnimating);
     EXPECT_FALSE(w.tools().isToolAnimating);
+}
+
+TEST(GameplayToolManager, InputBlockerCoversTheScreensButtonsWhileAToolRuns) {
+    GameplayWorld w("quick_win");
+    host::PlayerPrefs::SetInt("ItemShuffleCount", 1);
+    w.Begin();
+    host::Ref<GameManager> screen(&w.flow());
+    auto reload =
+        host::ui::RectTransform::Of(w.engine.Find(N::ReloadButton))->ScreenRect().center();
+    ASSERT_TRUE(w.Click(N::ShuffleButton));
+    host::Input::PostPointer({host::PointerEvent::Type::Down, reload});
+    host::Input::PostPointer({host::PointerEvent::Type::Up, reload});
+    w.engine.RunFor(0.2f);
+    EXPECT_TRUE(screen) << "the press landed on the blocker, not on the reload button";
+    w.Settle();
+    host::Input::PostPointer({host::PointerEvent::Type::Down, reload});
+    host::Input::PostPointer({host::PointerEvent::Type::Up, reload});
+    w.engine.RunFor(0.2f);
+    EXPECT_FALSE(screen) << "with the tool done the same press reloads the screen";
 }
 
 TEST(GameplayToolManager, ShuffleRefusals) {
