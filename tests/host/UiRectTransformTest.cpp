@@ -180,3 +180,35 @@ TEST(RectTransform, CopiesKeepTheirLayout) {
     auto* cl = copy->transform()->Find("Label")->gameObject()->GetComponent<RectTransform>();
     ExpectRect(cl->ScreenRect(), label->ScreenRect().x, label->ScreenRect().y, 76, 26);
 }
+
+TEST(RectTransform, CopiesUnderAnotherParentKeepTheirAnchoredPosition) {
+    UiWorld w;
+    auto* small = Ui::Element(w.canvas, "Small", Placement::At({0.5f, 0.5f}, {100, 100}));
+    auto* large = Ui::Element(w.canvas, "Large", Placement::At({0.5f, 0.5f}, {500, 300}));
+    auto* icon = Ui::Element(small->gameObject(), "PriceIcon",
+                             Placement::At({0, 1}, {20, 20}, {5, -5}, {0, 1}));
+    GameObject* copy = w.engine.Instantiate(Template(icon->gameObject()), large->transform());
+    auto* c = copy->GetComponent<RectTransform>();
+    EXPECT_EQ(c->anchoredPosition(), (Vec2{5, -5}));
+    Rect l = large->ScreenRect();
+    ExpectRect(c->ScreenRect(), l.x + 5, l.yMax() - 25, 20, 20);
+    // An explicit position given to the copy wins.
+    GameObject* placed = w.engine.Instantiate(Template(icon->gameObject()), Vec3{100, 200, 0},
+                                              Quat::Identity(), large->transform());
+    EXPECT_EQ(placed->transform()->position(), (Vec3{100, 200, 0}));
+    ExpectRect(placed->GetComponent<RectTransform>()->ScreenRect(), 100, 180, 20, 20);
+}
+
+TEST(RectTransform, SetParentKeepsTheLayoutOrTheWorldPlace) {
+    UiWorld w;
+    auto* a = Ui::Element(w.canvas, "A", Placement::At({0, 0}, {200, 200}, {}, {0, 0}));
+    auto* b = Ui::Element(w.canvas, "B", Placement::At({1, 1}, {300, 300}, {}, {1, 1}));
+    auto* child =
+        Ui::Element(a->gameObject(), "Child", Placement::At({1, 0}, {10, 10}, {-20, 30}, {1, 0}));
+    child->SetParent(b->transform());
+    EXPECT_EQ(child->anchoredPosition(), (Vec2{-20, 30}));
+    ExpectRect(child->ScreenRect(), 1080 - 20 - 10, 1920 - 300 + 30, 10, 10);
+    Rect before = child->ScreenRect();
+    child->SetParent(a->transform(), true);
+    ExpectRect(child->ScreenRect(), before.x, before.y, 10, 10);
+}

@@ -9,6 +9,23 @@
 
 namespace host::ui {
 
+RectTransform::RectTransform(const RectTransform& o)
+    : ComponentOf(o), anchorMin_(o.anchorMin_), anchorMax_(o.anchorMax_), pivot_(o.pivot_),
+      sizeDelta_(o.sizeDelta_) {
+    if (!o.gameObject()) return;
+    copied_ = true;
+    copiedAnchoredPosition_ = o.anchoredPosition();
+    copiedLocalPosition_ = o.transform()->localPosition();
+}
+
+void RectTransform::SetParent(Transform* parent, bool worldPositionStays) {
+    Vec2 kept = anchoredPosition();
+    transform()->SetParent(parent, worldPositionStays);
+    Sync();
+    if (!worldPositionStays) SetAnchoredPosition(kept);
+    PropagateToChildren();
+}
+
 RectTransform* RectTransform::Of(GameObject* object) {
     if (!object) return nullptr;
     if (auto* r = FindComponent<RectTransform>(object)) return r;
@@ -49,9 +66,15 @@ void RectTransform::Sync() const {
     if (placed_ && parent == referenceParent_) return;
     reference_ = CurrentAnchorReference();
     referenceParent_ = parent;
-    if (!placed_) {
+    Vec3 p = transform()->localPosition();
+    if (copied_) {
+        copied_ = false;
         placed_ = true;
-        Vec3 p = transform()->localPosition();
+        if (p == copiedLocalPosition_)
+            transform()->SetLocalPosition({reference_.x + copiedAnchoredPosition_.x,
+                                           reference_.y + copiedAnchoredPosition_.y, p.z});
+    } else if (!placed_) {
+        placed_ = true;
         transform()->SetLocalPosition({reference_.x, reference_.y, p.z});
     }
 }

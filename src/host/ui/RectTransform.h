@@ -9,7 +9,8 @@
 // The object's Transform stays the one source of truth for position (so tweens and world
 // positions work unchanged): its local position is the pivot, relative to the parent's pivot.
 // anchoredPosition is read from it; when a parent's rectangle changes, children keep their
-// anchoredPosition and their Transform follows.
+// anchoredPosition and their Transform follows. A copy (Instantiate) keeps the original's
+// anchoredPosition under its new parent unless it was explicitly moved before first use.
 #pragma once
 
 #include <array>
@@ -27,8 +28,16 @@ class RectTransform : public ComponentOf<RectTransform> {
     enum class Edge { Left, Right, Top, Bottom };
     enum class Axis { Horizontal = 0, Vertical = 1 };
 
+    RectTransform() = default;
+    RectTransform(const RectTransform& other);
+
     // The element's rectangle component, added when the object has none yet.
     static RectTransform* Of(GameObject* object);
+
+    // Moves the element under another parent. Without worldPositionStays the element keeps
+    // its anchors, size delta and anchoredPosition (its layout) in the new parent; with it, it
+    // keeps its place in the world.
+    void SetParent(Transform* parent, bool worldPositionStays = false);
 
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
@@ -87,6 +96,11 @@ class RectTransform : public ComponentOf<RectTransform> {
     mutable Vec2 reference_{};
     mutable const Transform* referenceParent_ = nullptr;
     mutable bool placed_ = false;
+    // Set on a copy: the original's anchoredPosition, and its Transform's local position, which
+    // tells whether the copy was moved explicitly before its first use.
+    mutable bool copied_ = false;
+    Vec2 copiedAnchoredPosition_{};
+    Vec3 copiedLocalPosition_{};
 };
 
 } // namespace host::ui
