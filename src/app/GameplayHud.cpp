@@ -174,7 +174,7 @@ GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools) {
     ui::Place(coins, {1, 1}, {-190, -100}, {320, 100});
     auto* coinIcon = ui::Panel(coins, "CoinIcon", Gold, "coin");
     ui::Place(coinIcon->gameObject(), {0, 0.5f}, {55, 0}, {70, 70});
-    hud.coinsLabel = ui::Label(coins, N::CoinsLabel, "$0", 56);
+    hud.coinsLabel = ui::Label(coins, N::CoinsLabel, "", 56);
     ui::Place(hud.coinsLabel->gameObject(), {0.5f, 0.5f}, {35, 0}, {230, 90});
 
     auto* wheel = ui::Button(canvas, N::SpinWheelButton, Orange, "Wheel", 40);

@@ -56,6 +56,7 @@ void EnsureEconomy() {
 
 void BuildGameplayScene(const SceneOptions& options) {
     BuildCamera(BoardLayout{});
+    const bool returning = bool(CoinsManager::Instance);
     EnsureEconomy();
     Bus::ViewManager::EnsureEventSystem();
 
@@ -66,10 +67,11 @@ void BuildGameplayScene(const SceneOptions& options) {
         host::GameObject::Create("GameplayToolManager")->AddComponent<GameplayToolManager>();
 
     GameplayHud hud = BuildGameplayHud(*flow, *tools);
-    // The surviving coins manager shows its balance on this screen's label.
-    if (CoinsManager::Instance) {
-        CoinsManager::Instance->collectedCoinsText = hud.coinsLabel;
-        CoinsManager::Instance->SetCoinsText(CoinsManager::Instance->collectedCoins);
+    // The coins manager shows its balance on this screen's label: a new one when it starts,
+    // a surviving one at once.
+    if (CoinsManager* coins = CoinsManager::Instance.get()) {
+        coins->collectedCoinsText = hud.coinsLabel;
+        if (returning) coins->SetCoinsText(coins->collectedCoins);
     }
 }
 
