@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "game/economy/CoinsAnimation.h"
 #include "game/economy/CoinsManager.h"
 #include "game/economy/ItemInventoryManager.h"
@@ -174,4 +176,28 @@ TEST(CoinsAnimation, PilePaysFiftyCoinsInTwentyFiveStepsWhateverItsSize) {
     pile->SetActive(true);
     world.engine.RunFor(3.f);
     EXPECT_EQ(CoinsManager::Instance->collectedCoins, 150) << "a pile pays once";
+}
+
+TEST(CoinsManager, BalanceAndItemsOutliveTheProgramInTheStoreFile) {
+    const auto file = std::filesystem::path(::testing::TempDir()) / "tangle_flow_prefs.db";
+    std::filesystem::remove(file);
+    std::string error;
+    {
+        FlowWorld world;
+        host::PlayerPrefs::Use(world.engine, host::PreferenceStore::OpenFile(file, &error));
+        ASSERT_EQ(error, "");
+        world.AddEconomy();
+        world.Frame();
+        CoinsManager::Instance->AddCoins(23);
+        ItemInventoryManager::Instance->AddItem(Shuffle, 2);
+        ItemInventoryManager::Instance->UseItem(Shuffle);
+    }
+    FlowWorld world;
+    host::PlayerPrefs::Use(world.engine, host::PreferenceStore::OpenFile(file, &error));
+    world.AddEconomy();
+    world.Frame();
+    EXPECT_EQ(CoinsManager::Instance->collectedCoins, 123);
+    EXPECT_EQ(world.coinsLabel->text, "$123");
+    EXPECT_EQ(ItemInventoryManager::Instance->GetItemCount(Shuffle), 1);
+    std::filesystem::remove(file);
 }
