@@ -1,5 +1,6 @@
 #include "game/board/KnotsHolder.h"
 
+#include "game/board/BoardLookup.h"
 #include "game/board/Column.h"
 #include "game/board/LevelSpawner.h"
 #include "game/board/Roll.h"
@@ -25,8 +26,7 @@ host::GameObject* KnotsHolder::ColumnObject() const {
 }
 
 LevelSpawner* KnotsHolder::FindLevelSpawner() {
-    if (!levelSpawner) levelSpawner = engine().FindObjectOfType<LevelSpawner>();
-    return levelSpawner.get();
+    return LookUp(levelSpawner, engine());
 }
 
 RollsManager* KnotsHolder::FindRollsManager() const {

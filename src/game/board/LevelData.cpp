@@ -25,6 +25,18 @@ template <class T> Expect ListOf(std::vector<T>& list, Rec element) {
     return {Expect::Array, &list, element};
 }
 
+// A block's state and a pipe's attachment share their keys.
+template <class T> Expect FlagsField(T& r, const std::string& key) {
+    for (auto [name, flag] : {std::pair{"isHidden", &r.isHidden},
+                              {"isFrozen", &r.isFrozen},
+                              {"isLocked", &r.isLocked},
+                              {"isKey", &r.isKey}})
+        if (key == name) return {Expect::Bool, flag};
+    if (key == "groupID") return {Expect::Int, &r.groupID};
+    if (key == "color") return {Expect::Int, &r.color};
+    return {};
+}
+
 Expect Field(Rec rec, void* target, const std::string& key) {
     auto i = [](int& v) { return Expect{Expect::Int, &v}; };
     auto b = [](bool& v) { return Expect{Expect::Bool, &v}; };
@@ -50,26 +62,10 @@ Expect Field(Rec rec, void* target, const std::string& key) {
         if (key == "y") return i(p.y);
         break;
     }
-    case Rec::State: {
-        auto& s = *static_cast<BlockState*>(target);
-        if (key == "isHidden") return b(s.isHidden);
-        if (key == "isFrozen") return b(s.isFrozen);
-        if (key == "isLocked") return b(s.isLocked);
-        if (key == "isKey") return b(s.isKey);
-        if (key == "groupID") return i(s.groupID);
-        if (key == "color") return i(s.color);
-        break;
-    }
-    case Rec::Attachment: {
-        auto& a = *static_cast<AttachmentData*>(target);
-        if (key == "isHidden") return b(a.isHidden);
-        if (key == "isFrozen") return b(a.isFrozen);
-        if (key == "isKey") return b(a.isKey);
-        if (key == "isLocked") return b(a.isLocked);
-        if (key == "groupID") return i(a.groupID);
-        if (key == "color") return i(a.color);
-        break;
-    }
+    case Rec::State:
+        return FlagsField(*static_cast<BlockState*>(target), key);
+    case Rec::Attachment:
+        return FlagsField(*static_cast<AttachmentData*>(target), key);
     case Rec::Block: {
         auto& d = *static_cast<BlockData*>(target);
         if (key == "position") return o(d.position, Rec::Position);

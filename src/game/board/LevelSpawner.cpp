@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "game/board/BoardLookup.h"
 #include "game/board/BoardNames.h"
 #include "game/board/BoardRegistry.h"
 #include "game/board/Palette.h"
@@ -377,8 +378,7 @@ void LevelSpawner::ClearSpawnedLevel() {
 }
 
 RollsManager* LevelSpawner::FindRollsManager() {
-    if (!rollsManager) rollsManager = engine().FindObjectOfType<RollsManager>();
-    return rollsManager.get();
+    return LookUp(rollsManager, engine());
 }
 
 } // namespace tangle

@@ -1,6 +1,7 @@
 #include "game/board/Pipe.h"
 
 #include "game/board/BoardFeedback.h"
+#include "game/board/BoardLookup.h"
 #include "game/board/BoardNames.h"
 #include "game/board/BoardRegistry.h"
 #include "game/board/LevelSpawner.h"
@@ -22,8 +23,7 @@ void Pipe::Start() {
 }
 
 LevelSpawner* Pipe::FindLevelSpawner() {
-    if (!levelSpawner) levelSpawner = engine().FindObjectOfType<LevelSpawner>();
-    return levelSpawner.get();
+    return LookUp(levelSpawner, engine());
 }
 
 int Pipe::TargetX() const {

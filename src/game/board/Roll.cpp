@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/board/BoardFeedback.h"
+#include "game/board/BoardLookup.h"
 #include "game/board/BoardNames.h"
 #include "game/board/BoardRegistry.h"
 #include "game/board/Key.h"
@@ -87,15 +88,11 @@ void Roll::Start() {
 }
 
 GameManager* Roll::FindGameManager() {
-    if (!gameManager)
-        gameManager = GameManager::Instance ? GameManager::Instance.get()
-                                            : engine().FindObjectOfType<GameManager>();
-    return gameManager.get();
+    return LookUpGameManager(gameManager, engine());
 }
 
 RollsManager* Roll::FindRollsManager() {
-    if (!rollsManager) rollsManager = engine().FindObjectOfType<RollsManager>();
-    return rollsManager.get();
+    return LookUp(rollsManager, engine());
 }
 
 LevelSpawner* Roll::FindLevelSpawner() const {
@@ -156,8 +153,8 @@ void Roll::Arrive() {
     std::vector<Pipe*> pipes = BoardRegistry::Of(engine()).Pipes();
     for (Pipe* pipe : pipes)
         if (pipe->IsAlive() && pipe->IsEmitting()) pipe->CheckRollMoved();
-    if (!movableManager_) movableManager_ = engine().FindObjectOfType<RollMovableManager>();
-    if (movableManager_) movableManager_->CheckAllRollsMovable();
+    if (RollMovableManager* movable = LookUp(movableManager_, engine()))
+        movable->CheckAllRollsMovable();
     if (isConnectedRoll) MoveConnectedRoll();
     FindKnotsHolder();
     if (RollsManager* manager = FindRollsManager()) manager->CheckRetry();

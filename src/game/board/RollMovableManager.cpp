@@ -1,5 +1,6 @@
 #include "game/board/RollMovableManager.h"
 
+#include "game/board/BoardLookup.h"
 #include "game/board/BoardNames.h"
 #include "game/board/BoardRegistry.h"
 #include "game/board/LevelSpawner.h"
@@ -12,8 +13,7 @@ void RollMovableManager::Start() {
 }
 
 LevelSpawner* RollMovableManager::FindLevelSpawner() {
-    if (!levelSpawner) levelSpawner = engine().FindObjectOfType<LevelSpawner>();
-    return levelSpawner.get();
+    return LookUp(levelSpawner, engine());
 }
 
 void RollMovableManager::CheckAllRollsMovable() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/board/BoardFeedback.h"
+#include "game/board/BoardLookup.h"
 #include "game/board/BoardRegistry.h"
 #include "game/board/KnotsHolder.h"
 #include "game/board/LevelSpawner.h"
@@ -33,15 +34,11 @@ void RollsManager::Start() {
 }
 
 GameManager* RollsManager::FindGameManager() {
-    if (!gameManager)
-        gameManager = GameManager::Instance ? GameManager::Instance.get()
-                                            : engine().FindObjectOfType<GameManager>();
-    return gameManager.get();
+    return LookUpGameManager(gameManager, engine());
 }
 
 LevelSpawner* RollsManager::FindLevelSpawner() {
-    if (!levelSpawner) levelSpawner = engine().FindObjectOfType<LevelSpawner>();
-    return levelSpawner.get();
+    return LookUp(levelSpawner, engine());
 }
 
 void RollsManager::CheckRolls() {
