@@ -351,6 +351,7 @@ TEST(LevelSpawner, ClearRemovesEveryPieceAndTheLevelCanBeRebuiltAtOnce) {
     ASSERT_TRUE(world.RollAt(2, 4));
     EXPECT_EQ(world.Rolls().size(), 2u);
     size_t before = world.engine.ObjectCount();
+    EXPECT_TRUE(world.Find("RopeCountPanel(Clone)")); // the moved roll's label, detached
 
     world.spawner->ClearSpawnedLevel();
     EXPECT_TRUE(world.Rolls().empty());

@@ -222,7 +222,7 @@ TEST(Roll, PipeEmitsItsRollsIntoTheCellItFaces) {
     EXPECT_FALSE(world.RollAt(2, 4));
     EXPECT_FALSE(pipe->IsEmitting());
     EXPECT_TRUE(world.Find("Pipe_2_3"));
-    EXPECT_TRUE(IsCellOccupied(2, 3)); // the spent pipe still blocks its cell
+    EXPECT_TRUE(IsCellOccupied(world.engine, 2, 3)); // the spent pipe still blocks its cell
 }
 
 TEST(Roll, ConnectedRollNeedsTwoContainersAndPullsItsPartner) {

@@ -9,8 +9,8 @@ void PlayBoardSound(const std::string& clipName) {
     if (AudioManager::Instance) AudioManager::Instance->Play(clipName);
 }
 
-void VibrateDevice(int milliseconds) {
-    host::Device::Current().Vibrate(milliseconds);
+void VibrateDevice(host::Engine& engine, int milliseconds) {
+    host::Device::Of(engine).Vibrate(milliseconds);
 }
 
 } // namespace tangle

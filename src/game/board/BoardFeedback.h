@@ -4,9 +4,13 @@
 
 #include <string>
 
+namespace host {
+class Engine;
+}
+
 namespace tangle {
 
 void PlayBoardSound(const std::string& clipName);
-void VibrateDevice(int milliseconds);
+void VibrateDevice(host::Engine& engine, int milliseconds);
 
 } // namespace tangle

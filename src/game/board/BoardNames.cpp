@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "host/GameObject.h"
+#include "host/Engine.h"
 
 namespace tangle {
 
@@ -41,10 +41,9 @@ std::optional<Cell> ParseCellName(const std::string& name) {
     return Cell{*x, *y};
 }
 
-bool IsCellOccupied(int x, int y) {
-    return host::GameObject::Find(CellName(RollPrefix, x, y)) ||
-           host::GameObject::Find(CellName(ObstaclePrefix, x, y)) ||
-           host::GameObject::Find(CellName(PipePrefix, x, y));
+bool IsCellOccupied(const host::Engine& engine, int x, int y) {
+    return engine.Find(CellName(RollPrefix, x, y)) || engine.Find(CellName(ObstaclePrefix, x, y)) ||
+           engine.Find(CellName(PipePrefix, x, y));
 }
 
 } // namespace tangle

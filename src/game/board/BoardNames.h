@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+namespace host {
+class Engine;
+}
+
 namespace tangle {
 
 inline constexpr const char* RollPrefix = "Roll";
@@ -26,6 +30,6 @@ std::string CellName(const char* prefix, int x, int y);
 // not numbers.
 std::optional<Cell> ParseCellName(const std::string& name);
 // Whether a roll, obstacle or pipe stands on the cell.
-bool IsCellOccupied(int x, int y);
+bool IsCellOccupied(const host::Engine& engine, int x, int y);
 
 } // namespace tangle

@@ -234,10 +234,9 @@ void RegisterBoardTemplates(host::Engine& engine) {
 
 namespace {
 
-host::Ref<GameObject> Anchor(const host::Ref<GameObject>& existing, GameObject* owner,
-                             const std::string& name, Vec3 position) {
+host::Ref<GameObject> Anchor(host::Engine& engine, const host::Ref<GameObject>& existing,
+                             GameObject* owner, const std::string& name, Vec3 position) {
     if (existing) return existing;
-    host::Engine& engine = owner ? owner->engine() : host::Engine::Current();
     GameObject* anchor = engine.CreateObject(name, owner ? owner->transform() : nullptr);
     anchor->transform()->SetPosition(position);
     return anchor;
@@ -246,21 +245,23 @@ host::Ref<GameObject> Anchor(const host::Ref<GameObject>& existing, GameObject* 
 } // namespace
 
 void ConfigureLevelSpawner(LevelSpawner& spawner, GameObject* owner) {
-    RegisterBoardTemplates(spawner.engine());
+    host::Engine& engine = spawner.engine();
+    RegisterBoardTemplates(engine);
     const BoardLayout layout;
     spawner.colors = DefaultPalette();
-    spawner.gridCenter = Anchor(spawner.gridCenter, owner, "GridCenter", layout.gridCenter);
+    spawner.gridCenter = Anchor(engine, spawner.gridCenter, owner, "GridCenter", layout.gridCenter);
     spawner.tileSpacing = layout.tileSpacing;
     spawner.boundaryWallSpacing = layout.boundaryWallSpacing;
-    spawner.rollContainerCenter = Anchor(spawner.rollContainerCenter, owner, "RollContainerCenter",
-                                         layout.rollContainerCenter);
+    spawner.rollContainerCenter = Anchor(engine, spawner.rollContainerCenter, owner,
+                                         "RollContainerCenter", layout.rollContainerCenter);
     spawner.rollContainerSpacing = layout.rollContainerSpacing;
-    spawner.columnCenter = Anchor(spawner.columnCenter, owner, "ColumnCenter", layout.columnCenter);
+    spawner.columnCenter =
+        Anchor(engine, spawner.columnCenter, owner, "ColumnCenter", layout.columnCenter);
     spawner.columnSpacing = layout.columnSpacing;
     spawner.knotSpacing = layout.knotSpacing;
     spawner.initialKnotsHoldersPerColumn = layout.initialKnotsHoldersPerColumn;
     if (!spawner.beltSprite) {
-        host::Ref<GameObject> belt = Anchor({}, owner, "Belt", layout.rollContainerCenter);
+        host::Ref<GameObject> belt = Anchor(engine, {}, owner, "Belt", layout.rollContainerCenter);
         auto* sprite = belt->AddComponent<host::SpriteRenderer>();
         sprite->sprite = "belt";
         sprite->color = {0.3f, 0.3f, 0.36f};

@@ -111,7 +111,7 @@ void Roll::HandleTap() {
     RollContainer* container = manager ? manager->FirstEmptyContainer() : nullptr;
     if (!container) return;
 
-    VibrateDevice(TapVibrationMs);
+    VibrateDevice(engine(), TapVibrationMs);
     PlayBoardSound("RollMove");
     rollContainer = container;
     container->roll = this;

@@ -35,7 +35,7 @@ bool RollMovableManager::IsRollPathBlocked(int x, int y) {
         int nx = x + step.x;
         int ny = y + step.y;
         if (nx < 0 || ny < 0 || nx >= size.x || ny >= size.y) continue;
-        if (!IsCellOccupied(nx, ny)) return false;
+        if (!IsCellOccupied(engine(), nx, ny)) return false;
     }
     return true;
 }

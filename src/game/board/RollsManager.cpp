@@ -97,7 +97,7 @@ void RollsManager::RemoveRoll(Roll* usedRoll) {
     container->roll = nullptr;
     if (usedRoll->ropeCountUiPanel) engine().Destroy(usedRoll->ropeCountUiPanel.get());
     engine().Destroy(usedRoll->gameObject());
-    VibrateDevice(RemoveVibrationMs);
+    VibrateDevice(engine(), RemoveVibrationMs);
     if (!rollDestroyParticleTemplate) return;
     host::GameObject* particle = engine().Instantiate(
         rollDestroyParticleTemplate, container->transform()->position(), host::Quat::Identity());
