@@ -1,9 +1,9 @@
 // Load test of the game server: 100 connections on 127.0.0.1, each signed in as its own
-// player, alternate gamedata/save and gamedata/load of their own key for a fixed time
-// (--duration=SECONDS, default 2; the figure in the notes uses 20; --server-threads=N,
-// default 4). Reports requests per
-// second, p50 and p99 latency, errors, and lost writes (a load that does not return the
-// value just saved, or a final read-back that differs from the last value written).
+// player, alternate gamedata/save and gamedata/load of their own key for a fixed time, then
+// stop. Options: --duration=SECONDS (default 2; the figure in the notes uses 20) and
+// --server-threads=N (default 4). Reports requests per second, p50 and p99 latency, errors,
+// and lost writes (a load that does not return the value just saved, or a final read-back
+// from a fresh connection that differs from the last value written).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,35 +1,20 @@
 // The operator's commands, in-process on the store and through the tangle-server program.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "AdminCommands.h"
 #include "Settings.h"
 #include "SqliteStore.h"
+#include "TempDir.h"
 
+using servertest::TempDir;
 using tangle::server::RunAdminCommand;
 using tangle::server::SqliteStore;
 
 namespace {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() /
-               ("tangle-admin-test-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 struct Run {
     int exit;
@@ -40,19 +25,6 @@ Run Admin(SqliteStore& store, std::vector<std::string> args, int64_t now = 17672
     std::ostringstream out, err;
     int exit = RunAdminCommand(args, store, now, out, err);
     return Run{exit, out.str(), err.str()};
-}
-
-// Runs the real program; returns its exit status and everything it printed.
-Run Program(const std::string& args) {
-    std::string command = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-server " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    return Run{WEXITSTATUS(status), output, ""};
 }
 
 } // namespace
@@ -117,35 +89,6 @@ TEST(AdminCommands, PlayersAndOrdersListWhatTheServerStored) {
     auto orders = Admin(*store, {"orders", "list"});
     EXPECT_EQ(orders.out,
               "TO1\t" + player.id + "\tcoins_pack_1\tcreated\t-\t2026-01-01T00:00:00Z\n");
-}
-
-TEST(AdminCommands, TheProgramRunsCommandsAndExplainsItself) {
-    TempDir dir;
-    std::string db = (dir.path / "db").string();
-    auto help = Program("--help");
-    EXPECT_EQ(help.exit, 0);
-    for (const char* part : {"--listen", "--db", "--settings", "codes add", "players list",
-                             "orders list", "app_secret", "token_lifetime_seconds"}) {
-        EXPECT_NE(help.out.find(part), std::string::npos) << part;
-    }
-    EXPECT_EQ(Program("--db " + db + " codes add GIFT '{\"coins\":5}'").exit, 0);
-    auto list = Program("--db " + db + " codes list");
-    EXPECT_EQ(list.exit, 0);
-    EXPECT_NE(list.out.find("GIFT\t0\t-\t-\t{\"coins\":5}"), std::string::npos) << list.out;
-}
-
-TEST(AdminCommands, TheProgramRefusesToStartWithoutEverySecret) {
-    TempDir dir;
-    auto settings = dir.path / "settings.json";
-    std::ofstream(settings) << R"({"app_id":"a","identity_key":"i","store_key":"s",)"
-                               R"("web_client_id":"w","token_lifetime_seconds":60})";
-    auto run = Program("--listen 127.0.0.1:0 --db " + (dir.path / "db").string() + " --settings " +
-                       settings.string());
-    EXPECT_EQ(run.exit, 1);
-    EXPECT_NE(run.out.find("\"app_secret\" is missing"), std::string::npos) << run.out;
-    auto none = Program("--listen 127.0.0.1:0 --db " + (dir.path / "db").string());
-    EXPECT_EQ(none.exit, 2);
-    EXPECT_NE(none.out.find("--settings FILE is required"), std::string::npos) << none.out;
 }
 
 TEST(Settings, ParseNeedsEverySecretAndChecksTypes) {

@@ -1,7 +1,6 @@
 #include "ServerFixture.h"
 
 #include <chrono>
-#include <random>
 
 #include <wire/DevIdentityToken.h>
 
@@ -13,10 +12,6 @@ namespace servertest {
 using tangle::server::Server;
 
 void ServerFixture::SetUp() {
-    std::random_device random;
-    dir = std::filesystem::temp_directory_path() /
-          ("tangle-server-test-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(dir);
     using namespace std::chrono;
     now->store(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
     settings.appId = "tangle-test-app";
@@ -40,8 +35,6 @@ void ServerFixture::TearDown() {
     if (server) server->Stop();
     server.reset();
     tangle::server::SetLogSink(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 std::unique_ptr<ApiClient> ServerFixture::NewClient() {

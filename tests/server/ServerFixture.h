@@ -17,6 +17,7 @@
 
 #include "ApiClient.h"
 #include "Server.h"
+#include "TempDir.h"
 
 namespace servertest {
 
@@ -41,7 +42,8 @@ class ServerFixture : public ::testing::Test {
     // The server's time plus `seconds`, as an ISO-8601 UTC time.
     std::string IsoTimeIn(int64_t seconds);
 
-    std::filesystem::path dir;
+    TempDir temp;
+    std::filesystem::path dir = temp.path;
     tangle::server::Settings settings;
     std::shared_ptr<std::atomic<int64_t>> now = std::make_shared<std::atomic<int64_t>>(0);
     std::unique_ptr<tangle::server::Server> server;
