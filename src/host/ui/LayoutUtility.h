@@ -10,6 +10,8 @@
 // text).
 #pragma once
 
+#include <unordered_map>
+
 namespace host {
 class GameObject;
 }
@@ -34,6 +36,29 @@ class ILayoutController {
     virtual ~ILayoutController() = default;
     virtual void SetLayout(int axis) = 0;
     virtual bool ControlsSelf() const { return false; }
+};
+
+// While one exists (the layout pass makes one for each axis), each element's layout sizes
+// are worked out once and remembered: within one axis of the pass they cannot change, since
+// sizes along an axis depend only on sizes along the other one (wrapped text on its width).
+class LayoutSizeCache {
+  public:
+    LayoutSizeCache();
+    ~LayoutSizeCache();
+    LayoutSizeCache(const LayoutSizeCache&) = delete;
+    LayoutSizeCache& operator=(const LayoutSizeCache&) = delete;
+    static LayoutSizeCache* Active();
+    // slot = property × 2 + axis (min 0, preferred 1, flexible 2).
+    const float* Find(const RectTransform* rect, int slot) const;
+    void Store(const RectTransform* rect, int slot, float value);
+
+  private:
+    struct Entry {
+        float value[6];
+        unsigned known = 0;
+    };
+    LayoutSizeCache* previous_;
+    std::unordered_map<const RectTransform*, Entry> entries_;
 };
 
 namespace LayoutUtility {

@@ -91,6 +91,7 @@ void UiSystem::RunLayout(const Component* root) {
     std::stable_sort(groups.begin(), groups.end(),
                      [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
     for (int axis = 0; axis < 2; ++axis) {
+        LayoutSizeCache sizes;
         for (const Entry& e : selves)
             if (e.component->IsAlive()) e.controller->SetLayout(axis);
         for (const Entry& e : groups)
