@@ -28,7 +28,10 @@ TEST(Solver, FindsASequenceThatReplaysToAWin) {
 TEST(Solver, ProvesALevelCannotBeWon) {
     SolveResult r = Solve(WaitingLevel(), Containers(1), {});
     EXPECT_EQ(r.verdict, Verdict::NotWinnable);
-    EXPECT_NE(r.reason.find("every order of taps loses"), std::string::npos) << r.reason;
+    EXPECT_NE(
+        r.reason.find("every order of taps loses or gets stuck; the best clears 0 of 2 rolls"),
+        std::string::npos)
+        << r.reason;
 }
 
 TEST(Solver, NamesAColourShortOfHolders) {

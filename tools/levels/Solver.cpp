@@ -93,6 +93,13 @@ SolveResult Solve(const LevelData& level, const ModelOptions& options, const Sol
     std::vector<Frame> stack;
     stack.push_back(Frame{initial, OrderedTaps(initial), 0, {}});
     long lost = 0, stuck = 0;
+    const int total = initial.LiveRolls() + [&] {
+        int queued = 0;
+        for (const BoardModel::Pipe& p : initial.pipes())
+            queued += static_cast<int>(p.colors.size());
+        return queued;
+    }();
+    int mostCleared = 0;
     while (!stack.empty()) {
         if ((result.states & 63) == 0) {
             double spent = std::chrono::duration<double>(Clock::now() - start).count();
@@ -113,6 +120,10 @@ SolveResult Solve(const LevelData& level, const ModelOptions& options, const Sol
         Position cell = child.rolls()[roll].cell;
         child.Tap(roll);
         ++result.states;
+        int cleared = 0;
+        for (const BoardModel::Roll& r : child.rolls())
+            cleared += r.gone;
+        mostCleared = std::max(mostCleared, cleared);
         if (child.outcome() == Outcome::Won) {
             for (size_t i = 1; i < stack.size(); ++i)
                 result.taps.push_back(stack[i].tapped);
@@ -131,10 +142,11 @@ SolveResult Solve(const LevelData& level, const ModelOptions& options, const Sol
         }
         stack.push_back(Frame{std::move(child), std::move(taps), 0, cell});
     }
-    return finish(Verdict::NotWinnable, "every order of taps loses or gets stuck (" +
-                                            std::to_string(result.states) + " states, " +
-                                            std::to_string(lost) + " losses, " +
-                                            std::to_string(stuck) + " dead ends)");
+    return finish(Verdict::NotWinnable,
+                  "every order of taps loses or gets stuck; the best clears " +
+                      std::to_string(mostCleared) + " of " + std::to_string(total) + " rolls (" +
+                      std::to_string(result.states) + " states, " + std::to_string(lost) +
+                      " losses, " + std::to_string(stuck) + " dead ends)");
 }
 
 Outcome Replay(const LevelData& level, const ModelOptions& options,
