@@ -102,7 +102,9 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
                                       asio::redirect_error(asio::use_awaitable, ec));
         }
         if (ec == http::error::body_limit || ec == http::error::header_limit) {
-            HttpResponse tooLarge = options.tooLarge ? options.tooLarge() : HttpResponse{413, ""};
+            bool headers = ec == http::error::header_limit;
+            HttpResponse tooLarge = options.tooLarge ? options.tooLarge(headers)
+                                                     : HttpResponse{headers ? 431 : 413, ""};
             auto res = ToBeast(tooLarge, parser.get().version(), false);
             co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
             co_await DrainAndClose(stream);

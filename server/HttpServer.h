@@ -1,7 +1,8 @@
 // The HTTP/1.1 core: a Beast listener on one address whose io_context runs on a few
 // threads of its own. Each connection is one coroutine that reads a request, hands it to
 // the handler and writes the answer, keeping the connection alive while the client asks.
-// Bodies above the limit are answered with 413 and the connection is closed.
+// Requests above the limits are answered (413 for the body, 431 for the headers) and the
+// connection is closed.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,9 @@ struct HttpServerOptions {
     int threads = 4;
     size_t bodyLimit = 256 * 1024;
     int idleTimeoutSeconds = 30;
-    // The answer for a body above the limit (the handler never sees that request).
-    std::function<HttpResponse()> tooLarge;
+    // The answer for a request above the limits (the handler never sees it): headersTooLarge
+    // tells whether the headers or the body were too large.
+    std::function<HttpResponse(bool headersTooLarge)> tooLarge;
 };
 
 class HttpServer {

@@ -58,7 +58,11 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const std::files
     impl->api = std::make_unique<GameApi>(
         ApiContext{impl->settings, *impl->store, *impl->products, *impl->legal, *impl->identity});
     options.threads = settings.threads;
-    options.tooLarge = [limit = options.bodyLimit] {
+    options.tooLarge = [limit = options.bodyLimit](bool headers) {
+        if (headers) {
+            return ErrorEnvelope(
+                ApiError(431, ErrorCode::TooLarge, "request headers are too large"));
+        }
         return ErrorEnvelope(
             ApiError(413, ErrorCode::TooLarge,
                      "request body is larger than " + std::to_string(limit) + " bytes"));

@@ -24,7 +24,9 @@ std::unique_ptr<tangle::server::HttpServer> StartEcho(size_t bodyLimit = 1024) {
     tangle::server::HttpServerOptions options;
     options.bodyLimit = bodyLimit;
     options.threads = 2;
-    options.tooLarge = [] { return HttpResponse{413, "too large", "text/plain"}; };
+    options.tooLarge = [](bool headers) {
+        return HttpResponse{headers ? 431 : 413, headers ? "headers" : "too large", "text/plain"};
+    };
     std::string error;
     auto server = tangle::server::HttpServer::Start(
         options,
@@ -105,6 +107,11 @@ TEST(HttpServer, RefusesBodiesAboveTheLimitAndBadTargetsAndSurvivesAFailingHandl
         std::string answer = raw.ReadResponse();
         EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
         EXPECT_NE(answer.find("too large"), std::string::npos);
+    }
+    {
+        Raw raw(server->Port());
+        raw.Send("GET /x HTTP/1.1\r\nHost: t\r\nX-Big: " + std::string(20000, 'h') + "\r\n\r\n");
+        EXPECT_EQ(raw.ReadResponse().rfind("HTTP/1.1 431", 0), 0u);
     }
     Raw raw(server->Port());
     raw.Send("GET /x?q=%4 HTTP/1.1\r\nHost: t\r\n\r\n");
