@@ -305,6 +305,31 @@ TEST(BoardModel, ARefusedTapChangesNothing) {
     EXPECT_EQ(m.Hash(), before);
 }
 
+TEST(BoardModel, HiddenRollsShowTheirColourOnceMovable) {
+    LevelData level = LevelBuilder(1, 2).Roll(0, 0, 8).Hidden().Roll(0, 1, 16).Hidden().Build();
+    BoardModel m(level, Containers(4));
+    EXPECT_TRUE(At(m, 0, 1).Shown()) << "a hidden front roll is movable, so it shows";
+    EXPECT_FALSE(At(m, 0, 0).Shown());
+    ASSERT_TRUE(m.TapCell({0, 1}));
+    EXPECT_TRUE(At(m, 0, 0).Shown());
+}
+
+TEST(BoardModel, AHiddenHolderShowsWhenTheHolderBeforeItFinishes) {
+    LevelData level = LevelBuilder(1, 1).Roll(0, 0, 8).Column({8, 8, 8, 4}).Build();
+    for (QueueItem& q : level.blindQueues[0].column)
+        q.isHidden = true;
+    BoardModel m(level, Containers(4));
+    const BoardModel::Column& c = m.columns()[0];
+    EXPECT_FALSE(c.Visible(0));
+    EXPECT_FALSE(c.Visible(1));
+    ASSERT_TRUE(m.TapCell({0, 0}));
+    // The first holder paid out under its panel; each later one lost its panel in turn.
+    EXPECT_EQ(c.front, 3);
+    EXPECT_FALSE(c.Visible(0));
+    EXPECT_TRUE(c.Visible(1));
+    EXPECT_TRUE(c.Visible(3));
+}
+
 TEST(BoardModel, OutcomesDoNotDependOnTheTransferLength) {
     // Only the order of events matters; any transfer over 0.6 s gives the same states.
     for (int index : {30, 75, 110, 300}) {

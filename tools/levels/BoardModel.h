@@ -50,6 +50,8 @@ class BoardModel {
         int container = -1;
         int consumed = 0; // holders assigned so far
         int paying = 0;   // holders paying right now
+        // A hidden roll shows its colour from the moment it can move.
+        bool Shown() const { return !hidden || movable; }
     };
     struct Pipe {
         Position cell;
