@@ -106,3 +106,23 @@ TEST(Ui, WorldSpaceCanvasIsSeenThroughTheMainCamera) {
     EXPECT_EQ(w.events()->RaycastTop({270, 480}), plate->gameObject());
     EXPECT_EQ(w.events()->RaycastTop({270 + s.width, 480}), nullptr);
 }
+
+TEST(Ui, CopiedControlsPointInsideTheCopy) {
+    UiWorld w;
+    int clicks = 0;
+    Button* b = Ui::Button(w.canvas, "Tool", Placement::At({0.5f, 0.5f}, {200, 100}, {-300, 0}),
+                           "Tool", [&] { ++clicks; });
+    Slider* s = Ui::Slider(w.canvas, "Bar", Placement::At({0.5f, 0.2f}, {400, 30}));
+    GameObject* bc = w.engine.Instantiate(Template(b->gameObject()), w.canvas->transform());
+    GameObject* sc = w.engine.Instantiate(Template(s->gameObject()), w.canvas->transform());
+    auto* copy = bc->GetComponent<Button>();
+    EXPECT_EQ(copy->targetGraphic.get(), bc->GetComponent<Image>());
+    EXPECT_EQ(copy->onClick.ListenerCount(), 1u);
+    copy->Click();
+    EXPECT_EQ(clicks, 1);
+    auto* sliderCopy = sc->GetComponent<Slider>();
+    EXPECT_TRUE(sliderCopy->fillRect->transform()->IsChildOf(sc->transform()));
+    sliderCopy->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(s->fillRect->anchorMax().x, 0);
+    EXPECT_FLOAT_EQ(sliderCopy->fillRect->anchorMax().x, 0.5f);
+}

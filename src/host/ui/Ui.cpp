@@ -115,7 +115,7 @@ Button* Ui::Button(GameObject* parent, const std::string& name, const Placement&
     if (onClick) b->onClick.AddListener(std::move(onClick));
     if (fontSize > 0)
         MakeLabel(image->gameObject(), "Text", Placement::Fill(), label, fontSize,
-                  TextAnchor::MiddleCenter, Color{0.196f, 0.196f, 0.196f, 1});
+                  TextAnchor::MiddleCenter, Color::White());
     return b;
 }
 
