@@ -387,3 +387,24 @@ TEST(LevelSpawner, ReloadReplacesTheLevel) {
 
 } // namespace
 } // namespace tangle::test
+
+namespace tangle::test {
+namespace {
+
+TEST(LevelSpawner, EveryShippedLevelBuildsWithoutAnError) {
+    BoardWorld world(std::vector<LevelFile>{});
+    world.engine.SetAssetRoot(TANGLE_SOURCE_DIR "/assets");
+    world.spawner->levelsJson = LevelFile::ListFolder("levels");
+    ASSERT_FALSE(world.spawner->levelsJson.empty());
+    EXPECT_EQ(world.spawner->levelsJson.front().ResourcePath(), "levels/level_000.json");
+    world.Begin(); // builds the first level
+    for (int i = 1; i < world.spawner->LevelCount(); ++i)
+        world.spawner->ReloadLevel(i);
+    EXPECT_EQ(world.log.Count(host::LogLevel::Error), 0u);
+    for (const auto& line : world.log.Lines())
+        if (line.level == host::LogLevel::Error) ADD_FAILURE() << line.text;
+    EXPECT_FALSE(world.Rolls().empty());
+}
+
+} // namespace
+} // namespace tangle::test

@@ -32,7 +32,7 @@ namespace {
 constexpr float TileSize = 0.94f;
 constexpr float RollDiameter = 0.8f;
 constexpr float RollHeight = 1.f;
-constexpr float PanelPixelsPerUnit = 100.f;
+constexpr float PanelPixelsPerUnit = 75.f;
 
 constexpr Color TileColor{0.93f, 0.9f, 0.86f};
 constexpr Color ObstacleColor{0.42f, 0.4f, 0.44f};
@@ -43,7 +43,6 @@ constexpr Color HiddenColor{0.5f, 0.5f, 0.56f};
 constexpr Color IceColor{0.72f, 0.9f, 1.f};
 constexpr Color GoldColor{0.98f, 0.78f, 0.2f};
 constexpr Color LockColor{0.6f, 0.62f, 0.66f};
-constexpr Color HolderColor{0.97f, 0.95f, 0.92f};
 constexpr Color PanelColor{0.12f, 0.12f, 0.16f, 0.85f};
 
 GameObject* Child(GameObject& parent, const std::string& name, Vec3 localPosition = {}) {
@@ -154,17 +153,19 @@ void BuildRoll(GameObject& root) {
 void BuildKnotsHolder(GameObject& root) {
     auto* holder = root.AddComponent<KnotsHolder>();
     auto* line = root.AddComponent<host::LineRenderer>();
-    line->width = 0.08f;
+    line->width = 0.1f;
     auto* rope = root.AddComponent<Rope>();
     rope->line = line;
-    // The knots span 0.9 across and 1.5 along the column; the plate centres them.
-    Model(root, "Plate", Shape::Box, {1.2f, 0.08f, 1.8f}, {0, -0.04f, 0}, HolderColor);
+    // The knots span 0.9 across and 1.5 along the column, centred on the holder. They are the
+    // holder's whole look: a plate under them would be sorted over some of them when drawn.
     Vec3 firstKnot{0.45f, 0.06f, -0.75f};
     holder->knotsParent = Child(root, "Knots", firstKnot);
     holder->ropeStart = Child(root, "RopeStart", firstKnot);
     holder->ropeEnd = Child(root, "RopeEnd", firstKnot);
     rope->startPoint = holder->ropeStart;
     rope->endPoint = holder->ropeEnd;
+    // The rope arcs over the container row on its way down instead of sagging behind it.
+    rope->yOffset = 0.8f;
     holder->ropeMovingDur = 0.05f;
     holder->ropeToRollDur = 0.2f;
 }
@@ -216,13 +217,14 @@ void RegisterBoardTemplates(host::Engine& engine) {
     });
     Register(engine, BoardTemplate::KnotsHolder, BuildKnotsHolder);
     Register(engine, BoardTemplate::HidePanel, [](GameObject& root) {
-        Model(root, "Cover", Shape::Box, {1.25f, 0.3f, 1.85f}, {0, 0.15f, 0}, HiddenColor);
+        // Tall enough to stay drawn over the knots it covers from the camera's angle.
+        Model(root, "Cover", Shape::Box, {1.15f, 0.9f, 1.75f}, {0, 0.45f, 0}, HiddenColor);
     });
     Register(engine, BoardTemplate::Knot, [](GameObject& root) {
         auto* sprite = root.AddComponent<host::SpriteRenderer>();
         sprite->sprite = "knot";
-        sprite->width = 0.24f;
-        sprite->height = 0.24f;
+        sprite->width = 0.22f;
+        sprite->height = 0.2f;
     });
     Register(engine, BoardTemplate::IceBreakParticle,
              [](GameObject& root) { BuildParticle(root, IceColor, 16, 0.5f); });
@@ -261,12 +263,14 @@ void ConfigureLevelSpawner(LevelSpawner& spawner, GameObject* owner) {
     spawner.knotSpacing = layout.knotSpacing;
     spawner.initialKnotsHoldersPerColumn = layout.initialKnotsHoldersPerColumn;
     if (!spawner.beltSprite) {
-        host::Ref<GameObject> belt = Anchor(engine, {}, owner, "Belt", layout.rollContainerCenter);
+        // Just behind and below the containers, so rolls and ropes are drawn over it.
+        host::Ref<GameObject> belt =
+            Anchor(engine, {}, owner, "Belt", layout.rollContainerCenter + Vec3{0, -0.3f, 0.45f});
         auto* sprite = belt->AddComponent<host::SpriteRenderer>();
         sprite->sprite = "belt";
         sprite->color = {0.3f, 0.3f, 0.36f};
         sprite->width = LevelSpawner::NarrowBeltWidth;
-        sprite->height = 1.5f;
+        sprite->height = 1.2f;
         spawner.beltSprite = sprite;
     }
     spawner.rollTemplate = BoardTemplate::Roll;
