@@ -121,11 +121,4 @@ const Bus::LoginLegalBundleResponseData& LegalLibrary::Bundle(const std::string&
     return bundles_.at(Lower(FallbackLocale));
 }
 
-std::vector<std::string> LegalLibrary::Locales() const {
-    std::vector<std::string> out;
-    for (const auto& [name, bundle] : bundles_)
-        out.push_back(name);
-    return out;
-}
-
 } // namespace tangle::server

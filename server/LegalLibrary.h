@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 #include <wire/LegalRecords.h>
 
 namespace tangle::server {
@@ -26,7 +25,6 @@ class LegalLibrary {
     // The bundle of the locale: exact match (ignoring case), else a locale of the same
     // language, else the fallback.
     const Bus::LoginLegalBundleResponseData& Bundle(const std::string& locale) const;
-    std::vector<std::string> Locales() const;
 
   private:
     std::map<std::string, Bus::LoginLegalBundleResponseData> bundles_; // by lower-case locale

@@ -20,7 +20,6 @@ class ProductCatalog {
     bool Has(const std::string& productId) const { return bonus_.count(productId) != 0; }
     // The bonus as compact JSON ("null" when none); nullopt for an unknown product.
     std::optional<std::string> BonusJson(const std::string& productId) const;
-    size_t Size() const { return bonus_.size(); }
 
   private:
     std::map<std::string, std::string> bonus_;

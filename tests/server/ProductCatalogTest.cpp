@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "ProductCatalog.h"
+#include "Settings.h"
+
+using tangle::server::ProductCatalog;
+
+TEST(ProductCatalog, ShippedFileSellsTheEightCoinPacks) {
+    std::string error;
+    auto catalog =
+        ProductCatalog::Load(tangle::server::DefaultAssetDir() / "products.json", &error);
+    ASSERT_TRUE(catalog) << error;
+    for (int slot = 1; slot <= 8; ++slot) {
+        EXPECT_TRUE(catalog->Has("coins_pack_" + std::to_string(slot))) << slot;
+    }
+    EXPECT_EQ(catalog->BonusJson("coins_pack_1"), "null");
+    EXPECT_EQ(catalog->BonusJson("coins_pack_3"), R"({"items":{"shuffle":1}})");
+    EXPECT_FALSE(catalog->BonusJson("coins_pack_9"));
+}
+
+TEST(ProductCatalog, MalformedFilesAreRefusedWithTheReason) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"[]", "\"products\" array"},
+        {R"({"products": {}})", "\"products\" array"},
+        {R"({"products": [{"bonus": null}]})", "product_id"},
+        {R"({"products": [{"product_id": ""}]})", "product_id"},
+        {R"({"products": [{"product_id": "a", "bonus": 5}]})", "object or null"},
+        {R"({"products": [{"product_id": "a"}, {"product_id": "a"}]})", "twice"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ProductCatalog::Parse(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::string error;
+    auto catalog = ProductCatalog::Parse(R"({"products": [{"product_id": "a"}]})", &error);
+    ASSERT_TRUE(catalog) << error;
+    EXPECT_EQ(catalog->BonusJson("a"), "null") << "a product without bonus has none";
+}
