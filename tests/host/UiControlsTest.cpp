@@ -308,3 +308,21 @@ TEST(ScrollRect, InertiaCoastsAndStops) {
     EXPECT_EQ(l.s->velocity(), (Vec2{}));
     EXPECT_LE(l.s->content->anchoredPosition().y, 700);
 }
+
+TEST(InputField, CaretRectFollowsTheCaret) {
+    Field t;
+    // The text sits 10 units inside a 600 × 80 field, left-aligned and centred vertically;
+    // at size 28 a character is 14 wide and a line 33.6 high.
+    t.f->ActivateInputField();
+    Rect r;
+    ASSERT_TRUE(t.f->CaretRect(r));
+    EXPECT_NEAR(r.x, -290, 1e-3f);
+    EXPECT_NEAR(r.height, 33.6f, 1e-3f);
+    EXPECT_NEAR(r.y, -16.8f, 1e-3f);
+    t.Type("abc");
+    ASSERT_TRUE(t.f->CaretRect(r));
+    EXPECT_NEAR(r.x, -290 + 42, 1e-3f);
+    t.Key(Key::Left);
+    ASSERT_TRUE(t.f->CaretRect(r));
+    EXPECT_NEAR(r.x, -290 + 28, 1e-3f);
+}

@@ -1,6 +1,7 @@
 // GraphicRaycaster: marks an interface layer as one that takes pointer input. The event system
 // hits only graphics of layers (canvases sorted on their own) that carry an enabled raycaster,
-// so a layer built without one, such as a toast, never takes input nor blocks what is below.
+// or whose root canvas does, so a layer built without one, such as a toast, never takes input
+// nor blocks what is below.
 #pragma once
 
 #include "host/Component.h"

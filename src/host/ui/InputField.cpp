@@ -6,6 +6,7 @@
 #include "host/Input.h"
 #include "host/ui/EventSystem.h"
 #include "host/ui/FontMetrics.h"
+#include "host/ui/RectTransform.h"
 #include "host/ui/Text.h"
 #include "host/ui/UiSystem.h"
 
@@ -105,6 +106,24 @@ bool InputField::caretVisible() const {
     if (caretBlinkRate <= 0) return true;
     double period = 1.0 / caretBlinkRate;
     return std::fmod(Now() - blinkStart_, period) < period / 2;
+}
+
+bool InputField::CaretRect(Rect& out) const {
+    const Text* t = textComponent.get();
+    if (!t) return false;
+    const TextLayout& layout = t->layout();
+    Rect r = t->rectTransform()->rect();
+    FontFace face{t->font, layout.fontSize, false, false};
+    const FontMetrics& metrics = UiSystem::Of(engine()).fontMetrics();
+    std::string shown = t->text;
+    float before = metrics.Width(face, shown.substr(0, ByteOffset(shown, caret_)));
+    float lineX =
+        layout.lines.empty() ? r.width * HorizontalAlignment(t->alignment) : layout.lines[0].x;
+    float height = metrics.LineHeight(face) * t->lineSpacing;
+    float top = layout.lines.empty() ? (r.height - height) * VerticalAlignment(t->alignment)
+                                     : layout.lines[0].y;
+    out = {r.xMin() + lineX + before, r.yMax() - top - height, 0, height};
+    return true;
 }
 
 void InputField::ActivateInputField() {

@@ -47,6 +47,9 @@ class InputField : public ComponentOf<InputField, Selectable>,
     int caretPosition() const { return caret_; }
     void SetCaretPosition(int p);
     bool caretVisible() const;
+    // Where the caret is drawn: a line-high rectangle of zero width in the text component's
+    // local units (y up). False without a text component.
+    bool CaretRect(Rect& out) const;
 
     // Whether the content type allows `ch` at code point position `pos` of `text`.
     static bool IsAllowed(ContentType type, const std::string& text, int pos, char32_t ch);
