@@ -326,3 +326,14 @@ TEST(InputField, CaretRectFollowsTheCaret) {
     ASSERT_TRUE(t.f->CaretRect(r));
     EXPECT_NEAR(r.x, -290 + 28, 1e-3f);
 }
+
+TEST(InputField, PartsAssignedLaterShowTheText) {
+    UiWorld w;
+    Image* box = Ui::Panel(w.canvas, "GiftCode", Placement::At({0.5f, 0.5f}, {560, 64}));
+    Text* label = Ui::Label(box->gameObject(), "GiftCodeText", Placement::Fill(), "old", 26);
+    auto* f = box->gameObject()->AddComponent<InputField>();
+    f->SetTextWithoutNotify("CODE1");
+    f->textComponent = label;
+    w.Frame();
+    EXPECT_EQ(label->text, "CODE1");
+}

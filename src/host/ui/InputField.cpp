@@ -88,7 +88,13 @@ void InputField::Changed() {
     onValueChanged.Invoke(text_);
 }
 
+void InputField::OnRefresh() {
+    if (textComponent.get() != shownText_ || placeholder.get() != shownPlaceholder_) Show();
+}
+
 void InputField::Show() {
+    shownText_ = textComponent.get();
+    shownPlaceholder_ = placeholder.get();
     if (Text* t = textComponent.get()) {
         t->supportRichText = false; // typed "<b>" is text, not markup
         t->text = contentType == ContentType::Password ? std::string(size_t(length()), '*') : text_;

@@ -61,6 +61,11 @@ class InputField : public ComponentOf<InputField, Selectable>,
     void OnEnable() override;
     void OnDisable() override;
 
+  protected:
+    // A text component or placeholder assigned after the field was enabled shows the text
+    // from the next frame on.
+    void OnRefresh() override;
+
   private:
     void Insert(const std::string& utf8);
     void EraseAt(int pos);
@@ -70,6 +75,8 @@ class InputField : public ComponentOf<InputField, Selectable>,
     std::string Filter(const std::string& text) const;
     double Now() const;
 
+    const Text* shownText_ = nullptr;
+    const Graphic* shownPlaceholder_ = nullptr;
     std::string text_;
     std::string original_;
     int caret_ = 0;
