@@ -109,21 +109,42 @@ TEST(DesktopWindow, StartButtonAndARollTapInARealWindow) {
     fs::path state = dir / "state.json";
     std::vector<std::string> env = {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy",
                                     "XDG_DATA_HOME=" + dir.string()};
-    pid_t game = Spawn({TANGLE_GAME_BIN, "play", "--data-dir", (dir / "data").string(),
-                        "--state-file", state.string()},
-                       env);
+    struct Running {
+        pid_t pid;
+        ~Running() { Stop(pid); }
+    } game{Spawn({TANGLE_GAME_BIN, "play", "--data-dir", (dir / "data").string(), "--state-file",
+                  state.string()},
+                 env)};
     nlohmann::json s;
     bool shown = WaitFor(
         state, s, [](const nlohmann::json& j) { return j.contains("start_button"); }, 30);
+    // Every xdotool call is bounded: a display that stops answering must not hang the test.
     auto xdo = [&](const std::string& args) {
         return std::system(
-            ("DISPLAY=" + x.display + " xdotool " + args + " >/dev/null 2>&1").c_str());
+            ("DISPLAY=" + x.display + " timeout 10 xdotool " + args + " >/dev/null 2>&1").c_str());
     };
+    auto windowId = [&]() -> std::string {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::string cmd =
+                "DISPLAY=" + x.display + " timeout 5 xdotool search --name '^Tangle$' 2>/dev/null";
+            FILE* p = popen(cmd.c_str(), "r");
+            char buf[64] = {};
+            std::string id = p && fgets(buf, sizeof buf, p) ? std::string(buf) : "";
+            if (p) pclose(p);
+            while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+                id.pop_back();
+            if (!id.empty()) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "";
+    };
+    std::string window = shown ? windowId() : "";
     auto click = [&](double px, double py) {
-        return xdo("search --sync --name Tangle mousemove --window %1 " + std::to_string(int(px)) +
-                   " " + std::to_string(int(py)) + " click 1");
+        return xdo("mousemove --window " + window + " " + std::to_string(int(px)) + " " +
+                   std::to_string(int(py)) + " click 1");
     };
     if (shown) {
+        ASSERT_FALSE(window.empty()) << "the program's window was not found on the display";
         EXPECT_EQ(click(s["start_button"]["x"], s["start_button"]["y"]), 0);
         bool started = WaitFor(
             state, s,
@@ -145,7 +166,5 @@ TEST(DesktopWindow, StartButtonAndARollTapInARealWindow) {
             EXPECT_TRUE(left) << "the tapped roll " << roll.dump() << " did not leave the board";
         }
     }
-    Stop(game);
-    fs::remove_all(dir);
     ASSERT_TRUE(shown) << "the program never showed its start button";
 }

@@ -65,7 +65,7 @@ std::filesystem::path DefaultAssetRoot() {
     return TANGLE_DEFAULT_ASSET_DIR;
 }
 
-std::optional<ShotPicture> TakeShot(const DesktopOptions& o, std::string& error, bool& badInput) {
+bool HeadlessSession::Open(const DesktopOptions& o, std::string& error, bool& badInput) {
     badInput = false;
     int index = o.levelIndex.value_or(0);
     SceneOptions scene;
@@ -75,48 +75,62 @@ std::optional<ShotPicture> TakeShot(const DesktopOptions& o, std::string& error,
         if (!text || !LevelData::Parse(LevelData::StripVersionPrefix(*text))) {
             error = "\"" + *o.levelFile + "\" is not a level file that reads";
             badInput = true;
-            return std::nullopt;
+            return false;
         }
         if (int(scene.levels->size()) <= index) scene.levels->resize(size_t(index) + 1);
         (*scene.levels)[size_t(index)] = LevelFile::FromText(*text);
     } else if (index >= int(scene.levels->size())) {
         error = "there is no shipped level " + std::to_string(index);
         badInput = true;
-        return std::nullopt;
+        return false;
     }
-    host::Engine engine;
-    engine.SetAssetRoot(DefaultAssetRoot());
-    auto app = host::sdl::SdlApp::OpenOffscreen(engine, o.width, o.height, &error);
-    if (!app) return std::nullopt;
-    AttachInterface(engine, *app);
-    RegisterScenes(engine, std::move(scene));
+    engine_.SetAssetRoot(DefaultAssetRoot());
+    app_ = host::sdl::SdlApp::OpenOffscreen(engine_, o.width, o.height, &error);
+    if (!app_) return false;
+    AttachInterface(engine_, *app_);
+    RegisterScenes(engine_, std::move(scene));
     host::PlayerPrefs::SetInt(GameManager::LevelKey, index);
-    LaunchApplication(engine);
-    engine.RunUntil([] { return GameManager::Instance && GameManager::Instance->levelSpawner; },
-                    5.f, Step);
-    engine.RunFor(0.5f, Step);
-    ShotPicture picture;
+    LaunchApplication(engine_);
+    engine_.RunUntil([] { return GameManager::Instance && GameManager::Instance->levelSpawner; },
+                     5.f, Step);
+    Run(0.5f);
     if (o.pressStart) {
-        ClickButton(engine, GameplayNames::StartButton);
-        engine.RunFor(0.5f, Step);
+        ClickButton(engine_, GameplayNames::StartButton);
+        Run(0.5f);
     }
+    return true;
+}
+
+bool HeadlessSession::Tap(CellTap t) {
+    return TapCell(engine_, t);
+}
+
+void HeadlessSession::Run(float seconds) {
+    engine_.RunFor(seconds, Step);
+}
+
+std::optional<ShotPicture> TakeShot(const DesktopOptions& o, std::string& error, bool& badInput) {
+    HeadlessSession session;
+    if (!session.Open(o, error, badInput)) return std::nullopt;
+    ShotPicture picture;
     for (CellTap t : o.taps) {
-        if (!TapCell(engine, t)) ++picture.tapsRefused;
-        engine.RunFor(0.6f, Step);
+        if (!session.Tap(t)) ++picture.tapsRefused;
+        session.Run(0.6f);
     }
-    engine.RunFor(o.seconds, Step);
-    app->Render();
+    session.Run(o.seconds);
+    host::sdl::SdlApp& app = session.app();
+    app.Render();
     picture.width = o.width;
     picture.height = o.height;
     picture.rgba.resize(size_t(o.width) * size_t(o.height) * 4);
-    if (SDL_RenderReadPixels(app->renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(),
+    if (SDL_RenderReadPixels(app.renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(),
                              o.width * 4) != 0) {
         error = std::string("cannot read the picture: ") + SDL_GetError();
         return std::nullopt;
     }
     for (size_t i = 3; i < picture.rgba.size(); i += 4)
         picture.rgba[i] = 255;
-    picture.drawn = app->lastFrame();
+    picture.drawn = app.lastFrame();
     return picture;
 }
 

@@ -4,19 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/desktop/DesktopOptions.h"
+#include "host/Engine.h"
 #include "host/draw/DrawList.h"
-
-namespace host {
-class Engine;
-}
-namespace host::sdl {
-class SdlApp;
-}
+#include "host/sdl/SdlApp.h"
 
 namespace tangle::desktop {
 
@@ -25,6 +21,22 @@ struct ShotPicture {
     std::vector<std::uint8_t> rgba; // rows top to bottom
     host::draw::DrawList drawn;     // what was drawn, for inspection
     int tapsRefused = 0;
+};
+
+// The level screen of one level on the virtual clock, drawn offscreen on demand.
+class HeadlessSession {
+  public:
+    // Builds the level screen of the options' level and presses start unless told not to.
+    bool Open(const DesktopOptions& options, std::string& error, bool& badInput);
+    // Taps the roll at a cell; false when there is none.
+    bool Tap(CellTap cell);
+    void Run(float seconds);
+    host::Engine& engine() { return engine_; }
+    host::sdl::SdlApp& app() { return *app_; }
+
+  private:
+    host::Engine engine_;
+    std::unique_ptr<host::sdl::SdlApp> app_;
 };
 
 // Plays and draws as the options say; nullopt with a message in `error` on bad input

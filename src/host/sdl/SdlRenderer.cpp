@@ -22,15 +22,31 @@ void Submit(SDL_Renderer* renderer, SdlText& text, const draw::DrawList& list, V
     thread_local std::vector<SDL_Vertex> verts;
     for (const draw::Item& item : list.items) {
         if (item.kind == draw::Item::Kind::Triangles) {
-            verts.resize(item.count);
-            for (size_t i = 0; i < item.count; ++i) {
-                const draw::Vertex& v = list.vertices[item.first + i];
-                verts[i].position = {v.pos.x + offset.x, v.pos.y + offset.y};
-                verts[i].color = {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b),
-                                  Byte(v.color.a)};
-                verts[i].tex_coord = {0, 0};
+            // Opaque runs are drawn without blending, which the software renderer fills much
+            // faster; translucent runs blend.
+            size_t i = 0;
+            while (i < item.count) {
+                bool opaque = list.vertices[item.first + i].color.a >= 0.999f;
+                size_t run = 0;
+                verts.clear();
+                while (i + run < item.count &&
+                       (list.vertices[item.first + i + run].color.a >= 0.999f) == opaque) {
+                    for (size_t k = 0; k < 3 && i + run + k < item.count; ++k) {
+                        const draw::Vertex& v = list.vertices[item.first + i + run + k];
+                        SDL_Vertex sv;
+                        sv.position = {v.pos.x + offset.x, v.pos.y + offset.y};
+                        sv.color = {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b),
+                                    Byte(v.color.a)};
+                        sv.tex_coord = {0, 0};
+                        verts.push_back(sv);
+                    }
+                    run += 3;
+                }
+                SDL_SetRenderDrawBlendMode(renderer,
+                                           opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_RenderGeometry(renderer, nullptr, verts.data(), int(verts.size()), nullptr, 0);
+                i += run;
             }
-            SDL_RenderGeometry(renderer, nullptr, verts.data(), int(verts.size()), nullptr, 0);
         } else {
             const draw::TextItem& t = list.texts[item.text];
             bool clipped =
