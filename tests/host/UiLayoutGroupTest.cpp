@@ -106,6 +106,10 @@ TEST(VerticalLayoutGroup, StacksFromTheTop) {
     float top = 760 + 400;
     EXPECT_EQ(a->ScreenRect(), (Rect{490, top - 10 - 30, 100, 30}));
     EXPECT_EQ(b->ScreenRect(), (Rect{490, top - 10 - 30 - 5 - 50, 100, 50}));
+    g->reverseArrangement = true;
+    r.w.Frame();
+    EXPECT_EQ(b->ScreenRect(), (Rect{490, top - 10 - 50, 100, 50}));
+    EXPECT_EQ(a->ScreenRect(), (Rect{490, top - 10 - 50 - 5 - 30, 100, 30}));
 }
 
 TEST(ContentSizeFitter, SizesAGroupToItsChildren) {

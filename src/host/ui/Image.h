@@ -11,7 +11,7 @@ namespace host::ui {
 
 class Image : public ComponentOf<Image, Graphic> {
   public:
-    enum class Type { Simple, Sliced, Tiled, Filled };
+    enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
     // Horizontal: 0 = from the left, 1 = from the right. Vertical: 0 = bottom, 1 = top.
     // Radial360: 0 = from the bottom, 1 = right, 2 = top, 3 = left (clockwise).
@@ -22,7 +22,6 @@ class Image : public ComponentOf<Image, Graphic> {
     int fillOrigin = 0;
     float fillAmount = 1;
     bool fillClockwise = true;
-    bool preserveAspect = false;
 
     // fillAmount clamped to 0..1 (0 for images that are not Filled means nothing special).
     float EffectiveFill() const;
