@@ -40,7 +40,7 @@ Json AuthGoogle(const ApiContext& ctx, const ApiCall& call) {
     answer.expires_at = call.now + ctx.settings.tokenLifetimeSeconds;
     answer.expires_in = static_cast<int32_t>(ctx.settings.tokenLifetimeSeconds);
     answer.is_new_user = isNew;
-    ctx.store.AddToken(HashBearerToken(token), player.id, answer.expires_at);
+    ctx.store.AddToken(HashBearerToken(token), player.id, answer.expires_at, call.now);
     LogLine("signed in player=" + player.id + " new=" + (isNew ? "true" : "false") +
             " token=" + MaskToken(token));
     return Bus::ToJsonValue(answer);

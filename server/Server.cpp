@@ -22,6 +22,9 @@ bool ParseListenAddress(const std::string& listen, std::string& host, uint16_t& 
     size_t colon = listen.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == listen.size()) return false;
     host = listen.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2); // "[::1]:8787"
+    }
     const char* begin = listen.data() + colon + 1;
     const char* end = listen.data() + listen.size();
     unsigned value = 0;

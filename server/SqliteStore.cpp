@@ -20,6 +20,7 @@ CREATE TABLE IF NOT EXISTS tokens (
   player_id TEXT NOT NULL REFERENCES players(id),
   expires_at INTEGER NOT NULL
 );
+CREATE INDEX IF NOT EXISTS tokens_by_player ON tokens (player_id);
 CREATE TABLE IF NOT EXISTS orders (
   order_no TEXT PRIMARY KEY,
   player_id TEXT NOT NULL REFERENCES players(id),
@@ -38,6 +39,7 @@ CREATE TABLE IF NOT EXISTS grants (
   reward TEXT NOT NULL,
   granted_at INTEGER NOT NULL
 );
+CREATE INDEX IF NOT EXISTS grants_by_player ON grants (player_id);
 CREATE TABLE IF NOT EXISTS game_data (
   player_id TEXT NOT NULL,
   key TEXT NOT NULL,
@@ -176,11 +178,16 @@ std::vector<PlayerRecord> SqliteStore::Players() {
 }
 
 void SqliteStore::AddToken(const std::string& tokenHash, const std::string& playerId,
-                           int64_t expiresAt) {
+                           int64_t expiresAt, int64_t now) {
     auto db = pool_->Write();
+    Transaction tx(*db);
+    Statement expired(*db, "DELETE FROM tokens WHERE player_id = ? AND expires_at <= ?");
+    expired.Bind(1, playerId).Bind(2, now);
+    expired.Run();
     Statement s(*db, "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES (?, ?, ?)");
     s.Bind(1, tokenHash).Bind(2, playerId).Bind(3, expiresAt);
     s.Run();
+    tx.Commit();
 }
 
 std::optional<std::string> SqliteStore::TokenPlayer(const std::string& tokenHash, int64_t now) {

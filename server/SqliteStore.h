@@ -22,8 +22,8 @@ class SqliteStore final : public Store {
     PlayerRecord SignIn(const std::string& subject, const std::string& displayName,
                         bool acceptedTerms, int64_t now, bool* isNew) override;
     std::vector<PlayerRecord> Players() override;
-    void AddToken(const std::string& tokenHash, const std::string& playerId,
-                  int64_t expiresAt) override;
+    void AddToken(const std::string& tokenHash, const std::string& playerId, int64_t expiresAt,
+                  int64_t now) override;
     std::optional<std::string> TokenPlayer(const std::string& tokenHash, int64_t now) override;
     bool AddOrder(const OrderRecord& order) override;
     std::optional<OrderRecord> FindOrder(const std::string& orderNo) override;

@@ -83,8 +83,9 @@ class Store {
                                 bool acceptedTerms, int64_t now, bool* isNew) = 0;
     virtual std::vector<PlayerRecord> Players() = 0;
 
+    // Also forgets the player's tokens that have expired by `now`.
     virtual void AddToken(const std::string& tokenHash, const std::string& playerId,
-                          int64_t expiresAt) = 0;
+                          int64_t expiresAt, int64_t now) = 0;
     // The player of a token that has not expired at `now`.
     virtual std::optional<std::string> TokenPlayer(const std::string& tokenHash, int64_t now) = 0;
 
