@@ -219,3 +219,12 @@ TEST(EventSystem, DraggingAScrollViewCancelsTheButtonPress) {
     w.Drag(at - Vec2{0, 60}, at - Vec2{0, 64});
     EXPECT_EQ(c.names.size(), 1u);
 }
+
+TEST(EventSystem, ScaledElementsAreHitWhereTheyAreDrawn) {
+    UiWorld w;
+    Image* card = Ui::Panel(w.canvas, "Card", Placement::At({0.5f, 0.5f}, {760, 500}));
+    card->transform()->SetLocalScale({0.5f, 0.5f, 1});
+    EXPECT_EQ(card->rectTransform()->ScreenRect(), (Rect{540 - 190, 960 - 125, 380, 250}));
+    EXPECT_EQ(w.events()->RaycastTop({540 + 180, 960}), card->gameObject());
+    EXPECT_EQ(w.events()->RaycastTop({540 + 200, 960}), nullptr);
+}
