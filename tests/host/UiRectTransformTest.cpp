@@ -212,3 +212,16 @@ TEST(RectTransform, SetParentKeepsTheLayoutOrTheWorldPlace) {
     child->SetParent(a->transform(), true);
     ExpectRect(child->ScreenRect(), before.x, before.y, 10, 10);
 }
+
+TEST(RectTransform, AnObjectPlacedBeforeItBecomesAnElementStaysPut) {
+    UiWorld w;
+    GameObject* label = GameObject::Create("WorldLabel");
+    label->transform()->SetPosition({3, 4, 10});
+    auto* canvas = label->AddComponent<Canvas>();
+    canvas->renderMode = Canvas::RenderMode::WorldSpace;
+    w.Frame();
+    EXPECT_EQ(label->transform()->position(), (Vec3{3, 4, 10}));
+    GameObject* moved = GameObject::Create("Moved", w.canvas->transform());
+    moved->transform()->SetLocalPosition({10, 20, 0});
+    EXPECT_EQ(RectTransform::Of(moved)->anchoredPosition(), (Vec2{10, 20}));
+}

@@ -59,8 +59,9 @@ Vec2 RectTransform::CurrentAnchorReference() const {
     return LerpVec(low, high, pivot_);
 }
 
-// The first time the element is looked at it takes anchoredPosition (0, 0); after a
-// reparent through the Transform the position it already has is kept and re-measured.
+// The first time the element is looked at it takes anchoredPosition (0, 0) unless its
+// Transform was moved already; after a reparent through the Transform the position it has is
+// kept and re-measured.
 void RectTransform::Sync() const {
     const Transform* parent = transform()->parent();
     if (placed_ && parent == referenceParent_) return;
@@ -75,7 +76,9 @@ void RectTransform::Sync() const {
                                            reference_.y + copiedAnchoredPosition_.y, p.z});
     } else if (!placed_) {
         placed_ = true;
-        transform()->SetLocalPosition({reference_.x, reference_.y, p.z});
+        // A new element starts at anchoredPosition (0, 0); one that was already placed through
+        // its Transform stays where it is.
+        if (p.x == 0 && p.y == 0) transform()->SetLocalPosition({reference_.x, reference_.y, p.z});
     }
 }
 
