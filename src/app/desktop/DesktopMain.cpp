@@ -4,6 +4,7 @@
 
 #include "app/Scenes.h"
 #include "app/desktop/DesktopOptions.h"
+#include "app/desktop/EmbeddedServer.h"
 #include "app/desktop/Shot.h"
 #include "app/desktop/StateFile.h"
 #include "host/Engine.h"
@@ -26,6 +27,9 @@ int Play(const DesktopOptions& o) {
     std::string error;
     if (!host::UseUserStorage(engine, data, &error))
         std::cerr << "tangle: progress will not be kept this time: " << error << "\n";
+    // Online features talk to the server the program carries; the game plays without it.
+    auto server = EmbeddedServer::Start(data, &error);
+    if (!server) std::cerr << "tangle: the local game server did not start: " << error << "\n";
     RegisterScenes(engine);
     host::sdl::WindowOptions window;
     window.width = o.width;

@@ -1,0 +1,71 @@
+#include "app/desktop/EmbeddedServer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Server.h"
+#include "Settings.h"
+#include "host/Log.h"
+
+namespace tangle::desktop {
+
+namespace {
+
+// Writes a file only the user can read, replacing any earlier one in one step.
+bool WritePrivateFile(const std::filesystem::path& file, const std::string& text,
+                      std::string* error) {
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) {
+        if (error) *error = "cannot write " + tmp.string();
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    std::error_code ec;
+    if (ok) std::filesystem::rename(tmp, file, ec);
+    if (!ok || ec) {
+        if (error) *error = "cannot write " + file.string();
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::path& dataDir,
+                                                      std::string* error) {
+    std::filesystem::path dir = dataDir / "server";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    auto settings = server::Settings::LoadOrCreate(dir / "settings.json", error);
+    if (!settings) return nullptr;
+    std::unique_ptr<EmbeddedServer> self(new EmbeddedServer());
+    self->server_ = server::Server::Start(*settings, dir / "server.db", error, "127.0.0.1:0");
+    if (!self->server_) return nullptr;
+    nlohmann::ordered_json client = {{"gameServerBaseUrl", self->baseUrl()},
+                                     {"appId", settings->appId},
+                                     {"appSecret", settings->appSecret},
+                                     {"googleWebClientId", settings->webClientId}};
+    self->clientSettings_ = dir / "client-settings.json";
+    if (!WritePrivateFile(self->clientSettings_, client.dump(2) + "\n", error)) return nullptr;
+    host::Log::Info("Embedded game server listening on " + self->baseUrl());
+    return self;
+}
+
+EmbeddedServer::~EmbeddedServer() {
+    if (server_) server_->Stop();
+}
+
+std::string EmbeddedServer::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(server_ ? server_->Port() : 0);
+}
+
+} // namespace tangle::desktop
