@@ -16,6 +16,13 @@
 // nothing after its current wait runs. A wait created during a frame is first checked in
 // the next frame. A child that finishes without waiting runs inline (no extra frame).
 // An exception escaping a task is logged as an error and ends that task.
+//
+// GCC 12 destroys some temporaries of a co_await expression twice: a predicate lambda that
+// captures values with destructors (strings, shared pointers, std::function) must not be a
+// temporary inside the co_await. Name it first:
+//   std::function<bool()> ready = [name] { return IsReady(name); };
+//   co_await Wait::Until(ready);
+// Lambdas that capture only references or plain values are safe inline.
 #pragma once
 
 #include <coroutine>
