@@ -21,8 +21,9 @@ namespace {
 using namespace tangle;
 constexpr int Codes[] = {2, 4, 8, 16, 32, 64, 128, 256, 512};
 
-// A width × depth board of rolls (every fifth cell an obstacle, every seventh frozen) and
-// queue columns of the given colours, 20 holders each. The front row starts with `front`.
+// A width × depth board mixed like the shipped levels (about 5 % obstacles, 14 % hidden,
+// 2 % frozen, 1 % keys and 1 % locks), and queue columns of the given colours, 20 holders
+// each. The front row starts with `front`.
 std::string BoardText(int width, int depth, const std::vector<int>& columnColors,
                       const std::vector<int>& front = {}) {
     nlohmann::json level;
@@ -32,10 +33,15 @@ std::string BoardText(int width, int depth, const std::vector<int>& columnColors
         for (int x = 0; x < width; ++x) {
             int i = x + y * width;
             bool given = y == depth - 1 && x < int(front.size());
-            int color = given ? front[size_t(x)] : i % 5 == 4 ? 0 : Codes[i % 9];
-            bool frozen = !given && i % 7 == 0;
-            blocks.push_back({{"position", {{"x", x}, {"y", y}}},
-                              {"state", {{"color", color}, {"isFrozen", frozen}}}});
+            int color = given ? front[size_t(x)] : i % 18 == 17 ? 0 : Codes[i % 9];
+            nlohmann::json state = {{"color", color}};
+            if (!given) {
+                state["isHidden"] = i % 7 == 3;
+                state["isFrozen"] = i % 50 == 11;
+                state["isKey"] = i % 80 == 5;
+                state["isLocked"] = i % 80 == 45;
+            }
+            blocks.push_back({{"position", {{"x", x}, {"y", y}}}, {"state", state}});
         }
     level["blocks"] = blocks;
     nlohmann::json queues = nlohmann::json::array();

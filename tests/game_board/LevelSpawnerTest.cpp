@@ -351,7 +351,7 @@ TEST(LevelSpawner, ClearRemovesEveryPieceAndTheLevelCanBeRebuiltAtOnce) {
     ASSERT_TRUE(world.RollAt(2, 4));
     EXPECT_EQ(world.Rolls().size(), 2u);
     size_t before = world.engine.ObjectCount();
-    EXPECT_TRUE(world.Find("RopeCountPanel(Clone)")); // the moved roll's label, detached
+    EXPECT_TRUE(world.Find("RollLabel(Clone)")); // the moved roll's label, detached
 
     world.spawner->ClearSpawnedLevel();
     EXPECT_TRUE(world.Rolls().empty());
@@ -363,7 +363,7 @@ TEST(LevelSpawner, ClearRemovesEveryPieceAndTheLevelCanBeRebuiltAtOnce) {
     EXPECT_TRUE(world.spawner->tileGrid.empty());
     EXPECT_FALSE(world.spawner->levelData);
     for (const char* name :
-         {"MovedRoll", "Roll_2_4", "Pipe_2_3", "Tile_0_0", "Column 0", "RopeCountPanel(Clone)"})
+         {"MovedRoll", "Roll_2_4", "Pipe_2_3", "Tile_0_0", "Column 0", "RollLabel(Clone)"})
         EXPECT_FALSE(world.Find(name)) << name;
 
     world.spawner->SpawnLevel(0); // same frame: every name is free again

@@ -80,7 +80,7 @@ TEST(KnotsHolder, ThreeMatchingFrontHoldersFillARollTogether) {
     EXPECT_TRUE(world.log.Contains("rollContainer RollContainer(Clone)"));
     EXPECT_TRUE(world.rollsManager->rollContainers[0]->IsEmpty());
     EXPECT_EQ(world.Vibrations(), vibrations + 1);
-    EXPECT_FALSE(world.Find("RopeCountPanel(Clone)"));
+    EXPECT_FALSE(world.Find("RollLabel(Clone)"));
     EXPECT_TRUE(world.log.Contains("Rope Start Moved KnotsHolder(Clone)"));
 }
 

@@ -1,52 +1,47 @@
 #include "game/board/BoardRegistry.h"
 
+#include "game/board/Pipe.h"
+#include "game/board/Roll.h"
 #include "host/Engine.h"
 
 namespace tangle {
 
-namespace {
-
-// Constant-time removal: the last entry moves into the gap and its slot is updated.
-template <class T>
-void SwapRemove(std::vector<T*>& list, std::unordered_map<const void*, size_t>& slots, T* item) {
-    auto it = slots.find(item);
-    if (it == slots.end()) return;
-    size_t slot = it->second;
-    slots.erase(it);
-    T* last = list.back();
-    list.pop_back();
-    if (last != item) {
-        list[slot] = last;
-        slots[last] = slot;
-    }
-}
-
-template <class T>
-void Append(std::vector<T*>& list, std::unordered_map<const void*, size_t>& slots, T* item) {
-    if (!slots.emplace(item, list.size()).second) return;
+// Constant time both ways: each piece remembers its position in the list, and removal moves
+// the last entry into the gap.
+template <class T> void BoardRegistry::Append(std::vector<T*>& list, T* item) {
+    if (item->registrySlot_ != NoSlot) return;
+    item->registrySlot_ = list.size();
     list.push_back(item);
 }
 
-} // namespace
+template <class T> void BoardRegistry::SwapRemove(std::vector<T*>& list, T* item) {
+    std::size_t slot = item->registrySlot_;
+    if (slot >= list.size() || list[slot] != item) return;
+    T* last = list.back();
+    list[slot] = last;
+    last->registrySlot_ = slot;
+    list.pop_back();
+    item->registrySlot_ = NoSlot;
+}
 
 BoardRegistry& BoardRegistry::Of(host::Engine& engine) {
     return engine.Service<BoardRegistry>();
 }
 
 void BoardRegistry::Add(Roll* roll) {
-    Append(rolls_, slots_, roll);
+    Append(rolls_, roll);
 }
 
 void BoardRegistry::Remove(Roll* roll) {
-    SwapRemove(rolls_, slots_, roll);
+    SwapRemove(rolls_, roll);
 }
 
 void BoardRegistry::Add(Pipe* pipe) {
-    Append(pipes_, slots_, pipe);
+    Append(pipes_, pipe);
 }
 
 void BoardRegistry::Remove(Pipe* pipe) {
-    SwapRemove(pipes_, slots_, pipe);
+    SwapRemove(pipes_, pipe);
 }
 
 } // namespace tangle

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -18,6 +17,8 @@ class Pipe;
 
 class BoardRegistry {
   public:
+    static constexpr std::size_t NoSlot = std::size_t(-1);
+
     static BoardRegistry& Of(host::Engine& engine);
 
     // Order is not meaningful: removal swaps the last entry into the gap.
@@ -30,10 +31,11 @@ class BoardRegistry {
     void Remove(Pipe* pipe);
 
   private:
+    template <class T> static void Append(std::vector<T*>& list, T* item);
+    template <class T> static void SwapRemove(std::vector<T*>& list, T* item);
+
     std::vector<Roll*> rolls_;
     std::vector<Pipe*> pipes_;
-    std::unordered_map<const void*, std::size_t>
-        slots_; // position of each roll or pipe in its list
 };
 
 } // namespace tangle

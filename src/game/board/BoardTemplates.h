@@ -16,14 +16,16 @@ namespace tangle {
 class LevelSpawner;
 class RollsManager;
 
+// Template paths. The ones every roll carries stay within 15 characters, so copying them into
+// each roll needs no allocation.
 namespace BoardTemplate {
 inline constexpr const char* Roll = "Board/Roll";
-inline constexpr const char* RollHidden = "Board/RollHidden";
+inline constexpr const char* RollHidden = "Board/RollHide";
 inline constexpr const char* RollIce = "Board/RollIce";
 inline constexpr const char* RollKey = "Board/RollKey";
 inline constexpr const char* RollLock = "Board/RollLock";
 inline constexpr const char* RopeRing = "Board/RopeRing";
-inline constexpr const char* RopeCountPanel = "Board/RopeCountPanel";
+inline constexpr const char* RopeCountPanel = "Board/RollLabel";
 inline constexpr const char* Tile = "Board/Tile";
 inline constexpr const char* Obstacle = "Board/Obstacle";
 inline constexpr const char* Wall = "Board/Wall";
@@ -33,8 +35,8 @@ inline constexpr const char* MergeRing = "Board/RollMergeRing";
 inline constexpr const char* KnotsHolder = "Board/KnotsHolder";
 inline constexpr const char* HidePanel = "Board/HidePanel";
 inline constexpr const char* Knot = "Board/Knot";
-inline constexpr const char* IceBreakParticle = "Board/IceBreakParticle";
-inline constexpr const char* UnlockParticle = "Board/UnlockParticle";
+inline constexpr const char* IceBreakParticle = "Board/IceBreak";
+inline constexpr const char* UnlockParticle = "Board/Unlock";
 inline constexpr const char* RollDestroyParticle = "Board/RollDestroyParticle";
 } // namespace BoardTemplate
 

@@ -2,6 +2,7 @@
 // that cell has no roll after an arrival. It keeps occupying its own cell after its last roll.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class Pipe : public host::ComponentOf<Pipe> {
 
   private:
     LevelSpawner* FindLevelSpawner();
+
+    friend class BoardRegistry;
+    std::size_t registrySlot_ = std::size_t(-1); // position in the registry's pipe list
 };
 
 } // namespace tangle

@@ -59,10 +59,6 @@ void CollectIce(host::GameObject* object, std::vector<host::Ref<host::GameObject
 
 } // namespace
 
-Roll::Roll() {
-    Method("EnableRingsInvoke", &Roll::EnableRingsInvoke);
-}
-
 void Roll::Awake() {
     BoardRegistry::Of(engine()).Add(this);
     if (!tapTarget) tapTarget = GetComponent<host::TapTarget>();
@@ -241,6 +237,9 @@ void Roll::FindKnotsHolder() {
 }
 
 void Roll::BeginRopeReceivingVisuals() {
+    // Registered here rather than at construction: most rolls never receive rope before a
+    // level is cleared, and large boards build faster without it.
+    Method("EnableRingsInvoke", &Roll::EnableRingsInvoke);
     EnsureRopeRings();
     InvokeRepeating("EnableRingsInvoke", 0, ropeRingsDelay);
     RotateRoll();

@@ -4,6 +4,7 @@
 // holders (72 rope steps) fill it and it is removed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,6 @@ class Roll : public host::ComponentOf<Roll> {
     float ropeRingsBottom = 0.12f; // local height of the first ring
     float ropeRingsStep = 0.15f;   // between rings
 
-    Roll();
-
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -134,6 +133,8 @@ class Roll : public host::ComponentOf<Roll> {
     LevelSpawner* FindLevelSpawner() const;
 
     host::Ref<RollMovableManager> movableManager_;
+    friend class BoardRegistry;
+    std::size_t registrySlot_ = std::size_t(-1); // position in the registry's roll list
 };
 
 } // namespace tangle
