@@ -187,6 +187,10 @@ TEST(InputField, ContentTypesFilterCharacters) {
         t.Type(c.typed);
         EXPECT_EQ(t.f->text(), c.kept) << c.typed;
     }
+    Field limited;
+    limited.f->characterLimit = 5;
+    limited.f->SetText("abcdefgh");
+    EXPECT_EQ(limited.f->text(), "abcde");
     Field p;
     p.f->contentType = InputField::ContentType::Password;
     p.f->SetText("secret");
