@@ -108,11 +108,12 @@ std::string NewOrderNo() {
     return "TO" + Bus::Crypto::RandomHex(16);
 }
 
+// A recovered order remembers the store's order id, so that retries find it again.
 OrderRecord CreateOrder(const ApiContext& ctx, const ApiCall& call, const std::string& productId,
-                        bool recovered) {
+                        bool recovered, const std::string& storeOrderId = "") {
     for (;;) {
         OrderRecord order{NewOrderNo(), call.playerId, productId, "created",
-                          "",           recovered,     call.now,  call.now};
+                          storeOrderId, recovered,     call.now,  call.now};
         if (ctx.store.AddOrder(order)) {
             LogLine("order created order_no=" + order.orderNo + " product_id=" + productId +
                     " player=" + call.playerId + (recovered ? " recovered=true" : ""));
@@ -164,9 +165,13 @@ Json RechargeRecover(const ApiContext& ctx, const ApiCall& call) {
         order = PlayerOrder(ctx, call, earlier->orderNo);
     } else if (!payload.obfuscated_account_id.empty()) {
         order = PlayerOrder(ctx, call, payload.obfuscated_account_id);
+    } else if (auto made = payload.order_id.empty()
+                               ? std::nullopt
+                               : ctx.store.FindRecoveredOrder(call.playerId, payload.order_id)) {
+        order = *made; // an earlier recover of this purchase (still pending) made it
     } else {
         // Bought without an account id: the genuine token alone proves the purchase.
-        order = CreateOrder(ctx, call, productId, true);
+        order = CreateOrder(ctx, call, productId, true, payload.order_id);
     }
     CheckOrderMatches(order, payload);
     Settlement s = Settle(ctx, call, order, payload, token);

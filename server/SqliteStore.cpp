@@ -230,6 +230,17 @@ std::vector<OrderRecord> SqliteStore::Orders() {
     return out;
 }
 
+std::optional<OrderRecord> SqliteStore::FindRecoveredOrder(const std::string& playerId,
+                                                           const std::string& storeOrderId) {
+    auto db = pool_->Read();
+    Statement s(*db, std::string(kOrderColumns) +
+                         " WHERE player_id = ? AND store_order_id = ? AND recovered = 1 "
+                         "ORDER BY created_at, rowid LIMIT 1");
+    s.Bind(1, playerId).Bind(2, storeOrderId);
+    if (!s.Step()) return std::nullopt;
+    return ReadOrder(s);
+}
+
 void SqliteStore::MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
                                    int64_t now) {
     auto db = pool_->Write();

@@ -28,6 +28,8 @@ class SqliteStore final : public Store {
     bool AddOrder(const OrderRecord& order) override;
     std::optional<OrderRecord> FindOrder(const std::string& orderNo) override;
     std::vector<OrderRecord> Orders() override;
+    std::optional<OrderRecord> FindRecoveredOrder(const std::string& playerId,
+                                                  const std::string& storeOrderId) override;
     void MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
                           int64_t now) override;
     GrantResult Grant(const GrantRecord& grant, const std::string& storeOrderId) override;

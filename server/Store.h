@@ -93,6 +93,9 @@ class Store {
     virtual bool AddOrder(const OrderRecord& order) = 0;
     virtual std::optional<OrderRecord> FindOrder(const std::string& orderNo) = 0;
     virtual std::vector<OrderRecord> Orders() = 0;
+    // The order a recover request made for the store order id, if any.
+    virtual std::optional<OrderRecord> FindRecoveredOrder(const std::string& playerId,
+                                                          const std::string& storeOrderId) = 0;
     // Marks a created order as waiting for the store (a pending purchase).
     virtual void MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
                                   int64_t now) = 0;

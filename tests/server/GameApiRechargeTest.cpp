@@ -192,6 +192,28 @@ TEST_F(GameApiRecharge, RecoverFindsTheOrderOrMakesOneAndAnswersTheRecoverRecord
     EXPECT_EQ(Query(*client, made).Data()["status"], "paid");
 }
 
+TEST_F(GameApiRecharge, RetriedRecoversOfAPendingPurchaseReuseTheirOrder) {
+    auto client = NewClient();
+    SignIn(*client, "buyer");
+    Bus::PurchasePayload payload;
+    payload.product_id = "coins_pack_2";
+    payload.order_id = "GPA.pending-1";
+    payload.purchase_state = Bus::PurchaseToken::Pending;
+    std::string pending = Bus::PurchaseToken::Issue(payload, settings.storeKey);
+    auto first = Recover(*client, "coins_pack_2", pending);
+    ASSERT_EQ(first.Code(), 0) << first.body;
+    EXPECT_EQ(first.Data()["status"], "pending");
+    for (int retry = 0; retry < 3; ++retry) {
+        EXPECT_EQ(Recover(*client, "coins_pack_2", pending).Data()["order_no"],
+                  first.Data()["order_no"]);
+    }
+    payload.purchase_state = Bus::PurchaseToken::Purchased;
+    auto paid =
+        Recover(*client, "coins_pack_2", Bus::PurchaseToken::Issue(payload, settings.storeKey));
+    EXPECT_EQ(paid.Data()["status"], "paid");
+    EXPECT_EQ(paid.Data()["order_no"], first.Data()["order_no"]);
+}
+
 TEST_F(GameApiRecharge, QueryAnswersTheQueryRecord) {
     auto client = NewClient();
     SignIn(*client, "buyer");
