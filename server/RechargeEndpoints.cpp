@@ -171,6 +171,9 @@ Json RechargeRecover(const ApiContext& ctx, const ApiCall& call) {
         order = *made; // an earlier recover of this purchase (still pending) made it
     } else {
         // Bought without an account id: the genuine token alone proves the purchase.
+        if (!ctx.products.Has(productId)) {
+            throw ApiError::Business(ErrorCode::UnknownProduct, "unknown product");
+        }
         order = CreateOrder(ctx, call, productId, true, payload.order_id);
     }
     CheckOrderMatches(order, payload);

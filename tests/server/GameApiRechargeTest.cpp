@@ -190,6 +190,8 @@ TEST_F(GameApiRecharge, RecoverFindsTheOrderOrMakesOneAndAnswersTheRecoverRecord
     EXPECT_FALSE(made.empty());
     EXPECT_NE(made, orderNo);
     EXPECT_EQ(Query(*client, made).Data()["status"], "paid");
+    EXPECT_EQ(Recover(*client, "gems_pack", PurchaseToken("gems_pack", "")).Code(), 3001)
+        << "no order is made for a product the server does not sell";
 }
 
 TEST_F(GameApiRecharge, RetriedRecoversOfAPendingPurchaseReuseTheirOrder) {
