@@ -36,6 +36,10 @@ struct HttpServer::Impl {
     asio::awaitable<void> Accept();
     asio::awaitable<void> Serve(tcp::socket socket);
     HttpResponse Handle(const http::request<http::string_body>& raw);
+    HttpResponse ErrorAnswer(int status, const std::string& message) const {
+        return options.errorAnswer ? options.errorAnswer(status, message)
+                                   : HttpResponse{status, message, "text/plain"};
+    }
 };
 
 static http::response<http::string_body> ToBeast(const HttpResponse& answer, unsigned version,
@@ -54,7 +58,7 @@ HttpResponse HttpServer::Impl::Handle(const http::request<http::string_body>& ra
     request.method = std::string(raw.method_string());
     std::string target(raw.target());
     if (!ParseTarget(target, request.path, request.query)) {
-        return HttpResponse{400, R"({"code":1001,"message":"malformed request target"})"};
+        return ErrorAnswer(400, "malformed request target");
     }
     for (const auto& field : raw) {
         request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
@@ -102,10 +106,12 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
                                       asio::redirect_error(asio::use_awaitable, ec));
         }
         if (ec == http::error::body_limit || ec == http::error::header_limit) {
-            bool headers = ec == http::error::header_limit;
-            HttpResponse tooLarge = options.tooLarge ? options.tooLarge(headers)
-                                                     : HttpResponse{headers ? 431 : 413, ""};
-            auto res = ToBeast(tooLarge, parser.get().version(), false);
+            HttpResponse refusal =
+                ec == http::error::header_limit
+                    ? ErrorAnswer(431, "request headers are too large")
+                    : ErrorAnswer(413, "request body is larger than " +
+                                           std::to_string(options.bodyLimit) + " bytes");
+            auto res = ToBeast(refusal, parser.get().version(), false);
             co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
             co_await DrainAndClose(stream);
             co_return;
@@ -116,8 +122,8 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
         HttpResponse answer;
         try {
             answer = Handle(raw);
-        } catch (const std::exception& e) {
-            answer = HttpResponse{500, R"({"code":1500,"message":"internal server error"})"};
+        } catch (const std::exception&) {
+            answer = ErrorAnswer(500, "internal server error");
         }
         auto res = ToBeast(answer, raw.version(), keepAlive);
         co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));

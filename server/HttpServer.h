@@ -22,9 +22,9 @@ struct HttpServerOptions {
     int threads = 4;
     size_t bodyLimit = 256 * 1024;
     int idleTimeoutSeconds = 30;
-    // The answer for a request above the limits (the handler never sees it): headersTooLarge
-    // tells whether the headers or the body were too large.
-    std::function<HttpResponse(bool headersTooLarge)> tooLarge;
+    // The answer for a request the core refuses itself (400 malformed target, 413 body or
+    // 431 headers above the limits, 500 a handler that threw); plain text when empty.
+    std::function<HttpResponse(int status, const std::string& message)> errorAnswer;
 };
 
 class HttpServer {

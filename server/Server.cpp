@@ -61,14 +61,11 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const std::files
     impl->api = std::make_unique<GameApi>(
         ApiContext{impl->settings, *impl->store, *impl->products, *impl->legal, *impl->identity});
     options.threads = settings.threads;
-    options.tooLarge = [limit = options.bodyLimit](bool headers) {
-        if (headers) {
-            return ErrorEnvelope(
-                ApiError(431, ErrorCode::TooLarge, "request headers are too large"));
-        }
-        return ErrorEnvelope(
-            ApiError(413, ErrorCode::TooLarge,
-                     "request body is larger than " + std::to_string(limit) + " bytes"));
+    options.errorAnswer = [](int status, const std::string& message) {
+        ErrorCode code = status == 400   ? ErrorCode::BadRequest
+                         : status == 500 ? ErrorCode::Internal
+                                         : ErrorCode::TooLarge;
+        return ErrorEnvelope(ApiError(status, code, message));
     };
     GameApi* api = impl->api.get();
     impl->http = HttpServer::Start(

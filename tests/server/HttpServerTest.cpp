@@ -24,9 +24,7 @@ std::unique_ptr<tangle::server::HttpServer> StartEcho(size_t bodyLimit = 1024) {
     tangle::server::HttpServerOptions options;
     options.bodyLimit = bodyLimit;
     options.threads = 2;
-    options.tooLarge = [](bool headers) {
-        return HttpResponse{headers ? 431 : 413, headers ? "headers" : "too large", "text/plain"};
-    };
+
     std::string error;
     auto server = tangle::server::HttpServer::Start(
         options,
@@ -106,7 +104,7 @@ TEST(HttpServer, RefusesBodiesAboveTheLimitAndBadTargetsAndSurvivesAFailingHandl
                  std::string(100000, 'x'));
         std::string answer = raw.ReadResponse();
         EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
-        EXPECT_NE(answer.find("too large"), std::string::npos);
+        EXPECT_NE(answer.find("request body is larger than 16 bytes"), std::string::npos);
     }
     {
         Raw raw(server->Port());
@@ -120,6 +118,7 @@ TEST(HttpServer, RefusesBodiesAboveTheLimitAndBadTargetsAndSurvivesAFailingHandl
     std::string failed = raw.ReadResponse();
     EXPECT_EQ(failed.rfind("HTTP/1.1 500", 0), 0u) << failed;
     EXPECT_EQ(failed.find("handler failed"), std::string::npos) << "internals stay inside";
+    EXPECT_NE(failed.find("internal server error"), std::string::npos);
     raw.Send("GET /after HTTP/1.1\r\nHost: t\r\n\r\n");
     EXPECT_NE(raw.ReadResponse().find("GET /after"), std::string::npos);
 }
