@@ -169,3 +169,22 @@ TEST(RollsManager, RemovingARollInNoContainerDoesNothing) {
 
 } // namespace
 } // namespace tangle::test
+
+namespace tangle::test {
+namespace {
+
+TEST(RollsManager, ChecksPendingWhenTheLevelIsClearedDecideNothing) {
+    BoardWorld world("quick_loss");
+    world.Begin();
+    for (int x = 0; x < 4; ++x)
+        ASSERT_TRUE(world.Tap(x, 0));
+    world.Run(Roll::JumpDuration + 0.1f); // landed; the fail check is pending
+    world.rollsManager->CheckRolls();     // and a matching pass with its win check
+    world.spawner->ClearSpawnedLevel();
+    world.Run(1.f);
+    EXPECT_FALSE(world.game->isRetry);
+    EXPECT_FALSE(world.game->isWin);
+}
+
+} // namespace
+} // namespace tangle::test

@@ -55,6 +55,10 @@ void RollsManager::CheckRollsInvoke() {
 }
 
 void RollsManager::CheckWinInvoke() {
+    // A check still pending when the level was cleared, or rebuilt from a bad file, has no
+    // level to decide about.
+    LevelSpawner* spawner = FindLevelSpawner();
+    if (!spawner || !spawner->levelData) return;
     if (!BoardRegistry::Of(engine()).Rolls().empty()) return;
     if (GameManager* flow = FindGameManager()) flow->Win();
 }
@@ -67,6 +71,8 @@ void RollsManager::CheckRetryInvoke() {
     GameManager* flow = FindGameManager();
     if (flow && flow->isReviveProcessing) return;
     Log::Info("CheckRetry");
+    // No containers: no level is built (it was cleared, or its file was bad), so no loss.
+    if (rollContainers.empty()) return;
     if (RollContainer* empty = FirstEmptyContainer()) {
         Log::Info("CheckRetry RollContainer " + empty->gameObject()->name());
         return;
