@@ -3,8 +3,8 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "ApiContext.h"
 #include "GiftCodes.h"
+#include "IsoTime.h"
 
 namespace tangle::server {
 

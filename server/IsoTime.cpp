@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "ApiContext.h"
+#include "IsoTime.h"
 
 namespace tangle::server {
 

@@ -4,6 +4,7 @@
 
 #include "Endpoints.h"
 #include "GiftCodes.h"
+#include "IsoTime.h"
 #include "RequestBody.h"
 #include "ServerLog.h"
 

@@ -4,7 +4,7 @@
 
 #include <wire/DevIdentityToken.h>
 
-#include "ApiContext.h"
+#include "IsoTime.h"
 #include "ServerLog.h"
 
 namespace servertest {
