@@ -46,6 +46,8 @@ class DrawList {
     void Quad(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Color color); // corners in order
     void Rect(float x0, float y0, float x1, float y1, Color color);
     void Text(TextItem t);
+    // Clips the triangles added from vertex `first` on to a rectangle (window pixels).
+    void ClipSince(size_t first, float x0, float y0, float x1, float y1);
 
   private:
     void Extend(size_t added);

@@ -7,8 +7,8 @@
 #include "host/Camera.h"
 #include "host/Engine.h"
 #include "host/ui/Canvas.h"
-#include "host/ui/CanvasGroup.h"
 #include "host/ui/Image.h"
+#include "host/ui/LayerWalk.h"
 #include "host/ui/RectTransform.h"
 #include "host/ui/Text.h"
 #include "host/ui/UiSystem.h"
@@ -28,6 +28,10 @@ SpriteShape ShapeOf(const std::string& sprite) {
     if (s.find("round") != std::string::npos) return SpriteShape::Rounded;
     return SpriteShape::Rect;
 }
+
+struct ClipBox {
+    float x0, y0, x1, y1;
+};
 
 struct Painter {
     Engine& engine;
@@ -108,9 +112,8 @@ struct Painter {
         }
     }
 
-    void DrawImage(const ui::Image& img, const ui::Canvas* root, float alpha) {
+    void DrawImage(const ui::Image& img, const ui::Canvas* root) {
         Color c = img.DrawColor();
-        c.a *= alpha;
         if (c.a <= 0.002f) return;
         const ui::RectTransform* rt = img.rectTransform();
         if (!rt) return;
@@ -123,9 +126,8 @@ struct Painter {
                   ShapeOf(img.sprite), c);
     }
 
-    void DrawText(const ui::Text& text, const ui::Canvas* root, float alpha) {
+    void DrawText(const ui::Text& text, const ui::Canvas* root, const ClipBox* mask) {
         Color base = text.DrawColor();
-        base.a *= alpha;
         if (base.a <= 0.002f || text.text.empty()) return;
         const ui::RectTransform* rt = text.rectTransform();
         if (!rt) return;
@@ -164,34 +166,17 @@ struct Painter {
                     item.clipY0 = -1e9f;
                     item.clipY1 = 1e9f;
                 }
+                if (mask) {
+                    item.clipX0 = std::max(item.clipX0, mask->x0);
+                    item.clipY0 = std::max(item.clipY0, mask->y0);
+                    item.clipX1 = std::min(item.clipX1, mask->x1);
+                    item.clipY1 = std::min(item.clipY1, mask->y1);
+                    if (item.clipX1 <= item.clipX0 || item.clipY1 <= item.clipY0) continue;
+                }
                 out.Text(std::move(item));
             }
     }
-
-    void Walk(GameObject* g, const ui::Canvas* root, float alpha, bool isLayerRoot) {
-        if (!g->activeSelf()) return;
-        if (!isLayerRoot)
-            if (auto* nested = g->GetComponent<ui::Canvas>();
-                nested && nested->enabled() && nested->SortsOnItsOwn())
-                return; // drawn as a layer of its own
-        if (auto* group = g->GetComponent<ui::CanvasGroup>(); group && group->enabled())
-            alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
-        if (alpha <= 0.002f) return;
-        for (auto& c : g->components()) {
-            if (!c->IsAlive() || !c->enabled()) continue;
-            if (auto* img = dynamic_cast<ui::Image*>(c.get()))
-                DrawImage(*img, root, alpha);
-            else if (auto* txt = dynamic_cast<ui::Text*>(c.get()))
-                DrawText(*txt, root, alpha);
-        }
-        for (Transform* child : g->transform()->children())
-            Walk(child->gameObject(), root, alpha, false);
-    }
 };
-
-float InheritedAlpha(const GameObject* g) {
-    return ui::CanvasGroup::Combined(g).alpha;
-}
 
 } // namespace
 
@@ -200,11 +185,20 @@ void DrawInterface(Engine& engine, Vec2 screenSize, DrawList& out) {
     engine.MakeCurrent();
     Painter p{engine, screenSize, out, Camera::main()};
     for (ui::Canvas* layer : ui::UiSystem::Of(engine).SortedLayers()) {
-        GameObject* g = layer->gameObject();
         const ui::Canvas* root = layer->rootCanvas();
-        Transform* parent = g->transform()->parent();
-        float alpha = parent ? InheritedAlpha(parent->gameObject()) : 1.f;
-        p.Walk(g, root, alpha, true);
+        ui::WalkLayer(layer, [&](const ui::DrawnGraphic& d) {
+            // Masks clip in screen pixels (y up); the draw list is in window pixels (y down).
+            ClipBox box{d.clip.xMin(), screenSize.y - d.clip.yMax(), d.clip.xMax(),
+                        screenSize.y - d.clip.yMin()};
+            const ClipBox* mask = d.clipped ? &box : nullptr;
+            if (auto* img = dynamic_cast<const ui::Image*>(d.graphic)) {
+                size_t first = out.vertices.size();
+                p.DrawImage(*img, root);
+                if (mask) out.ClipSince(first, mask->x0, mask->y0, mask->x1, mask->y1);
+            } else if (auto* txt = dynamic_cast<const ui::Text*>(d.graphic)) {
+                p.DrawText(*txt, root, mask);
+            }
+        });
     }
     if (saved) saved->MakeCurrent();
 }
