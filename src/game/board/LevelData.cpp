@@ -1,5 +1,7 @@
 #include "game/board/LevelData.h"
 
+#include "game/board/JsonScanner.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -224,7 +226,7 @@ class LevelReader : public nlohmann::json_sax<nlohmann::json> {
 std::optional<LevelData> LevelData::Parse(const std::string& text) {
     LevelData level;
     LevelReader reader(level);
-    if (!nlohmann::json::sax_parse(text, &reader)) return std::nullopt;
+    if (!JsonScanner::Scan(text, reader)) return std::nullopt;
     return level;
 }
 
