@@ -1,6 +1,12 @@
 // tangle-game: the desktop program. "play" opens the window; "shot" renders a PNG headless.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/Scenes.h"
 #include "app/desktop/DesktopOptions.h"
@@ -19,7 +25,28 @@ namespace {
 
 constexpr int ExitBadInput = 2;
 
-int Play(const DesktopOptions& o) {
+// When the process started: now, less its age from the kernel (so loading counts too).
+std::chrono::steady_clock::time_point ProcessStart() {
+    auto now = std::chrono::steady_clock::now();
+    std::ifstream stat("/proc/self/stat"), up("/proc/uptime");
+    std::string content((std::istreambuf_iterator<char>(stat)), {});
+    double uptime = 0;
+    up >> uptime;
+    auto close = content.rfind(')');
+    if (close == std::string::npos || uptime <= 0) return now;
+    std::istringstream fields(content.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 22) {
+            double startedAt = std::stod(field) / double(sysconf(_SC_CLK_TCK));
+            double age = std::max(0.0, uptime - startedAt);
+            return now - std::chrono::microseconds(static_cast<long long>(age * 1e6));
+        }
+    }
+    return now;
+}
+
+int Play(const DesktopOptions& o, std::chrono::steady_clock::time_point launch) {
     host::Engine engine;
     engine.SetAssetRoot(DefaultAssetRoot());
     std::filesystem::path data =
@@ -41,6 +68,7 @@ int Play(const DesktopOptions& o) {
         return 1;
     }
     AttachInterface(engine, *app);
+    app->SetLaunchTime(launch);
     LaunchApplication(engine);
     if (o.stateFile) {
         app->SetAfterFrame([&engine, file = *o.stateFile](long long frame) {
@@ -76,6 +104,7 @@ int Shot(const DesktopOptions& o) {
 
 int main(int argc, char** argv) {
     using namespace tangle::desktop;
+    auto launch = ProcessStart();
     DesktopParse parsed = ParseDesktopOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.options.help) {
         std::cout << DesktopUsage();
@@ -85,5 +114,5 @@ int main(int argc, char** argv) {
         std::cerr << "tangle-game: " << parsed.error << "\n\n" << DesktopUsage();
         return ExitBadInput;
     }
-    return parsed.options.command == "play" ? Play(parsed.options) : Shot(parsed.options);
+    return parsed.options.command == "play" ? Play(parsed.options, launch) : Shot(parsed.options);
 }

@@ -262,6 +262,12 @@ void SdlApp::Run() {
         engine_.Step(dt);
         if (Device::Of(engine_).quitRequested) break;
         Render();
+        if (engine_.FrameCount() == 1)
+            Log::Info("First frame shown " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - launch_)
+                                         .count()) +
+                      " ms after start");
         if (afterFrame_) afterFrame_(engine_.FrameCount());
         double budget = 1.0 / engine_.Time().targetFrameRate;
         double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);

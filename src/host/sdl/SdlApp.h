@@ -7,6 +7,7 @@
 //   app->Run();                       // until the window closes or the game quits
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,6 +53,9 @@ class SdlApp {
     // Called after each frame is shown (the real-window test reads state through it).
     void SetAfterFrame(std::function<void(long long frame)> f) { afterFrame_ = std::move(f); }
 
+    // When the program started, for the "First frame shown … ms after start" log line.
+    void SetLaunchTime(std::chrono::steady_clock::time_point t) { launch_ = t; }
+
     // Handles pending window events; false once the window was closed.
     bool PumpEvents();
     // Builds and draws one picture of the current state.
@@ -83,6 +87,7 @@ class SdlApp {
     double nudgeStart_ = 0;
     double lastRenderMs_ = 0;
     bool closed_ = false;
+    std::chrono::steady_clock::time_point launch_ = std::chrono::steady_clock::now();
 };
 
 } // namespace host::sdl
