@@ -152,20 +152,13 @@ struct Painter {
                 if (run.color) c.a *= base.a;
                 item.color = c;
                 item.origin = {topLeft.x + (line.x + run.x) * scale, topLeft.y + line.y * scale};
-                if (clipH) {
-                    item.clipX0 = std::min(topLeft.x, bottomRight.x) - 1;
-                    item.clipX1 = std::max(topLeft.x, bottomRight.x) + 1;
-                } else {
-                    item.clipX0 = -1e9f;
-                    item.clipX1 = 1e9f;
-                }
-                if (clipV) {
-                    item.clipY0 = std::min(topLeft.y, bottomRight.y) - 1;
-                    item.clipY1 = std::max(topLeft.y, bottomRight.y) + 1;
-                } else {
-                    item.clipY0 = -1e9f;
-                    item.clipY1 = 1e9f;
-                }
+                // A label clips to its own rectangle on the axes where it does not overflow.
+                auto span = [](bool clip, float a, float b, float& lo, float& hi) {
+                    lo = clip ? std::min(a, b) - 1 : -1e9f;
+                    hi = clip ? std::max(a, b) + 1 : 1e9f;
+                };
+                span(clipH, topLeft.x, bottomRight.x, item.clipX0, item.clipX1);
+                span(clipV, topLeft.y, bottomRight.y, item.clipY0, item.clipY1);
                 if (mask) {
                     item.clipX0 = std::max(item.clipX0, mask->x0);
                     item.clipY0 = std::max(item.clipY0, mask->y0);
