@@ -55,29 +55,20 @@ class Scanner {
         }
     }
 
-    bool Object(int depth) {
-        if (depth > JsonScanner::MaxDepth) return false;
-        ++p_;
-        if (!handler_.start_object(std::size_t(-1))) return false;
+    // Comma-separated elements up to the closing character.
+    template <class Element> bool Items(char close, Element element) {
         SkipSpace();
-        if (p_ < end_ && *p_ == '}') {
+        if (p_ < end_ && *p_ == close) {
             ++p_;
-            return handler_.end_object();
+            return true;
         }
         for (;;) {
-            if (p_ == end_ || *p_ != '"') return false;
-            std::string key;
-            if (!String(key) || !handler_.key(key)) return false;
-            SkipSpace();
-            if (p_ == end_ || *p_ != ':') return false;
-            ++p_;
-            SkipSpace();
-            if (!Value(depth)) return false;
+            if (!element()) return false;
             SkipSpace();
             if (p_ == end_) return false;
-            if (*p_ == '}') {
+            if (*p_ == close) {
                 ++p_;
-                return handler_.end_object();
+                return true;
             }
             if (*p_ != ',') return false;
             ++p_;
@@ -85,27 +76,29 @@ class Scanner {
         }
     }
 
+    bool Object(int depth) {
+        if (depth > JsonScanner::MaxDepth) return false;
+        ++p_;
+        if (!handler_.start_object(std::size_t(-1))) return false;
+        return Items('}',
+                     [&] {
+                         if (p_ == end_ || *p_ != '"') return false;
+                         std::string key;
+                         if (!String(key) || !handler_.key(key)) return false;
+                         SkipSpace();
+                         if (p_ == end_ || *p_ != ':') return false;
+                         ++p_;
+                         SkipSpace();
+                         return Value(depth);
+                     }) &&
+               handler_.end_object();
+    }
+
     bool Array(int depth) {
         if (depth > JsonScanner::MaxDepth) return false;
         ++p_;
         if (!handler_.start_array(std::size_t(-1))) return false;
-        SkipSpace();
-        if (p_ < end_ && *p_ == ']') {
-            ++p_;
-            return handler_.end_array();
-        }
-        for (;;) {
-            if (!Value(depth)) return false;
-            SkipSpace();
-            if (p_ == end_) return false;
-            if (*p_ == ']') {
-                ++p_;
-                return handler_.end_array();
-            }
-            if (*p_ != ',') return false;
-            ++p_;
-            SkipSpace();
-        }
+        return Items(']', [&] { return Value(depth); }) && handler_.end_array();
     }
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
