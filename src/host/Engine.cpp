@@ -18,6 +18,21 @@ struct CurrentScope {
     ~CurrentScope() { current = saved; }
 };
 
+// Runs one piece of game code; an exception it throws is logged and the frame goes on, so
+// one faulty component cannot stop the world.
+template <class F> void Guarded(const char* what, const Component* c, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Exception in ") + what + " of " +
+                   (c && c->gameObject() ? c->gameObject()->name() : std::string("<engine>")) +
+                   ": " + e.what());
+    } catch (...) {
+        Log::Error(std::string("Unknown exception in ") + what + " of " +
+                   (c && c->gameObject() ? c->gameObject()->name() : std::string("<engine>")));
+    }
+}
+
 bool Later(const auto& a, const auto& b) {
     return a.due != b.due ? a.due > b.due : a.seq > b.seq;
 }
@@ -111,7 +126,7 @@ void Engine::RunHooks(FramePhase phase) {
     for (size_t i = 0; i < hooks_.size(); ++i)
         if (hooks_[i].first == phase) {
             auto hook = hooks_[i].second; // a hook may register another
-            hook();
+            Guarded("a frame hook", nullptr, hook);
         }
 }
 
@@ -129,7 +144,7 @@ void Engine::RunStart() {
         if (c->started_) continue;
         if (!c->isActiveAndEnabled()) continue; // queued again when enabled
         c->started_ = true;
-        c->Start();
+        Guarded("Start", c, [c] { c->Start(); });
     }
 }
 
@@ -139,9 +154,9 @@ void Engine::RunUpdates(std::vector<Component*>& list, bool late) {
         Component* c = list[i];
         if (!c || !c->started_) continue;
         if (late)
-            c->LateUpdate();
+            Guarded("LateUpdate", c, [c] { c->LateUpdate(); });
         else
-            c->Update();
+            Guarded("Update", c, [c] { c->Update(); });
     }
     size_t& holes = late ? lateUpdateHoles_ : updateHoles_;
     if (holes > 64 && holes * 2 > list.size()) {
@@ -594,7 +609,7 @@ void Engine::RunInvokes() {
             invokes_.push_back(std::move(again));
             std::push_heap(invokes_.begin(), invokes_.end(), later);
         }
-        c->CallMethod(e.method);
+        Guarded(e.method.c_str(), c, [&] { c->CallMethod(e.method); });
     }
     for (auto& e : deferred) {
         invokes_.push_back(std::move(e));

@@ -253,3 +253,20 @@ TEST_F(EngineTest, MessagesFromAnotherThreadArriveOnTheNextFrame) {
     engine.Step(0.016f);
     EXPECT_EQ(r->got, "{\"ok\":true}");
 }
+
+TEST_F(EngineTest, AThrowingComponentIsLoggedAndTheFrameGoesOn) {
+    struct Faulty : ComponentOf<Faulty> {
+        Faulty() { Method("Boom", &Faulty::Boom); }
+        void Update() override { throw std::runtime_error("broken update"); }
+        void Boom() { throw std::runtime_error("broken call"); }
+    };
+    auto* faulty = GameObject::Create("Faulty")->AddComponent<Faulty>();
+    GameObject::Create("Healthy")->AddComponent<Probe>();
+    faulty->Invoke("Boom", 0.f);
+    LogCapture capture;
+    engine.Step(0.1f);
+    engine.Step(0.1f);
+    EXPECT_TRUE(capture.Contains("Exception in Update of Faulty: broken update"));
+    EXPECT_TRUE(capture.Contains("Exception in Boom of Faulty: broken call"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "p.Update"), 2);
+}
