@@ -98,6 +98,7 @@ class Component : public Object {
     bool wantsLateUpdate_ = false;
     bool queuedForStart_ = false;
     int updateSlot_ = -1;
+    long typeSlot_ = -1; // position in the engine's list of components of its type
     int lateUpdateSlot_ = -1;
     std::unordered_map<std::string, MethodPtr> methods_;
     std::unordered_map<std::string, MessagePtr> messageMethods_;

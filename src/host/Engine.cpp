@@ -276,8 +276,10 @@ void Engine::Destroy(GameObject* object) {
     for (GameObject* g : order) {
         UnindexName(g);
         UnindexTag(g);
-        for (auto& c : g->components_)
+        for (auto& c : g->components_) {
+            if (c->IsAlive()) UnindexComponent(c.get());
             c->MarkDead();
+        }
         g->MarkDead();
         size_t slot = g->slot_;
         std::unique_ptr<GameObject> owned = std::move(objects_[slot]);
@@ -295,6 +297,7 @@ void Engine::Destroy(Component* component) {
     GameObject* g = component->gameObject_;
     if (component->enabledCalled_) DisableComponent(component);
     if (component->awoken_) component->OnDestroy();
+    if (component->IsAlive()) UnindexComponent(component);
     component->MarkDead();
     auto& comps = g->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it)
@@ -361,6 +364,24 @@ void Engine::Unlink(Index& index, const std::string& key, GameObject* g, int whi
     (links.next ? links.next->links_[which].prev : b.tail) = links.prev;
     links = {};
     if (!b.head) index.erase(it);
+}
+
+void Engine::IndexComponent(Component* c) {
+    auto& list = byType_[typeid(*c)];
+    c->typeSlot_ = long(list.size());
+    list.push_back(c);
+}
+
+void Engine::UnindexComponent(Component* c) {
+    if (c->typeSlot_ < 0) return;
+    auto& list = byType_[typeid(*c)];
+    size_t slot = size_t(c->typeSlot_);
+    if (slot < list.size() && list[slot] == c) {
+        list[slot] = list.back();
+        list[slot]->typeSlot_ = long(slot);
+        list.pop_back();
+    }
+    c->typeSlot_ = -1;
 }
 
 void Engine::IndexName(GameObject* g) {
@@ -469,6 +490,7 @@ GameObject* Engine::CloneTree(GameObject* original, Transform* parent) {
             clone->updateSlot_ = clone->lateUpdateSlot_ = -1;
             remap.Map(c.get(), clone.get());
             made.push_back(clone.get());
+            IndexComponent(clone.get());
             p.to->components_.push_back(std::move(clone));
         }
     }

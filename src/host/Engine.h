@@ -102,6 +102,8 @@ class Engine {
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     size_t ObjectCount() const { return objects_.size(); }
+    // Calls visit(T*) for every live component that is a T, until it returns false.
+    template <class T, class F> void VisitComponentsOf(F&& visit) const;
     std::vector<GameObject*> RootObjects() const;
 
     // Templates.
@@ -162,6 +164,8 @@ class Engine {
         std::string object, method, argument;
     };
 
+    void IndexComponent(Component* c);
+    void UnindexComponent(Component* c);
     void IndexName(GameObject* g);
     void UnindexName(GameObject* g);
     void IndexTag(GameObject* g);
@@ -201,6 +205,7 @@ class Engine {
     Index byName_;
     Index byTag_;
 
+    std::unordered_map<std::type_index, std::vector<Component*>> byType_;
     std::vector<Component*> updates_, lateUpdates_;
     size_t updateHoles_ = 0, lateUpdateHoles_ = 0;
     std::vector<Ref<Component>> startQueue_;
@@ -226,21 +231,32 @@ class Engine {
 };
 
 template <class T> T* Engine::FindObjectOfType(bool includeInactive) const {
-    for (auto& g : objects_) {
-        if (g->destroyed_ || (!includeInactive && !g->activeInHierarchy())) continue;
-        if (auto* c = g->GetComponent<T>()) return c;
-    }
-    return nullptr;
+    T* found = nullptr;
+    VisitComponentsOf<T>([&](T* t) {
+        if (!includeInactive && !t->gameObject()->activeInHierarchy()) return true;
+        found = t;
+        return false;
+    });
+    return found;
 }
 
 template <class T> std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (auto& g : objects_) {
-        if (g->destroyed_ || (!includeInactive && !g->activeInHierarchy())) continue;
-        for (auto& c : g->components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) out.push_back(t);
-    }
+    VisitComponentsOf<T>([&](T* t) {
+        if (includeInactive || t->gameObject()->activeInHierarchy()) out.push_back(t);
+        return true;
+    });
     return out;
+}
+
+template <class T, class F> void Engine::VisitComponentsOf(F&& visit) const {
+    // Every live component is listed under its own type; a list whose type is a T holds
+    // only Ts, so each list is tested once, not each component.
+    for (const auto& [type, list] : byType_) {
+        if (list.empty() || !dynamic_cast<T*>(list.front())) continue;
+        for (Component* c : list)
+            if (!visit(dynamic_cast<T*>(c))) return;
+    }
 }
 
 template <class S> S& Engine::Service() {

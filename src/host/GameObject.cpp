@@ -97,6 +97,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, bool wantsU
         raw->MarkDead();
         return raw;
     }
+    engine_->IndexComponent(raw);
     if (engine_->buildDepth_ > 0) {
         engine_->pendingAwake_.push_back(raw);
     } else if (activeInHierarchy()) {

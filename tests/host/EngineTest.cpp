@@ -270,3 +270,26 @@ TEST_F(EngineTest, AThrowingComponentIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(capture.Contains("Exception in Boom of Faulty: broken call"));
     EXPECT_EQ(std::count(log.begin(), log.end(), "p.Update"), 2);
 }
+
+TEST_F(EngineTest, FindObjectsOfTypeUsesTheTypeIndexThroughDestroysAndCopies) {
+    struct Base : ComponentOf<Base> {};
+    struct Derived : ComponentOf<Derived, Base> {};
+    auto* a = GameObject::Create("A")->AddComponent<Base>();
+    auto* b = GameObject::Create("B")->AddComponent<Derived>();
+    auto* hidden = GameObject::Create("C");
+    hidden->AddComponent<Derived>();
+    hidden->SetActive(false);
+    EXPECT_EQ(engine.FindObjectsOfType<Base>().size(), 2u);
+    EXPECT_EQ(engine.FindObjectsOfType<Base>(true).size(), 3u);
+    EXPECT_EQ(engine.FindObjectsOfType<Derived>().size(), 1u);
+    EXPECT_EQ(engine.FindObjectOfType<Derived>(), b);
+    auto* copy = engine.Instantiate(Template(b->gameObject()));
+    EXPECT_EQ(engine.FindObjectsOfType<Derived>().size(), 2u);
+    engine.Destroy(b->gameObject());
+    engine.Destroy(a);
+    auto found = engine.FindObjectsOfType<Base>();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->gameObject(), copy);
+    engine.Step(0.016f);
+    EXPECT_EQ(engine.FindObjectsOfType<Base>(true).size(), 2u);
+}
