@@ -41,7 +41,10 @@ void Transform::SetRotation(Quat world) {
 void Transform::Detach() {
     if (!parent_) return;
     auto& sib = parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    // Searched from the back: pieces are usually removed last first, which makes clearing a
+    // parent of many children linear instead of quadratic.
+    auto it = std::find(sib.rbegin(), sib.rend(), this);
+    if (it != sib.rend()) sib.erase(std::next(it).base());
     parent_ = nullptr;
 }
 
