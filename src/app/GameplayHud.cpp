@@ -15,6 +15,7 @@
 #include "host/ui/Button.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/CanvasGroup.h"
+#include "host/ui/CanvasScaler.h"
 #include "host/ui/Image.h"
 #include "host/ui/LayoutGroup.h"
 #include "host/ui/RectTransform.h"
@@ -28,15 +29,33 @@ namespace N = GameplayNames;
 using host::Color;
 using host::Vec2;
 
-constexpr Color Dim{0, 0, 0, 0.6f};
-constexpr Color Card{0.16f, 0.17f, 0.24f, 0.96f};
-constexpr Color Green{0.3f, 0.72f, 0.4f};
-constexpr Color Blue{0.25f, 0.5f, 0.85f};
-constexpr Color Orange{0.95f, 0.6f, 0.2f};
-constexpr Color Red{0.85f, 0.3f, 0.3f};
-constexpr Color Grey{0.4f, 0.42f, 0.5f};
-constexpr Color Gold{0.98f, 0.8f, 0.25f};
-constexpr Color BadgeRed{0.9f, 0.2f, 0.25f};
+// One palette for the whole screen: saturated button faces, a dark navy for cards and bars,
+// white text on everything.
+constexpr Color Dim{0.02f, 0.03f, 0.08f, 0.62f};
+constexpr Color StartDim{0.02f, 0.03f, 0.08f, 0.3f};
+constexpr Color Bar{0.04f, 0.05f, 0.12f, 0.5f};
+constexpr Color Card{0.14f, 0.16f, 0.27f, 0.97f};
+constexpr Color CardHeader{0.2f, 0.23f, 0.38f, 1};
+constexpr Color Pill{0.04f, 0.05f, 0.12f, 0.55f};
+constexpr Color Green{0.29f, 0.76f, 0.4f};
+constexpr Color Blue{0.22f, 0.54f, 0.95f};
+constexpr Color Orange{1.f, 0.6f, 0.16f};
+constexpr Color Red{0.92f, 0.3f, 0.34f};
+constexpr Color Slate{0.35f, 0.4f, 0.55f};
+constexpr Color Gold{1.f, 0.84f, 0.3f};
+constexpr Color BadgeRed{0.93f, 0.2f, 0.26f};
+constexpr Color White{1, 1, 1, 1};
+
+// Canvas units (reference 1080 × 1920).
+constexpr float TopBarHeight = 250;
+constexpr float TopRow = -78;     // centre of the first row of the bar, from the top
+constexpr float SecondRow = -188; // centre of the second row
+constexpr float ToolSize = 210;
+constexpr float ToolMargin = 40; // between a tool button and the screen's edges
+constexpr float ToolRowHeight = ToolSize + ToolMargin + 30; // the badge pokes out above
+// The popped-in panel's backdrop reaches this far past the screen on each side, so it still
+// covers the screen while the panel scales in from PanelStartScale.
+constexpr float BackdropOverhang = 900;
 // Panels pop in from this scale to full size.
 constexpr float PanelStartScale = 0.6f;
 constexpr int CoinPileSize = 8;
@@ -54,15 +73,26 @@ template <class F> std::function<void()> Flow(GameManager& flow, F f) {
     };
 }
 
-// A full-screen dimmed panel with a centred card; hidden, at its pop-in start scale.
+host::ui::Text* BoldLabel(host::GameObject* parent, const char* name, const std::string& text,
+                          int size, Color color = White) {
+    auto* label = ui::Label(parent, name, text, size, color);
+    label->fontStyle = host::ui::FontStyle::Bold;
+    return label;
+}
+
+// A full-screen panel that dims what is behind it, with a centred rounded card under a
+// coloured header holding the title; hidden, at its pop-in start scale.
 host::GameObject* PopupPanel(host::GameObject* canvas, const char* name, const std::string& title,
-                             host::GameObject** card) {
-    auto* panel = ui::Panel(canvas, name, Dim)->gameObject();
+                             Vec2 cardSize, host::GameObject** card) {
+    auto* panel = ui::Element(canvas, name);
     ui::Stretch(panel);
-    auto* box = ui::Panel(panel, "Card", Card)->gameObject();
-    ui::Place(box, {0.5f, 0.5f}, {0, 0}, {860, 900});
-    auto* heading = ui::Label(box, "Title", title, 72);
-    ui::Place(heading->gameObject(), {0.5f, 1}, {0, -130}, {780, 140});
+    ui::Stretch(ui::Panel(panel, "Backdrop", Dim)->gameObject(), -BackdropOverhang);
+    auto* box = ui::Panel(panel, "Card", Card, ui::Rounded)->gameObject();
+    ui::Place(box, {0.5f, 0.5f}, {0, 0}, cardSize);
+    auto* header = ui::Panel(box, "Header", CardHeader, ui::Rounded);
+    header->raycastTarget = false;
+    ui::Place(header->gameObject(), {0.5f, 1}, {0, -110}, {cardSize.x - 60, 160});
+    BoldLabel(header->gameObject(), "Title", title, 72);
     panel->transform()->SetLocalScale(host::Vec3::One() * PanelStartScale);
     panel->SetActive(false);
     *card = box;
@@ -71,15 +101,17 @@ host::GameObject* PopupPanel(host::GameObject* canvas, const char* name, const s
 
 host::ui::Button* CardButton(host::GameObject* card, const char* name, Color color,
                              const std::string& caption, float y) {
-    auto* button = ui::Button(card, name, color, caption, 52);
-    ui::Place(button->gameObject(), {0.5f, 0.5f}, {0, y}, {560, 150});
+    auto* button = ui::Button(card, name, color, caption, 56);
+    ui::Place(button->gameObject(), {0.5f, 0.5f}, {0, y}, {600, 150});
     return button;
 }
 
-// A price tag: coin icon and amount, laid out in a row.
+// A price tag: a dark pill with a coin and the amount, laid out in a row.
 host::GameObject* PriceTag(host::GameObject* parent, const char* name, const std::string& price,
                            Vec2 anchor, Vec2 position, Vec2 size) {
-    auto* root = ui::Element(parent, name);
+    auto* pill = ui::Panel(parent, name, Pill, ui::Rounded);
+    pill->raycastTarget = false;
+    auto* root = pill->gameObject();
     ui::Place(root, anchor, position, size);
     auto* row = root->AddComponent<host::ui::HorizontalLayoutGroup>();
     row->childAlignment = host::ui::TextAnchor::MiddleCenter;
@@ -88,11 +120,10 @@ host::GameObject* PriceTag(host::GameObject* parent, const char* name, const std
     row->childControlHeight = false;
     row->childForceExpandWidth = false;
     row->childForceExpandHeight = false;
-    auto* icon = ui::Panel(root, "PriceIcon", Gold, "coin");
-    ui::Place(icon->gameObject(), {0.5f, 0.5f}, {0, 0}, {44, 44});
-    icon->raycastTarget = false;
-    auto* label = ui::Label(root, "PriceText", price, 40);
-    ui::Place(label->gameObject(), {0.5f, 0.5f}, {0, 0}, {120, 50});
+    float icon = size.y * 0.72f;
+    ui::Coin(root, "PriceIcon", {0.5f, 0.5f}, {0, 0}, icon);
+    auto* label = BoldLabel(root, "PriceText", price, int(size.y * 0.62f));
+    ui::Place(label->gameObject(), {0.5f, 0.5f}, {0, 0}, {size.x - icon - 30, size.y});
     return root;
 }
 
@@ -104,96 +135,80 @@ struct ToolButtonParts {
     host::ui::Text* price;
 };
 
-ToolButtonParts ToolButton(host::GameObject* canvas, const char* name, const std::string& caption,
-                           int price, Vec2 anchor, Vec2 position) {
+ToolButtonParts ToolButton(host::GameObject* canvas, const char* name, const std::string& icon,
+                           const std::string& caption, int price, float anchorX) {
     ToolButtonParts parts{};
-    parts.button = ui::Button(canvas, name, Blue, caption, 40);
+    parts.button = ui::Button(canvas, name, Blue);
     auto* object = parts.button->gameObject();
-    ui::Place(object, anchor, position, {230, 230});
-    auto* badge = ui::Panel(object, "CountBadge", BadgeRed, "circle");
-    ui::Place(badge->gameObject(), {1, 1}, {-20, -20}, {80, 80});
-    badge->raycastTarget = false;
-    parts.badge = badge->gameObject();
-    parts.count = ui::Label(parts.badge, "CountText", "", 40);
+    float x = anchorX == 0 ? ToolMargin + ToolSize / 2 : -(ToolMargin + ToolSize / 2);
+    ui::Place(object, {anchorX, 0}, {x, ToolMargin + ToolSize / 2}, {ToolSize, ToolSize});
+    ui::Place(BoldLabel(object, "Icon", icon, 76)->gameObject(), {0.5f, 1}, {0, -58},
+              {ToolSize, 110});
+    ui::Place(BoldLabel(object, "Label", caption, 36)->gameObject(), {0.5f, 0.5f}, {0, -4},
+              {ToolSize, 50});
     parts.priceRoot =
-        PriceTag(object, "PriceRoot", std::to_string(price), {0.5f, 0}, {0, 40}, {220, 60});
+        PriceTag(object, "PriceRoot", std::to_string(price), {0.5f, 0}, {0, 44}, {178, 56});
     parts.price =
         parts.priceRoot->transform()->GetChild(1)->gameObject()->GetComponent<host::ui::Text>();
+    // A white ring around a red count, at the top right corner.
+    auto* badge = ui::Panel(object, "CountBadge", White, ui::Circle);
+    ui::Place(badge->gameObject(), {1, 1}, {-12, -12}, {76, 76});
+    badge->raycastTarget = false;
+    auto* fill = ui::Panel(badge->gameObject(), "BadgeFill", BadgeRed, ui::Circle);
+    fill->raycastTarget = false;
+    ui::Stretch(fill->gameObject(), 6);
+    parts.badge = badge->gameObject();
+    parts.count = BoldLabel(parts.badge, "CountText", "", 40);
     return parts;
 }
 
 void BuildCoinPile(host::GameObject* card) {
     auto* pile = ui::Element(card, N::CoinPile);
-    ui::Place(pile, {0.5f, 0.5f}, {0, 60}, {400, 200});
+    ui::Place(pile, {0.5f, 0.5f}, {0, 40}, {420, 220});
     auto* coins = ui::Element(pile, "PileOfCoins");
     ui::Stretch(coins);
     for (int i = 0; i < CoinPileSize; ++i) {
-        auto* coin = ui::Panel(coins, "Coin", Gold, "coin");
-        float x = float(i % 4) * 70 - 105;
-        float y = float(i / 4) * 50 - 25;
-        ui::Place(coin->gameObject(), {0.5f, 0.5f}, {x, y}, {64, 64});
-        coin->raycastTarget = false;
+        float x = float(i % 4) * 74 - 111;
+        float y = float(i / 4) * 56 - 28;
+        auto* coin = ui::Coin(coins, "Coin", {0.5f, 0.5f}, {x, y}, 80);
         coin->gameObject()->transform()->SetLocalEulerAngles({0, 0, float(i * 23 % 40) - 20});
     }
     coins->SetActive(false);
     pile->AddComponent<CoinsAnimation>()->pileOfCoins = coins;
 }
 
-} // namespace
+void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) {
+    auto* bar = ui::Panel(canvas, "TopBar", Bar);
+    bar->raycastTarget = false;
+    ui::Band(bar->gameObject(), true, TopBarHeight);
 
-void EnsureToast() {
-    if (Toast::Instance) return;
-    auto* canvas = ui::Layer("ToastCanvas", ToastSortingOrder, false);
-    auto* root = canvas->gameObject();
-    auto* panel = ui::Panel(root, "ToastPanel", Color(0.1f, 0.1f, 0.14f, 0.9f), "rounded");
-    ui::Place(panel->gameObject(), {0.5f, 0.3f}, {0, 0}, {760, 120});
-    panel->raycastTarget = false;
-    auto* group = panel->gameObject()->AddComponent<host::ui::CanvasGroup>();
-    group->alpha = 0;
-    group->blocksRaycasts = false;
-    auto* text = ui::Label(panel->gameObject(), "ToastText", "", 44);
-    ui::Place(text->gameObject(), {0.5f, 0.5f}, {0, 0}, {700, 100});
-    auto* animation = panel->gameObject()->AddComponent<ToastAnimation>();
-    animation->group = group;
+    flow.levelText = BoldLabel(canvas, N::LevelLabel, "Level 1", 76);
+    ui::Place(flow.levelText->gameObject(), {0.5f, 1}, {0, (TopRow + SecondRow) / 2}, {440, 120});
 
-    root->SetActive(false); // so the toast wakes with its parts in place
-    auto* toast = root->AddComponent<Toast>();
-    toast->text = text;
-    toast->toastAnim = animation;
-    root->SetActive(true);
-}
+    auto* coins = ui::Panel(canvas, "CoinsPanel", Pill, ui::Rounded)->gameObject();
+    ui::Place(coins, {1, 1}, {-165, TopRow}, {290, 100});
+    ui::Coin(coins, "CoinIcon", {0, 0.5f}, {52, 0}, 76);
+    hud.coinsLabel = BoldLabel(coins, N::CoinsLabel, "", 54, Gold);
+    ui::Place(hud.coinsLabel->gameObject(), {0.5f, 0.5f}, {38, 0}, {200, 90});
 
-GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools) {
-    GameplayHud hud;
-    auto* canvas = ui::Layer("GameCanvas", 0, true)->gameObject();
-
-    // Top bar: level, coins, wheel, settings, reload.
-    flow.levelText = ui::Label(canvas, N::LevelLabel, "Level 1", 72);
-    ui::Place(flow.levelText->gameObject(), {0.5f, 1}, {0, -100}, {600, 110});
-    auto* coins = ui::Panel(canvas, "CoinsPanel", Color(0, 0, 0, 0.35f), "rounded")->gameObject();
-    ui::Place(coins, {1, 1}, {-190, -100}, {320, 100});
-    auto* coinIcon = ui::Panel(coins, "CoinIcon", Gold, "coin");
-    ui::Place(coinIcon->gameObject(), {0, 0.5f}, {55, 0}, {70, 70});
-    hud.coinsLabel = ui::Label(coins, N::CoinsLabel, "", 56);
-    ui::Place(hud.coinsLabel->gameObject(), {0.5f, 0.5f}, {35, 0}, {230, 90});
-
-    auto* wheel = ui::Button(canvas, N::SpinWheelButton, Orange, "Wheel", 40);
-    ui::Place(wheel->gameObject(), {0, 1}, {120, -100}, {200, 100});
+    auto* wheel = ui::Button(canvas, N::SpinWheelButton, Orange, "\u2605 Wheel", 44);
+    ui::Place(wheel->gameObject(), {0, 1}, {165, TopRow}, {290, 100});
     OnClick(wheel, Flow(flow, [](GameManager& g) { g.SetActiveSpinWheelPanel(true); }));
-    auto* settings = ui::Button(canvas, N::SettingsButton, Grey, "Settings", 36);
-    ui::Place(settings->gameObject(), {0, 1}, {120, -220}, {200, 100});
+
+    auto* settings = ui::Button(canvas, N::SettingsButton, Slate, "\u2699", 64);
+    ui::Place(settings->gameObject(), {0, 1}, {75, SecondRow}, {110, 100});
     OnClick(settings, Flow(flow, [](GameManager& g) { g.OpenSettingView(); }));
-    auto* reload = ui::Button(canvas, N::ReloadButton, Grey, "Reload", 36);
-    ui::Place(reload->gameObject(), {1, 1}, {-120, -220}, {200, 100});
+    auto* reload = ui::Button(canvas, N::ReloadButton, Slate, "\u21bb", 64);
+    ui::Place(reload->gameObject(), {1, 1}, {-75, SecondRow}, {110, 100});
     OnClick(reload, Flow(flow, [](GameManager& g) { g.Reload(); }));
     flow.reloadButton = reload->gameObject();
+}
 
-    // Tools at the bottom corners.
-    ToolButtonParts shuffle = ToolButton(canvas, N::ShuffleButton, "Shuffle",
-                                         GameplayToolConfig::ShuffleItemCost, {0, 0}, {170, 170});
-    ToolButtonParts collect =
-        ToolButton(canvas, N::ForceCollectButton, "Collect",
-                   GameplayToolConfig::ForceCollectItemCost, {1, 0}, {-170, 170});
+void BuildTools(host::GameObject* canvas, GameplayToolManager& tools) {
+    ToolButtonParts shuffle = ToolButton(canvas, N::ShuffleButton, "\u21c4", "Shuffle",
+                                         GameplayToolConfig::ShuffleItemCost, 0);
+    ToolButtonParts collect = ToolButton(canvas, N::ForceCollectButton, "\u2605", "Collect",
+                                         GameplayToolConfig::ForceCollectItemCost, 1);
     tools.shuffleToolButton = shuffle.button;
     tools.shuffleCountBadge = shuffle.badge;
     tools.shuffleCountText = shuffle.count;
@@ -212,56 +227,94 @@ GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools) {
     ui::Stretch(blocker->gameObject());
     blocker->gameObject()->SetActive(false);
     tools.toolInputBlocker = blocker->gameObject();
+}
 
-    // Start: the whole screen until play starts.
-    auto* start = ui::Panel(canvas, N::StartPanel, Color(0, 0, 0, 0.25f))->gameObject();
+void BuildStartPanel(host::GameObject* canvas, GameManager& flow) {
+    auto* start = ui::Panel(canvas, N::StartPanel, StartDim)->gameObject();
     ui::Stretch(start);
-    auto* startButton = ui::Button(start, N::StartButton, Green, "LEVEL 1", 64);
-    ui::Place(startButton->gameObject(), {0.5f, 0.5f}, {0, -300}, {620, 180});
-    flow.startLevelButtonText = startButton->gameObject()
-                                    ->transform()
-                                    ->GetChild(0)
-                                    ->gameObject()
-                                    ->GetComponent<host::ui::Text>();
+    auto* startButton = ui::Button(start, N::StartButton, Green, "LEVEL 1", 76);
+    ui::Place(startButton->gameObject(), {0.5f, 0.5f}, {0, 0}, {640, 190});
+    flow.startLevelButtonText = ui::Caption(startButton);
     OnClick(startButton, Flow(flow, [](GameManager& g) { g.StartGame(); }));
     flow.startPanel = start;
+}
 
+void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToolManager& tools) {
     host::GameObject* card = nullptr;
-    flow.winPanel = PopupPanel(canvas, N::WinPanel, "Level Complete!", &card);
+    flow.winPanel = PopupPanel(canvas, N::WinPanel, "Level Complete!", {880, 860}, &card);
     BuildCoinPile(card);
-    OnClick(CardButton(card, N::NextButton, Green, "Next", -250),
+    OnClick(CardButton(card, N::NextButton, Green, "Next", -270),
             Flow(flow, [](GameManager& g) { g.Next(); }));
 
-    flow.retryPanel = PopupPanel(canvas, N::RetryPanel, "Out of Space!", &card);
-    OnClick(CardButton(card, N::RetryButton, Blue, "Retry", 170),
+    flow.retryPanel = PopupPanel(canvas, N::RetryPanel, "Out of Space!", {880, 940}, &card);
+    OnClick(CardButton(card, N::RetryButton, Blue, "Retry", 150),
             Flow(flow, [](GameManager& g) { g.Reload(); }));
-    auto* skip = CardButton(card, N::SkipButton, Orange, "Skip Level", -10);
+    auto* skip = CardButton(card, N::SkipButton, Orange, "Skip Level", -30);
+    ui::Caption(skip)->rectTransform()->SetOffsetMax({-170, 0});
     PriceTag(skip->gameObject(), "PriceRoot",
-             std::to_string(GameManager::DefaultSkipLevelCoinAmount), {1, 0.5f}, {-90, 0},
-             {170, 60});
+             std::to_string(GameManager::DefaultSkipLevelCoinAmount), {1, 0.5f}, {-105, 6},
+             {170, 64});
     OnClick(skip, Flow(flow, [](GameManager& g) { g.SkipLevel(); }));
-    auto* revive = CardButton(card, N::ReviveButton, Red, "Revive", -190);
-    PriceTag(revive->gameObject(), "PriceRoot", "", {0.5f, 0}, {0, 30}, {200, 50});
+    auto* revive = CardButton(card, N::ReviveButton, Red, "Revive", -210);
+    PriceTag(revive->gameObject(), "PriceRoot", "", {0.5f, 0}, {0, 36}, {200, 52});
     revive->gameObject()->SetActive(false);
     tools.reviveButton = revive; // its click is bound by the tool manager
 
     flow.commingSoonPanel =
-        PopupPanel(canvas, N::ComingSoonPanel, "More Levels Coming Soon", &card);
-    OnClick(CardButton(card, "PlayAgainButton", Green, "Play Again", 0),
+        PopupPanel(canvas, N::ComingSoonPanel, "More Levels Soon", {880, 760}, &card);
+    OnClick(CardButton(card, "PlayAgainButton", Green, "Play Again", 20),
             Flow(flow, [](GameManager& g) { g.Reload(); }));
-    OnClick(CardButton(card, "ResetButton", Grey, "Start Over", -200),
+    OnClick(CardButton(card, "ResetButton", Slate, "Start Over", -180),
             Flow(flow, [](GameManager& g) { g.ResetGame(); }));
+}
 
-    auto* wheelPanel = ui::Panel(canvas, N::SpinWheelPanel, Dim)->gameObject();
-    ui::Stretch(wheelPanel);
-    auto* wheelCard = ui::Panel(wheelPanel, "Card", Card)->gameObject();
-    ui::Place(wheelCard, {0.5f, 0.5f}, {0, 0}, {860, 1100});
-    ui::Place(ui::Label(wheelCard, "Title", "Lucky Wheel", 72)->gameObject(), {0.5f, 1}, {0, -120},
-              {780, 140});
-    OnClick(CardButton(wheelCard, N::SpinWheelCloseButton, Grey, "Close", -420),
+void BuildWheelPanel(host::GameObject* canvas, GameManager& flow) {
+    host::GameObject* card = nullptr;
+    auto* panel = PopupPanel(canvas, N::SpinWheelPanel, "Lucky Wheel", {880, 1100}, &card);
+    // The wheel panel is switched on and off directly, with no pop-in.
+    panel->transform()->SetLocalScale(host::Vec3::One());
+    OnClick(CardButton(card, N::SpinWheelCloseButton, Slate, "Close", -410),
             Flow(flow, [](GameManager& g) { g.SetActiveSpinWheelPanel(false); }));
-    wheelPanel->SetActive(false);
-    flow.spinWheelPanel = wheelPanel;
+    flow.spinWheelPanel = panel;
+}
+
+} // namespace
+
+void EnsureToast() {
+    if (Toast::Instance) return;
+    auto* canvas = ui::Layer("ToastCanvas", ToastSortingOrder, false);
+    auto* root = canvas->gameObject();
+    auto* panel = ui::Panel(root, "ToastPanel", Color(0.08f, 0.09f, 0.16f, 0.92f), ui::Rounded);
+    ui::Place(panel->gameObject(), {0.5f, 0.3f}, {0, 0}, {800, 130});
+    panel->raycastTarget = false;
+    auto* group = panel->gameObject()->AddComponent<host::ui::CanvasGroup>();
+    group->alpha = 0;
+    group->blocksRaycasts = false;
+    auto* text = BoldLabel(panel->gameObject(), "ToastText", "", 44);
+    ui::Place(text->gameObject(), {0.5f, 0.5f}, {0, 0}, {740, 110});
+    auto* animation = panel->gameObject()->AddComponent<ToastAnimation>();
+    animation->group = group;
+
+    root->SetActive(false); // so the toast wakes with its parts in place
+    auto* toast = root->AddComponent<Toast>();
+    toast->text = text;
+    toast->toastAnim = animation;
+    root->SetActive(true);
+}
+
+GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools) {
+    GameplayHud hud;
+    auto* layer = ui::Layer("GameCanvas", 0, true);
+    auto* canvas = layer->gameObject();
+    hud.scaler = canvas->GetComponent<host::ui::CanvasScaler>();
+    hud.topBarHeight = TopBarHeight;
+    hud.toolRowHeight = ToolRowHeight;
+
+    BuildTopBar(canvas, flow, hud);
+    BuildTools(canvas, tools);
+    BuildStartPanel(canvas, flow);
+    BuildOutcomePanels(canvas, flow, tools);
+    BuildWheelPanel(canvas, flow);
     return hud;
 }
 

@@ -1,5 +1,6 @@
 #include "app/GameplayScene.h"
 
+#include "app/CameraFraming.h"
 #include "app/GameplayHud.h"
 #include "bus/views/ViewManager.h"
 #include "game/audio/AudioManager.h"
@@ -13,26 +14,43 @@
 #include "game/flow/GameplayToolManager.h"
 #include "host/Camera.h"
 #include "host/Engine.h"
+#include "host/ui/CanvasScaler.h"
 #include "host/ui/Text.h"
 
 namespace tangle {
 
 namespace {
 
-void BuildCamera(const BoardLayout& layout) {
+// Canvas units between the framed level and the interface around it.
+constexpr float FramingMargin = 24;
+
+host::Camera* BuildCamera(const BoardLayout& layout) {
     auto* object = host::GameObject::Create("Main Camera");
     object->SetTag("MainCamera");
     object->transform()->SetPosition(layout.cameraPosition);
     object->transform()->SetEulerAngles(layout.cameraEuler);
     auto* camera = object->AddComponent<host::Camera>();
     camera->fieldOfView = layout.cameraFieldOfView;
+    return camera;
 }
 
-LevelSpawner* BuildBoard(const SceneOptions& options) {
+// Keeps the camera on the built level, between the interface's top bar and tool row.
+void FrameLevel(host::Camera& camera, LevelSpawner& spawner, host::GameObject* anchors,
+                const GameplayHud& hud) {
+    auto* framing = camera.gameObject()->AddComponent<CameraFraming>();
+    framing->spawner = &spawner;
+    framing->levelRoots = {spawner.gameObject(), anchors};
+    framing->scaler = hud.scaler;
+    framing->topInset = hud.topBarHeight + FramingMargin;
+    framing->bottomInset = hud.toolRowHeight + FramingMargin;
+    framing->sideInset = FramingMargin;
+}
+
+LevelSpawner* BuildBoard(const SceneOptions& options, host::GameObject* anchors) {
     auto* builder = host::GameObject::Create("LevelSpawner");
     auto* spawner = builder->AddComponent<LevelSpawner>();
     // The anchors stay out of the builder: clearing a level removes everything it owns.
-    ConfigureLevelSpawner(*spawner, host::GameObject::Create("BoardAnchors"));
+    ConfigureLevelSpawner(*spawner, anchors);
     spawner->levelsJson = options.levels ? *options.levels : ShippedLevels();
 
     auto* rolls = host::GameObject::Create("RollsManager")->AddComponent<RollsManager>();
@@ -55,18 +73,20 @@ void EnsureEconomy() {
 } // namespace
 
 void BuildGameplayScene(const SceneOptions& options) {
-    BuildCamera(BoardLayout{});
+    host::Camera* camera = BuildCamera(BoardLayout{});
     const bool returning = bool(CoinsManager::Instance);
     EnsureEconomy();
     Bus::ViewManager::EnsureEventSystem();
 
-    LevelSpawner* spawner = BuildBoard(options);
+    host::GameObject* anchors = host::GameObject::Create("BoardAnchors");
+    LevelSpawner* spawner = BuildBoard(options, anchors);
     auto* flow = host::GameObject::Create("GameManager")->AddComponent<GameManager>();
     flow->levelSpawner = spawner;
     auto* tools =
         host::GameObject::Create("GameplayToolManager")->AddComponent<GameplayToolManager>();
 
     GameplayHud hud = BuildGameplayHud(*flow, *tools);
+    FrameLevel(*camera, *spawner, anchors, hud);
     // The coins manager shows its balance on this screen's label: a new one when it starts,
     // a surviving one at once.
     if (CoinsManager* coins = CoinsManager::Instance.get()) {

@@ -1,5 +1,6 @@
 #include "app/UiBuild.h"
 
+#include "app/PressFeedback.h"
 #include "host/ui/Button.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/CanvasScaler.h"
@@ -9,6 +10,15 @@
 #include "host/ui/Text.h"
 
 namespace tangle::ui {
+
+namespace {
+// Units of the darker lip under a button's face.
+constexpr float LipHeight = 12;
+constexpr float LipShade = 0.72f;
+constexpr host::Color CoinRim{0.9f, 0.62f, 0.12f};
+constexpr host::Color CoinFace{1.f, 0.84f, 0.3f};
+constexpr float CoinFaceInset = 0.14f;
+} // namespace
 
 host::ui::Canvas* Layer(const std::string& name, int sortingOrder, bool input) {
     auto* object = host::GameObject::Create(name);
@@ -36,6 +46,16 @@ host::ui::RectTransform* Stretch(host::GameObject* object, float inset) {
     rect->SetAnchors({0, 0}, {1, 1});
     rect->SetOffsetMin({inset, inset});
     rect->SetOffsetMax({-inset, -inset});
+    return rect;
+}
+
+host::ui::RectTransform* Band(host::GameObject* object, bool top, float height) {
+    auto* rect = host::ui::RectTransform::Of(object);
+    float edge = top ? 1.f : 0.f;
+    rect->SetAnchors({0, edge}, {1, edge});
+    rect->SetPivot({0.5f, edge});
+    rect->SetSizeDelta({0, height});
+    rect->SetAnchoredPosition({0, 0});
     return rect;
 }
 
@@ -68,13 +88,39 @@ host::ui::Text* Label(host::GameObject* parent, const std::string& name, const s
 
 host::ui::Button* Button(host::GameObject* parent, const std::string& name, host::Color color,
                          const std::string& caption, int fontSize) {
-    auto* image = Panel(parent, name, color, "button");
-    auto* button = image->gameObject()->AddComponent<host::ui::Button>();
+    host::Color lip{color.r * LipShade, color.g * LipShade, color.b * LipShade, color.a};
+    auto* base = Panel(parent, name, lip, Rounded);
+    host::GameObject* object = base->gameObject();
+    auto* face = Panel(object, "Face", color, Rounded);
+    face->raycastTarget = false;
+    Stretch(face->gameObject())->SetOffsetMin({0, LipHeight});
+    auto* button = object->AddComponent<host::ui::Button>();
+    button->targetGraphic = face;
+    object->AddComponent<PressFeedback>();
     if (!caption.empty()) {
-        auto* label = Label(image->gameObject(), "Label", caption, fontSize);
+        auto* label = Label(object, "Label", caption, fontSize);
         label->fontStyle = host::ui::FontStyle::Bold;
+        label->rectTransform()->SetOffsetMin({0, LipHeight});
     }
     return button;
+}
+
+host::ui::Text* Caption(host::ui::Button* button) {
+    for (host::Transform* child : button->transform()->children())
+        if (child->gameObject()->name() == "Label")
+            return child->gameObject()->GetComponent<host::ui::Text>();
+    return nullptr;
+}
+
+host::ui::Image* Coin(host::GameObject* parent, const std::string& name, host::Vec2 anchor,
+                      host::Vec2 position, float size) {
+    auto* rim = Panel(parent, name, CoinRim, Circle);
+    rim->raycastTarget = false;
+    Place(rim->gameObject(), anchor, position, {size, size});
+    auto* face = Panel(rim->gameObject(), "CoinFace", CoinFace, Circle);
+    face->raycastTarget = false;
+    Stretch(face->gameObject(), size * CoinFaceInset);
+    return rim;
 }
 
 } // namespace tangle::ui
