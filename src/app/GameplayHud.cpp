@@ -34,7 +34,7 @@ using host::Vec2;
 constexpr Color Dim{0.02f, 0.03f, 0.08f, 0.62f};
 constexpr Color StartDim{0.02f, 0.03f, 0.08f, 0.3f};
 constexpr Color Bar{0.04f, 0.05f, 0.12f, 0.5f};
-constexpr Color Card{0.14f, 0.16f, 0.27f, 0.97f};
+constexpr Color CardColor{0.14f, 0.16f, 0.27f};
 constexpr Color CardHeader{0.2f, 0.23f, 0.38f, 1};
 constexpr Color Pill{0.04f, 0.05f, 0.12f, 0.55f};
 constexpr Color Green{0.29f, 0.76f, 0.4f};
@@ -48,8 +48,11 @@ constexpr Color White{1, 1, 1, 1};
 
 // Canvas units (reference 1080 × 1920).
 constexpr float TopBarHeight = 250;
-constexpr float TopRow = -78;     // centre of the first row of the bar, from the top
-constexpr float SecondRow = -188; // centre of the second row
+constexpr float CardRadius = 48;
+constexpr float BarMargin = 20;    // between the bar's controls and the screen's edges
+constexpr float CornerWidth = 270; // the wheel button and the coin counter
+constexpr float TopRow = -78;      // centre of the first row of the bar, from the top
+constexpr float SecondRow = -188;  // centre of the second row
 constexpr float ToolSize = 210;
 constexpr float ToolMargin = 40; // between a tool button and the screen's edges
 constexpr float ToolRowHeight = ToolSize + ToolMargin + 30; // the badge pokes out above
@@ -87,12 +90,10 @@ host::GameObject* PopupPanel(host::GameObject* canvas, const char* name, const s
     auto* panel = ui::Element(canvas, name);
     ui::Stretch(panel);
     ui::Stretch(ui::Panel(panel, "Backdrop", Dim)->gameObject(), -BackdropOverhang);
-    auto* box = ui::Panel(panel, "Card", Card, ui::Rounded)->gameObject();
-    ui::Place(box, {0.5f, 0.5f}, {0, 0}, cardSize);
-    auto* header = ui::Panel(box, "Header", CardHeader, ui::Rounded);
-    header->raycastTarget = false;
-    ui::Place(header->gameObject(), {0.5f, 1}, {0, -110}, {cardSize.x - 60, 160});
-    BoldLabel(header->gameObject(), "Title", title, 72);
+    auto* box = ui::Card(panel, "Card", CardColor, cardSize, CardRadius);
+    auto* header = ui::Card(box, "Header", CardHeader, {cardSize.x - 60, 160}, CardRadius - 12);
+    ui::Place(header, {0.5f, 1}, {0, -110}, {cardSize.x - 60, 160});
+    BoldLabel(header, "Title", title, 72);
     panel->transform()->SetLocalScale(host::Vec3::One() * PanelStartScale);
     panel->SetActive(false);
     *card = box;
@@ -164,7 +165,7 @@ ToolButtonParts ToolButton(host::GameObject* canvas, const char* name, const std
 
 void BuildCoinPile(host::GameObject* card) {
     auto* pile = ui::Element(card, N::CoinPile);
-    ui::Place(pile, {0.5f, 0.5f}, {0, 40}, {420, 220});
+    ui::Place(pile, {0.5f, 0.5f}, {0, 75}, {420, 220});
     auto* coins = ui::Element(pile, "PileOfCoins");
     ui::Stretch(coins);
     for (int i = 0; i < CoinPileSize; ++i) {
@@ -182,17 +183,26 @@ void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) 
     bar->raycastTarget = false;
     ui::Band(bar->gameObject(), true, TopBarHeight);
 
+    // The label takes the width the corner controls leave, shrinking to fit narrow screens.
     flow.levelText = BoldLabel(canvas, N::LevelLabel, "Level 1", 76);
-    ui::Place(flow.levelText->gameObject(), {0.5f, 1}, {0, (TopRow + SecondRow) / 2}, {440, 120});
+    flow.levelText->resizeTextForBestFit = true;
+    flow.levelText->resizeTextMinSize = 40;
+    flow.levelText->resizeTextMaxSize = 76;
+    auto* label = flow.levelText->rectTransform();
+    label->SetAnchors({0, 1}, {1, 1});
+    label->SetPivot({0.5f, 0.5f});
+    label->SetSizeDelta({-2 * (CornerWidth + 2 * BarMargin), 120});
+    label->SetAnchoredPosition({0, (TopRow + SecondRow) / 2});
 
     auto* coins = ui::Panel(canvas, "CoinsPanel", Pill, ui::Rounded)->gameObject();
-    ui::Place(coins, {1, 1}, {-165, TopRow}, {290, 100});
+    ui::Place(coins, {1, 1}, {-(BarMargin + CornerWidth / 2), TopRow}, {CornerWidth, 100});
     ui::Coin(coins, "CoinIcon", {0, 0.5f}, {52, 0}, 76);
     hud.coinsLabel = BoldLabel(coins, N::CoinsLabel, "", 54, Gold);
     ui::Place(hud.coinsLabel->gameObject(), {0.5f, 0.5f}, {38, 0}, {200, 90});
 
     auto* wheel = ui::Button(canvas, N::SpinWheelButton, Orange, "\u2605 Wheel", 44);
-    ui::Place(wheel->gameObject(), {0, 1}, {165, TopRow}, {290, 100});
+    ui::Place(wheel->gameObject(), {0, 1}, {BarMargin + CornerWidth / 2, TopRow},
+              {CornerWidth, 100});
     OnClick(wheel, Flow(flow, [](GameManager& g) { g.SetActiveSpinWheelPanel(true); }));
 
     auto* settings = ui::Button(canvas, N::SettingsButton, Slate, "\u2699", 64);
@@ -233,7 +243,8 @@ void BuildStartPanel(host::GameObject* canvas, GameManager& flow) {
     auto* start = ui::Panel(canvas, N::StartPanel, StartDim)->gameObject();
     ui::Stretch(start);
     auto* startButton = ui::Button(start, N::StartButton, Green, "LEVEL 1", 76);
-    ui::Place(startButton->gameObject(), {0.5f, 0.5f}, {0, 0}, {640, 190});
+    // In the tool row, which is empty until play starts, so the whole level stays in view.
+    ui::Place(startButton->gameObject(), {0.5f, 0}, {0, ToolMargin + ToolSize / 2}, {640, 190});
     flow.startLevelButtonText = ui::Caption(startButton);
     OnClick(startButton, Flow(flow, [](GameManager& g) { g.StartGame(); }));
     flow.startPanel = start;
@@ -243,6 +254,11 @@ void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToo
     host::GameObject* card = nullptr;
     flow.winPanel = PopupPanel(canvas, N::WinPanel, "Level Complete!", {880, 860}, &card);
     BuildCoinPile(card);
+    auto* reward = BoldLabel(
+        card, "RewardText",
+        "+" + std::to_string(CoinsAnimation::PayoutSteps * CoinsAnimation::CoinsPerStep) + " coins",
+        60, Gold);
+    ui::Place(reward->gameObject(), {0.5f, 0.5f}, {0, -115}, {600, 90});
     OnClick(CardButton(card, N::NextButton, Green, "Next", -270),
             Flow(flow, [](GameManager& g) { g.Next(); }));
 

@@ -112,6 +112,26 @@ host::ui::Text* Caption(host::ui::Button* button) {
     return nullptr;
 }
 
+host::GameObject* Card(host::GameObject* parent, const std::string& name, host::Color color,
+                       host::Vec2 size, float radius) {
+    auto* card = Element(parent, name);
+    Place(card, {0.5f, 0.5f}, {0, 0}, size);
+    auto piece = [&](const char* part, const std::string& sprite, host::Vec2 anchor,
+                     host::Vec2 position, host::Vec2 extent) {
+        auto* image = Panel(card, part, color, sprite);
+        Place(image->gameObject(), anchor, position, extent);
+    };
+    float d = 2 * radius;
+    piece("Across", "", {0.5f, 0.5f}, {0, 0}, {size.x, size.y - d});
+    piece("Along", "", {0.5f, 0.5f}, {0, 0}, {size.x - d, size.y});
+    for (int corner = 0; corner < 4; ++corner) {
+        host::Vec2 anchor{float(corner & 1), float(corner >> 1)};
+        host::Vec2 inward{corner & 1 ? -radius : radius, corner >> 1 ? -radius : radius};
+        piece("Corner", Circle, anchor, inward, {d, d});
+    }
+    return card;
+}
+
 host::ui::Image* Coin(host::GameObject* parent, const std::string& name, host::Vec2 anchor,
                       host::Vec2 position, float size) {
     auto* rim = Panel(parent, name, CoinRim, Circle);

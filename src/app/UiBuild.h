@@ -47,6 +47,11 @@ host::ui::Button* Button(host::GameObject* parent, const std::string& name, host
                          const std::string& caption = "", int fontSize = 48);
 // The button's caption, or none.
 host::ui::Text* Caption(host::ui::Button* button);
+// An opaque panel with corners rounded by `radius` units whatever its size (the renderer's
+// rounded sprite rounds in proportion to the shorter side, too much for large cards), built
+// from two crossed bars and four corner discs under an element named `name`.
+host::GameObject* Card(host::GameObject* parent, const std::string& name, host::Color color,
+                       host::Vec2 size, float radius);
 // A gold coin of `size` units with a lighter face, centred at `position` from `anchor`.
 host::ui::Image* Coin(host::GameObject* parent, const std::string& name, host::Vec2 anchor,
                       host::Vec2 position, float size);
