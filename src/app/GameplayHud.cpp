@@ -62,6 +62,8 @@ constexpr float BackdropOverhang = 900;
 // Panels pop in from this scale to full size.
 constexpr float PanelStartScale = 0.6f;
 constexpr int CoinPileSize = 8;
+// Above the board's world-space labels (order 0), so panels cover them.
+constexpr int GameSortingOrder = 100;
 constexpr int ToastSortingOrder = 1500;
 
 void OnClick(host::ui::Button* button, std::function<void()> action) {
@@ -262,17 +264,20 @@ void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToo
     OnClick(CardButton(card, N::NextButton, Green, "Next", -270),
             Flow(flow, [](GameManager& g) { g.Next(); }));
 
-    flow.retryPanel = PopupPanel(canvas, N::RetryPanel, "Out of Space!", {880, 940}, &card);
-    OnClick(CardButton(card, N::RetryButton, Blue, "Retry", 150),
+    flow.retryPanel = PopupPanel(canvas, N::RetryPanel, "Out of Space!", {880, 880}, &card);
+    OnClick(CardButton(card, N::RetryButton, Blue, "Retry", 120),
             Flow(flow, [](GameManager& g) { g.Reload(); }));
-    auto* skip = CardButton(card, N::SkipButton, Orange, "Skip Level", -30);
+    auto* skip = CardButton(card, N::SkipButton, Orange, "Skip Level", -60);
     ui::Caption(skip)->rectTransform()->SetOffsetMax({-170, 0});
     PriceTag(skip->gameObject(), "PriceRoot",
              std::to_string(GameManager::DefaultSkipLevelCoinAmount), {1, 0.5f}, {-105, 6},
              {170, 64});
     OnClick(skip, Flow(flow, [](GameManager& g) { g.SkipLevel(); }));
-    auto* revive = CardButton(card, N::ReviveButton, Red, "Revive", -210);
-    PriceTag(revive->gameObject(), "PriceRoot", "", {0.5f, 0}, {0, 36}, {200, 52});
+    // Taller, with the caption above its price tag.
+    auto* revive = CardButton(card, N::ReviveButton, Red, "Revive", -255);
+    ui::Place(revive->gameObject(), {0.5f, 0.5f}, {0, -255}, {600, 180});
+    ui::Caption(revive)->rectTransform()->SetOffsetMin({0, 70});
+    PriceTag(revive->gameObject(), "PriceRoot", "", {0.5f, 0}, {0, 46}, {200, 52});
     revive->gameObject()->SetActive(false);
     tools.reviveButton = revive; // its click is bound by the tool manager
 
@@ -320,7 +325,7 @@ void EnsureToast() {
 
 GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools) {
     GameplayHud hud;
-    auto* layer = ui::Layer("GameCanvas", 0, true);
+    auto* layer = ui::Layer("GameCanvas", GameSortingOrder, true);
     auto* canvas = layer->gameObject();
     hud.scaler = canvas->GetComponent<host::ui::CanvasScaler>();
     hud.topBarHeight = TopBarHeight;
