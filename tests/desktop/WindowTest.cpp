@@ -107,8 +107,9 @@ TEST(DesktopWindow, StartButtonAndARollTapInARealWindow) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path state = dir / "state.json";
-    std::vector<std::string> env = {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy",
-                                    "XDG_DATA_HOME=" + dir.string()};
+    // The picture tests of this program set SDL_VIDEODRIVER=dummy; the real window needs X11.
+    std::vector<std::string> env = {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11",
+                                    "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir.string()};
     struct Running {
         pid_t pid;
         ~Running() { Stop(pid); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -22,7 +24,10 @@ struct SimRun {
 
 // Runs the built tangle-sim with arguments (already shell-quoted where needed).
 SimRun Sim(const std::string& args) {
-    const std::string errFile = ::testing::TempDir() + "tangle_sim_err.txt";
+    // One file per run: ctest runs the tests of this file in parallel processes.
+    static int runs = 0;
+    const std::string errFile = ::testing::TempDir() + "tangle_sim_err_" +
+                                std::to_string(getpid()) + "_" + std::to_string(++runs) + ".txt";
     const std::string command =
         std::string(TANGLE_BINARY_DIR) + "/bin/tangle-sim " + args + " 2>" + errFile;
     SimRun run;
@@ -38,6 +43,7 @@ SimRun Sim(const std::string& args) {
             run.err.append(buffer.data(), n);
         fclose(err);
     }
+    std::remove(errFile.c_str());
     return run;
 }
 
