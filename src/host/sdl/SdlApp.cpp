@@ -136,6 +136,7 @@ std::unique_ptr<SdlApp> SdlApp::OpenOffscreen(Engine& engine, int width, int hei
 
 bool SdlApp::Init(std::string* error) {
     text_ = std::make_unique<SdlText>(FontDir(engine_));
+    backdrop_ = std::make_unique<Backdrop>();
     Device::Of(engine_).vibrateBackend = [this](int ms) {
         double now = engine_.Time().realtimeSinceStartup;
         nudgeStart_ = now;
@@ -148,6 +149,7 @@ SdlApp::~SdlApp() {
     AudioSystem::Of(engine_).SetBackend(nullptr);
     Device::Of(engine_).vibrateBackend = nullptr;
     audio_.reset();
+    backdrop_.reset();
     text_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -244,7 +246,7 @@ void SdlApp::Render() {
     list_.clearColor = {0.12f, 0.14f, 0.2f, 1};
     draw::DrawWorld(engine_, size, list_);
     if (interface_) interface_(engine_, size, list_);
-    Submit(renderer_, *text_, list_, NudgeOffset());
+    Submit(renderer_, *text_, *backdrop_, list_, NudgeOffset());
     if (window_) SDL_RenderPresent(renderer_);
     text_->EndFrame();
     lastRenderMs_ =

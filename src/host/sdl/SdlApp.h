@@ -27,6 +27,7 @@ namespace host::sdl {
 
 class SdlText;
 class SdlAudio;
+class Backdrop;
 
 struct WindowOptions {
     int width = 540;
@@ -79,6 +80,7 @@ class SdlApp {
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlText> text_;
+    std::unique_ptr<Backdrop> backdrop_;
     std::unique_ptr<SdlAudio> audio_;
     InterfaceDrawer interface_;
     std::function<void(long long)> afterFrame_;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/sdl/SdlText.h"
 
@@ -14,30 +15,47 @@ Uint8 Byte(float v) {
 }
 } // namespace
 
-void Submit(SDL_Renderer* renderer, SdlText& text, const draw::DrawList& list, Vec2 offset) {
-    // The background is the clear colour with a soft vertical light: a little brighter at the
-    // top, a little deeper at the bottom.
-    const Color& bg = list.clearColor;
-    SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-    SDL_RenderClear(renderer);
-    {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        auto shade = [&](float k) {
-            return SDL_Color{Byte(bg.r * k + (k > 1 ? (k - 1) * 0.5f : 0)),
-                             Byte(bg.g * k + (k > 1 ? (k - 1) * 0.5f : 0)),
-                             Byte(bg.b * k + (k > 1 ? (k - 1) * 0.5f : 0)), 255};
-        };
-        SDL_Color top = shade(1.12f), bottom = shade(0.82f);
-        SDL_Vertex quad[6] = {{{0, 0}, top, {0, 0}},
-                              {{float(w), 0}, top, {0, 0}},
-                              {{float(w), float(h)}, bottom, {0, 0}},
-                              {{0, 0}, top, {0, 0}},
-                              {{float(w), float(h)}, bottom, {0, 0}},
-                              {{0, float(h)}, bottom, {0, 0}}};
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_RenderGeometry(renderer, nullptr, quad, 6, nullptr, 0);
+Backdrop::~Backdrop() {
+    if (texture_) SDL_DestroyTexture(texture_);
+}
+
+void Backdrop::Draw(SDL_Renderer* renderer, Color c) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    if (!texture_ || w != w_ || h != h_ || !(c == colour_)) {
+        if (texture_ && (w != w_ || h != h_)) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+        if (!texture_)
+            texture_ =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!texture_) {
+            SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+            SDL_RenderClear(renderer);
+            return;
+        }
+        std::vector<Uint8> pixels(size_t(w) * size_t(h) * 4);
+        for (int y = 0; y < h; ++y) {
+            float k = 1.12f + (0.82f - 1.12f) * float(y) / float(std::max(1, h - 1));
+            float lift = k > 1 ? (k - 1) * 0.5f : 0;
+            Uint8 row[4] = {Byte(c.r * k + lift), Byte(c.g * k + lift), Byte(c.b * k + lift), 255};
+            for (int x = 0; x < w; ++x)
+                std::memcpy(&pixels[(size_t(y) * size_t(w) + size_t(x)) * 4], row, 4);
+        }
+        SDL_UpdateTexture(texture_, nullptr, pixels.data(), w * 4);
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        w_ = w;
+        h_ = h;
+        colour_ = c;
     }
+    SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
+}
+
+void Submit(SDL_Renderer* renderer, SdlText& text, Backdrop& backdrop, const draw::DrawList& list,
+            Vec2 offset) {
+    backdrop.Draw(renderer, list.clearColor);
     thread_local std::vector<SDL_Vertex> verts;
     for (const draw::Item& item : list.items) {
         if (item.kind == draw::Item::Kind::Triangles) {
