@@ -8,6 +8,7 @@
 #include "host/Engine.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/Image.h"
+#include "host/ui/InputField.h"
 #include "host/ui/LayerWalk.h"
 #include "host/ui/RectTransform.h"
 #include "host/ui/Text.h"
@@ -59,6 +60,21 @@ struct Painter {
         Vec2 x = ToWindow(root, t->TransformPoint({1, 0, 0}));
         Vec2 y = ToWindow(root, t->TransformPoint({0, 1, 0}));
         return {o, x - o, y - o};
+    }
+
+    // The caret of a focused input field, in its text's colour, while it blinks on.
+    void DrawCaret(const ui::Text& text, const ui::Canvas* root) {
+        auto* field = text.gameObject()->GetComponentInParent<ui::InputField>();
+        ui::Rect r;
+        if (!field || field->textComponent.get() != &text || !field->isFocused() ||
+            !field->caretVisible() || !field->CaretRect(r))
+            return;
+        Frame f = FrameOf(text.rectTransform(), root);
+        float unitsPerPixel = 1.f / std::max(1e-4f, std::sqrt(f.ax.x * f.ax.x + f.ax.y * f.ax.y));
+        float half = 1.25f * unitsPerPixel; // about two and a half pixels wide
+        Color c = text.DrawColor();
+        out.Quad(f.At(r.xMin() - half, r.yMin()), f.At(r.xMin() + half, r.yMin()),
+                 f.At(r.xMin() + half, r.yMax()), f.At(r.xMin() - half, r.yMax()), c);
     }
 
     void Shape(const Frame& f, ui::Rect r, SpriteShape shape, Color c) {
@@ -190,6 +206,9 @@ void DrawInterface(Engine& engine, Vec2 screenSize, DrawList& out) {
                 if (mask) out.ClipSince(first, mask->x0, mask->y0, mask->x1, mask->y1);
             } else if (auto* txt = dynamic_cast<const ui::Text*>(d.graphic)) {
                 p.DrawText(*txt, root, mask);
+                size_t first = out.vertices.size();
+                p.DrawCaret(*txt, root);
+                if (mask) out.ClipSince(first, mask->x0, mask->y0, mask->x1, mask->y1);
             }
         });
     }
