@@ -8,17 +8,15 @@
 #include <stb/stb_image_write.h>
 
 #include "app/GameplayScene.h"
+#include "app/LevelScreen.h"
 #include "app/Scenes.h"
-#include "game/board/BoardNames.h"
 #include "game/board/LevelData.h"
 #include "game/flow/GameManager.h"
 #include "host/Engine.h"
 #include "host/Prefs.h"
-#include "host/TapTarget.h"
 #include "host/draw/UiDraw.h"
 #include "host/sdl/SdlApp.h"
 #include "host/sdl/SdlFontMetrics.h"
-#include "host/ui/Button.h"
 #include "host/ui/UiSystem.h"
 
 namespace tangle::desktop {
@@ -33,18 +31,6 @@ std::optional<std::string> ReadFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-void ClickButton(host::Engine& engine, const char* name) {
-    if (auto* g = engine.Find(name))
-        if (auto* b = g->GetComponent<host::ui::Button>()) b->Click();
-}
-
-bool TapCell(host::Engine& engine, CellTap t) {
-    auto* roll = engine.Find(CellName(RollPrefix, t.x, t.y));
-    auto* target = roll ? roll->GetComponentInChildren<host::TapTarget>() : nullptr;
-    if (target) target->Tap();
-    return target != nullptr;
 }
 
 } // namespace
@@ -91,18 +77,17 @@ bool HeadlessSession::Open(const DesktopOptions& o, std::string& error, bool& ba
     RegisterScenes(engine_, std::move(scene));
     host::PlayerPrefs::SetInt(GameManager::LevelKey, index);
     LaunchApplication(engine_);
-    engine_.RunUntil([] { return GameManager::Instance && GameManager::Instance->levelSpawner; },
-                     5.f, Step);
+    LevelScreen::WaitUntilBuilt(engine_, 5.f);
     Run(0.5f);
     if (o.pressStart) {
-        ClickButton(engine_, GameplayNames::StartButton);
+        LevelScreen::Click(engine_, GameplayNames::StartButton);
         Run(0.5f);
     }
     return true;
 }
 
 bool HeadlessSession::Tap(CellTap t) {
-    return TapCell(engine_, t);
+    return LevelScreen::TapRoll(engine_, t.x, t.y) != LevelScreen::TapResult::NoRoll;
 }
 
 void HeadlessSession::Run(float seconds) {
