@@ -647,10 +647,8 @@ TaskHandle Engine::StartTask(Component* runner, Task task) {
     auto root = std::make_shared<TaskRoot>();
     root->outer = task.Release();
     root->leaf = root->outer;
-    root->engine = this;
     root->runner = runner;
     root->runnerAlive = runner->alive_;
-    root->startedFrame = time_.frameCount;
     root->outer.promise().root = root.get();
     root->Resume();
     if (!root->finished) tasks_.push_back(root);

@@ -133,12 +133,10 @@ Awaiter While(std::function<bool()> predicate);
 struct TaskRoot {
     Task::Handle outer;
     Task::Handle leaf;
-    Engine* engine = nullptr;
     const Component* runner = nullptr;
     std::weak_ptr<char> runnerAlive;
     bool stopped = false;
     bool finished = false;
-    long long startedFrame = 0;
     // Runs the chain from the leaf until it waits again or the outer coroutine ends.
     void Resume();
     void DestroyFrames();
