@@ -1,10 +1,10 @@
-#include "Server.h"
+#include "server/Server.h"
 
 #include <charconv>
 
-#include "GameApi.h"
-#include "HttpServer.h"
-#include "SqliteStore.h"
+#include "server/api/GameApi.h"
+#include "server/http/HttpServer.h"
+#include "server/store/SqliteStore.h"
 
 namespace tangle::server {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Settings.h"
+#include "server/Settings.h"
 
 namespace tangle::server {
 

@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "server/Settings.h"
 
 #include <chrono>
 #include <fstream>

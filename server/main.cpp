@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AdminCommands.h"
-#include "Server.h"
-#include "SqliteStore.h"
+#include "server/Server.h"
+#include "server/admin/AdminCommands.h"
+#include "server/store/SqliteStore.h"
 
 using namespace tangle::server;
 

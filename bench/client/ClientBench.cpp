@@ -5,9 +5,9 @@
 #include "ScriptedHttpServer.h"
 #include "bus/network/HttpNetworkClient.h"
 #include "bus/server/GameServerApi.h"
-#include "host/Engine.h"
-#include "host/GameObject.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
+#include "host/objects/GameObject.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/board/BoardScreen.h"
-#include "game/board/KnotsHolder.h"
-#include "game/board/LevelSpawner.h"
-#include "game/board/Roll.h"
-#include "game/board/RollsManager.h"
+#include "game/board/build/BoardScreen.h"
+#include "game/board/build/LevelSpawner.h"
+#include "game/board/rolls/Roll.h"
+#include "game/board/rolls/RollsManager.h"
+#include "game/board/rope/KnotsHolder.h"
 #include "game/flow/GameManager.h"
-#include "host/Engine.h"
 #include "host/Log.h"
-#include "host/TapTarget.h"
+#include "host/engine/Engine.h"
+#include "host/input/TapTarget.h"
 
 namespace {
 

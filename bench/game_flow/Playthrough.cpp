@@ -9,9 +9,9 @@
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
-#include "game/board/LevelFile.h"
-#include "host/Engine.h"
+#include "game/board/level/LevelFile.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 
 namespace {
 

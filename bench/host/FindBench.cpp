@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Engine.h"
+#include "host/engine/Engine.h"
 
 using namespace host;
 

@@ -2,8 +2,8 @@
 // many idle objects beside them (which must not cost anything per frame).
 #include <benchmark/benchmark.h>
 
-#include "host/Engine.h"
-#include "host/Tween.h"
+#include "host/engine/Engine.h"
+#include "host/tween/Tween.h"
 
 using namespace host;
 

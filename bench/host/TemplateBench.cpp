@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/Engine.h"
+#include "host/engine/Engine.h"
 
 using namespace host;
 

@@ -1,10 +1,10 @@
 // Level tools: solver time per shipped level (median and worst over the set) and generator
 // time per level at points along the difficulty curve.
-#include "BoardModel.h"
-#include "Generator.h"
-#include "LevelFile.h"
-#include "LevelSet.h"
-#include "Solver.h"
+#include "levels/generator/Generator.h"
+#include "levels/model/BoardModel.h"
+#include "levels/model/LevelFile.h"
+#include "levels/model/LevelSet.h"
+#include "levels/solver/Solver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,8 +17,8 @@
 #include <wire/DevIdentityToken.h>
 
 #include "ApiClient.h"
-#include "Server.h"
-#include "ServerLog.h"
+#include "server/Server.h"
+#include "server/http/ServerLog.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Routing one press among many tap targets (a large board), the frame included.
 #include <benchmark/benchmark.h>
 
-#include "host/Camera.h"
-#include "host/Engine.h"
-#include "host/Input.h"
-#include "host/TapTarget.h"
+#include "host/engine/Engine.h"
+#include "host/input/Input.h"
+#include "host/input/TapTarget.h"
+#include "host/render/Camera.h"
 
 namespace {
 

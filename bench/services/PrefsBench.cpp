@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host/Prefs.h"
+#include "host/store/Prefs.h"
 
 namespace {
 

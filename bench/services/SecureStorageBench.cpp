@@ -1,7 +1,7 @@
 // Sealing and opening a server token.
 #include <benchmark/benchmark.h>
 
-#include "host/SecureStorage.h"
+#include "host/store/SecureStorage.h"
 
 namespace {
 

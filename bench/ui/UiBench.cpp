@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "host/Engine.h"
-#include "host/Screen.h"
-#include "host/ui/Button.h"
-#include "host/ui/EventSystem.h"
-#include "host/ui/Image.h"
-#include "host/ui/LayoutElement.h"
-#include "host/ui/ScrollRect.h"
-#include "host/ui/Text.h"
-#include "host/ui/TextLayout.h"
+#include "host/device/Screen.h"
+#include "host/engine/Engine.h"
 #include "host/ui/Ui.h"
+#include "host/ui/events/EventSystem.h"
+#include "host/ui/layout/LayoutElement.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/text/TextLayout.h"
+#include "host/ui/widgets/Button.h"
+#include "host/ui/widgets/Image.h"
+#include "host/ui/widgets/ScrollRect.h"
 
 using namespace host;
 using namespace host::ui;

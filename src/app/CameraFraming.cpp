@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "game/board/LevelSpawner.h"
-#include "host/Camera.h"
-#include "host/Render.h"
-#include "host/Screen.h"
-#include "host/ui/CanvasScaler.h"
+#include "game/board/build/LevelSpawner.h"
+#include "host/device/Screen.h"
+#include "host/render/Camera.h"
+#include "host/render/Render.h"
+#include "host/ui/tree/CanvasScaler.h"
 
 namespace tangle {
 

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "host/Component.h"
-#include "host/GameObject.h"
 #include "host/Math.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
 
 namespace host::ui {
 class CanvasScaler;

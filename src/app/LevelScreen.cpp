@@ -1,17 +1,17 @@
 #include "app/LevelScreen.h"
 
-#include "game/board/BoardNames.h"
-#include "game/board/BoardRegistry.h"
-#include "game/board/LevelSpawner.h"
-#include "game/board/Roll.h"
-#include "game/board/RollsManager.h"
+#include "game/board/build/BoardNames.h"
+#include "game/board/build/BoardRegistry.h"
+#include "game/board/build/LevelSpawner.h"
+#include "game/board/rolls/Roll.h"
+#include "game/board/rolls/RollsManager.h"
 #include "game/economy/CoinsAnimation.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolManager.h"
-#include "host/Engine.h"
-#include "host/TapTarget.h"
-#include "host/Tween.h"
-#include "host/ui/Button.h"
+#include "host/engine/Engine.h"
+#include "host/input/TapTarget.h"
+#include "host/tween/Tween.h"
+#include "host/ui/widgets/Button.h"
 
 namespace tangle::LevelScreen {
 

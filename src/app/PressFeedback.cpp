@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/Engine.h"
-#include "host/ui/Selectable.h"
+#include "host/engine/Engine.h"
+#include "host/ui/widgets/Selectable.h"
 
 namespace tangle {
 

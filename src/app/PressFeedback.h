@@ -2,7 +2,7 @@
 // back when released, on top of its colour tint — so every press is felt at once.
 #pragma once
 
-#include "host/Component.h"
+#include "host/objects/Component.h"
 
 namespace tangle {
 

@@ -3,8 +3,8 @@
 #include "app/GameplayScene.h"
 #include "app/StartScene.h"
 #include "game/audio/AudioManager.h"
-#include "game/board/BoardTemplates.h"
-#include "host/Engine.h"
+#include "game/board/build/BoardTemplates.h"
+#include "host/engine/Engine.h"
 
 namespace tangle {
 

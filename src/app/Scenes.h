@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/board/LevelFile.h"
+#include "game/board/level/LevelFile.h"
 
 namespace host {
 class Engine;

@@ -1,7 +1,7 @@
 #include "app/StartScene.h"
 
 #include "app/Scenes.h"
-#include "host/Engine.h"
+#include "host/engine/Engine.h"
 
 namespace tangle {
 

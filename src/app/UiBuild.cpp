@@ -1,13 +1,13 @@
 #include "app/UiBuild.h"
 
 #include "app/PressFeedback.h"
-#include "host/ui/Button.h"
-#include "host/ui/Canvas.h"
-#include "host/ui/CanvasScaler.h"
-#include "host/ui/GraphicRaycaster.h"
-#include "host/ui/Image.h"
-#include "host/ui/RectTransform.h"
-#include "host/ui/Text.h"
+#include "host/ui/events/GraphicRaycaster.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/Canvas.h"
+#include "host/ui/tree/CanvasScaler.h"
+#include "host/ui/tree/RectTransform.h"
+#include "host/ui/widgets/Button.h"
+#include "host/ui/widgets/Image.h"
 
 namespace tangle::ui {
 

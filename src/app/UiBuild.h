@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "host/GameObject.h"
 #include "host/Math.h"
-#include "host/ui/TextLayout.h"
+#include "host/objects/GameObject.h"
+#include "host/ui/text/TextLayout.h"
 
 namespace host::ui {
 class Button;

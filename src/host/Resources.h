@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Audio.h"
-#include "host/Engine.h"
+#include "host/audio/Audio.h"
+#include "host/engine/Engine.h"
 
 namespace host {
 

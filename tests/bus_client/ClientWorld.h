@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "bus/network/HttpNetworkClient.h"
-#include "host/Component.h"
-#include "host/Engine.h"
-#include "host/GameObject.h"
+#include "host/engine/Engine.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
 
 namespace testing_client {
 

@@ -4,7 +4,7 @@
 
 #include "ApiWorld.h"
 #include "host/Log.h"
-#include "host/Prefs.h"
+#include "host/store/Prefs.h"
 #include "wire/Crypto.h"
 
 using namespace Bus;

@@ -8,11 +8,11 @@
 #include "bus/config/JwtSession.h"
 #include "bus/config/LoginLegalConsentStore.h"
 #include "bus/config/PrefsJsonStore.h"
-#include "host/Device.h"
-#include "host/Engine.h"
 #include "host/Log.h"
-#include "host/Prefs.h"
-#include "host/SecureStorage.h"
+#include "host/device/Device.h"
+#include "host/engine/Engine.h"
+#include "host/store/Prefs.h"
+#include "host/store/SecureStorage.h"
 #include "wire/RechargeRecords.h"
 
 using namespace Bus;

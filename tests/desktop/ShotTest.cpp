@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/desktop/Shot.h"
-#include "game/board/Palette.h"
+#include "game/board/level/Palette.h"
 
 using namespace tangle::desktop;
 

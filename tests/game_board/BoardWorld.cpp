@@ -1,11 +1,11 @@
 #include "BoardWorld.h"
 
-#include "game/board/BoardNames.h"
-#include "game/board/BoardRegistry.h"
-#include "game/board/BoardScreen.h"
-#include "host/Device.h"
-#include "host/Prefs.h"
-#include "host/TapTarget.h"
+#include "game/board/build/BoardNames.h"
+#include "game/board/build/BoardRegistry.h"
+#include "game/board/build/BoardScreen.h"
+#include "host/device/Device.h"
+#include "host/input/TapTarget.h"
+#include "host/store/Prefs.h"
 
 namespace tangle::test {
 

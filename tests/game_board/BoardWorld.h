@@ -8,14 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/board/LevelFile.h"
-#include "game/board/LevelSpawner.h"
-#include "game/board/Roll.h"
-#include "game/board/RollMovableManager.h"
-#include "game/board/RollsManager.h"
+#include "game/board/build/LevelSpawner.h"
+#include "game/board/level/LevelFile.h"
+#include "game/board/rolls/Roll.h"
+#include "game/board/rolls/RollMovableManager.h"
+#include "game/board/rolls/RollsManager.h"
 #include "game/flow/GameManager.h"
-#include "host/Engine.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 
 namespace tangle::test {
 

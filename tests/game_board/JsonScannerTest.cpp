@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "game/board/JsonScanner.h"
+#include "game/board/level/JsonScanner.h"
 
 namespace tangle {
 namespace {

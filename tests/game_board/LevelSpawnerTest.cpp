@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "BoardWorld.h"
-#include "game/board/BoardNames.h"
-#include "game/board/BoardTemplates.h"
-#include "game/board/Palette.h"
-#include "game/board/Pipe.h"
-#include "game/board/RollContainer.h"
-#include "host/Camera.h"
-#include "host/Render.h"
+#include "game/board/build/BoardNames.h"
+#include "game/board/build/BoardTemplates.h"
+#include "game/board/level/Palette.h"
+#include "game/board/rolls/Pipe.h"
+#include "game/board/rolls/RollContainer.h"
+#include "host/render/Camera.h"
+#include "host/render/Render.h"
 
 namespace tangle::test {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "BoardWorld.h"
-#include "game/board/Column.h"
-#include "game/board/KnotsHolder.h"
-#include "host/Render.h"
+#include "game/board/rope/Column.h"
+#include "game/board/rope/KnotsHolder.h"
+#include "host/render/Render.h"
 
 namespace tangle::test {
 namespace {

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "BoardWorld.h"
-#include "game/board/BoardNames.h"
-#include "game/board/BoardTemplates.h"
-#include "game/board/Pipe.h"
-#include "game/board/RollContainer.h"
-#include "host/Camera.h"
-#include "host/Input.h"
-#include "host/Render.h"
-#include "host/Screen.h"
-#include "host/TapTarget.h"
+#include "game/board/build/BoardNames.h"
+#include "game/board/build/BoardTemplates.h"
+#include "game/board/rolls/Pipe.h"
+#include "game/board/rolls/RollContainer.h"
+#include "host/device/Screen.h"
+#include "host/input/Input.h"
+#include "host/input/TapTarget.h"
+#include "host/render/Camera.h"
+#include "host/render/Render.h"
 
 namespace tangle::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BoardWorld.h"
-#include "game/board/KnotsHolder.h"
-#include "game/board/RollContainer.h"
+#include "game/board/rolls/RollContainer.h"
+#include "game/board/rope/KnotsHolder.h"
 
 namespace tangle::test {
 namespace {

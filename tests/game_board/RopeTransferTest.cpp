@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "BoardWorld.h"
-#include "game/board/Column.h"
-#include "game/board/KnotsHolder.h"
-#include "game/board/RollContainer.h"
-#include "game/board/Rope.h"
-#include "host/Render.h"
-#include "host/Tween.h"
+#include "game/board/rolls/RollContainer.h"
+#include "game/board/rope/Column.h"
+#include "game/board/rope/KnotsHolder.h"
+#include "game/board/rope/Rope.h"
+#include "host/render/Render.h"
+#include "host/tween/Tween.h"
 
 namespace tangle::test {
 namespace {

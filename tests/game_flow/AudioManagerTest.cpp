@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "game/audio/AudioManager.h"
-#include "host/Audio.h"
-#include "host/Device.h"
-#include "host/Engine.h"
 #include "host/Log.h"
-#include "host/Prefs.h"
+#include "host/audio/Audio.h"
+#include "host/device/Device.h"
+#include "host/engine/Engine.h"
+#include "host/store/Prefs.h"
 
 using tangle::AudioManager;
 

@@ -11,9 +11,9 @@
 #include "app/GameplayScene.h"
 #include "game/flow/GameManager.h"
 #include "game_flow/FlowWorld.h"
-#include "host/Camera.h"
-#include "host/Screen.h"
-#include "host/ui/RectTransform.h"
+#include "host/device/Screen.h"
+#include "host/render/Camera.h"
+#include "host/ui/tree/RectTransform.h"
 
 using namespace tangle;
 using tangle::testing::GameplayWorld;

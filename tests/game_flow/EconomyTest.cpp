@@ -7,8 +7,8 @@
 #include "game/economy/ItemInventoryManager.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game_flow/FlowWorld.h"
-#include "host/Prefs.h"
-#include "host/ui/Text.h"
+#include "host/store/Prefs.h"
+#include "host/ui/text/Text.h"
 
 using namespace tangle;
 using tangle::testing::FlowWorld;

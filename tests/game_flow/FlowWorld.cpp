@@ -16,9 +16,9 @@
 #include "game/economy/ItemInventoryManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolManager.h"
-#include "host/Prefs.h"
-#include "host/ui/Canvas.h"
-#include "host/ui/Text.h"
+#include "host/store/Prefs.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/Canvas.h"
 
 namespace tangle::testing {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "game/board/LevelFile.h"
+#include "game/board/level/LevelFile.h"
 #include "game_flow/RecordingFlow.h"
-#include "host/Audio.h"
-#include "host/Engine.h"
-#include "host/Input.h"
 #include "host/Log.h"
+#include "host/audio/Audio.h"
+#include "host/engine/Engine.h"
+#include "host/input/Input.h"
 
 namespace host::ui {
 class Text;

@@ -2,15 +2,15 @@
 
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
-#include "game/board/LevelSpawner.h"
-#include "game/board/Roll.h"
-#include "game/board/RollsManager.h"
+#include "game/board/build/LevelSpawner.h"
+#include "game/board/rolls/Roll.h"
+#include "game/board/rolls/RollsManager.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolManager.h"
 #include "game_flow/FlowWorld.h"
-#include "host/Prefs.h"
-#include "host/ui/Text.h"
+#include "host/store/Prefs.h"
+#include "host/ui/text/Text.h"
 
 using namespace tangle;
 using tangle::testing::Fixture;

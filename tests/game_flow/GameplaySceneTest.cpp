@@ -3,15 +3,15 @@
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
-#include "game/board/LevelSpawner.h"
-#include "game/board/Roll.h"
+#include "game/board/build/LevelSpawner.h"
+#include "game/board/rolls/Roll.h"
 #include "game/flow/GameManager.h"
 #include "game_flow/FlowWorld.h"
-#include "host/Camera.h"
-#include "host/Input.h"
-#include "host/Screen.h"
-#include "host/ui/RectTransform.h"
-#include "host/ui/Text.h"
+#include "host/device/Screen.h"
+#include "host/input/Input.h"
+#include "host/render/Camera.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/RectTransform.h"
 
 using namespace tangle;
 using tangle::testing::GameplayWorld;

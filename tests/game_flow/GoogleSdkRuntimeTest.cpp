@@ -5,7 +5,7 @@
 
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "game_flow/RecordingFlow.h"
-#include "host/Engine.h"
+#include "host/engine/Engine.h"
 
 using tangle::testing::RecordingFlow;
 

@@ -4,9 +4,9 @@
 #include "app/GameplayScene.h"
 #include "app/PressFeedback.h"
 #include "game_flow/FlowWorld.h"
-#include "host/Input.h"
-#include "host/ui/RectTransform.h"
-#include "host/ui/Selectable.h"
+#include "host/input/Input.h"
+#include "host/ui/tree/RectTransform.h"
+#include "host/ui/widgets/Selectable.h"
 
 using namespace tangle;
 using tangle::testing::GameplayWorld;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bus/runtime/GoogleSdkRuntime.h"
-#include "host/Engine.h"
+#include "host/engine/Engine.h"
 
 namespace tangle::testing {
 

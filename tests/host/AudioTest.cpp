@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "host/Audio.h"
-#include "host/Engine.h"
 #include "host/Log.h"
+#include "host/audio/Audio.h"
+#include "host/engine/Engine.h"
 
 using namespace host;
 

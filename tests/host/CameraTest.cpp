@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "host/Camera.h"
-#include "host/Engine.h"
-#include "host/Screen.h"
+#include "host/device/Screen.h"
+#include "host/engine/Engine.h"
+#include "host/render/Camera.h"
 
 using namespace host;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Engine.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 
 using namespace host;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/Device.h"
-#include "host/Engine.h"
+#include "host/device/Device.h"
+#include "host/engine/Engine.h"
 
 using namespace host;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/Engine.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 
 using namespace host;
 

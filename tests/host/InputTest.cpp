@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "host/Camera.h"
-#include "host/Engine.h"
-#include "host/Input.h"
-#include "host/Screen.h"
-#include "host/TapTarget.h"
+#include "host/device/Screen.h"
+#include "host/engine/Engine.h"
+#include "host/input/Input.h"
+#include "host/input/TapTarget.h"
+#include "host/render/Camera.h"
 
 using namespace host;
 

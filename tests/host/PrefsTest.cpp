@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include "TempDir.h"
-#include "host/Engine.h"
 #include "host/Log.h"
-#include "host/Prefs.h"
-#include "host/SecureStorage.h"
-#include "host/UserData.h"
+#include "host/engine/Engine.h"
+#include "host/objects/UserData.h"
+#include "host/store/Prefs.h"
+#include "host/store/SecureStorage.h"
 
 using namespace host;
 using testing_support::ReadBytes;

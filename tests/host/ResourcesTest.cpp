@@ -2,9 +2,9 @@
 
 #include "TempDir.h"
 #include "WavFile.h"
-#include "host/Engine.h"
 #include "host/Log.h"
 #include "host/Resources.h"
+#include "host/engine/Engine.h"
 
 using namespace host;
 using testing_support::TempDir;

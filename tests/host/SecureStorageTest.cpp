@@ -4,9 +4,9 @@
 
 #include "TempDir.h"
 #include "host/Base64.h"
-#include "host/Engine.h"
-#include "host/Prefs.h"
-#include "host/SecureStorage.h"
+#include "host/engine/Engine.h"
+#include "host/store/Prefs.h"
+#include "host/store/SecureStorage.h"
 
 using namespace host;
 using testing_support::ReadBytes;

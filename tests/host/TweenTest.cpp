@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "host/Engine.h"
 #include "host/Log.h"
-#include "host/Tween.h"
-#include "host/TweenShapes.h"
+#include "host/engine/Engine.h"
+#include "host/tween/Tween.h"
+#include "host/tween/TweenShapes.h"
 
 using namespace host;
 

@@ -7,14 +7,14 @@
 #include <sstream>
 
 #include "../bus_client/ClientWorld.h"
-#include "AdminCommands.h"
-#include "Server.h"
-#include "ServerLog.h"
-#include "SqliteStore.h"
 #include "bus/config/LoginLegalConsentStore.h"
 #include "bus/server/GameServerApi.h"
 #include "bus/views/Utility.h"
 #include "host/Log.h"
+#include "server/Server.h"
+#include "server/admin/AdminCommands.h"
+#include "server/http/ServerLog.h"
+#include "server/store/SqliteStore.h"
 #include "wire/DevIdentityToken.h"
 #include "wire/PurchaseToken.h"
 

@@ -1,10 +1,10 @@
 // The rules model's tricky cases: what may move when, pipes refilling before movability is
 // recomputed, ice thawing only while movable, one lock per key, partners following, and
 // the exact win and fail conditions.
-#include "BoardModel.h"
-#include "Generator.h"
+#include "levels/model/BoardModel.h"
 #include "LevelBuilder.h"
-#include "Random.h"
+#include "levels/generator/Generator.h"
+#include "levels/model/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GameReplay.h"
 
 #include "Command.h"
-#include "Solver.h"
+#include "levels/solver/Solver.h"
 
 #include <nlohmann/json.hpp>
 

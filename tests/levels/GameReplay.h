@@ -2,7 +2,7 @@
 // its one-line JSON answer, so the level tools' model can be held against the game itself.
 #pragma once
 
-#include "LevelFile.h"
+#include "levels/model/LevelFile.h"
 
 #include <string>
 #include <vector>

@@ -2,11 +2,11 @@
 // the shipped set must win in the game, and random tap sequences on small levels must end
 // the same way in both (outcome, taps refused, rolls left).
 #include "GameReplay.h"
-#include "BoardModel.h"
 #include "LevelBuilder.h"
-#include "LevelSet.h"
-#include "Random.h"
-#include "Solver.h"
+#include "levels/model/BoardModel.h"
+#include "levels/model/LevelSet.h"
+#include "levels/model/Random.h"
+#include "levels/solver/Solver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The generator: the same seed remakes the same level, every level it makes is sound and
 // winnable with its index's containers, and the curve brings mechanics in one at a time.
-#include "Generator.h"
-#include "LevelValidator.h"
+#include "levels/generator/Generator.h"
+#include "levels/model/LevelValidator.h"
 
 #include <gtest/gtest.h>
 

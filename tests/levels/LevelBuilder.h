@@ -2,8 +2,8 @@
 // one call a piece.
 #pragma once
 
-#include "BoardModel.h"
-#include "LevelFile.h"
+#include "levels/model/BoardModel.h"
+#include "levels/model/LevelFile.h"
 
 #include <initializer_list>
 #include <vector>

@@ -1,6 +1,6 @@
 // Reading and writing level texts: defaults for missing keys, the "1|" prefix, faults that
 // name the bad value, and a writer whose output reads back the same.
-#include "LevelFile.h"
+#include "levels/model/LevelFile.h"
 #include "LevelBuilder.h"
 
 #include <gtest/gtest.h>

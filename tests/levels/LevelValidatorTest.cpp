@@ -1,6 +1,6 @@
 // What a shipped level must satisfy: bounds, one piece a cell, known colours, sensible pipes
 // and pairs, and three holders for every roll of a colour.
-#include "LevelValidator.h"
+#include "levels/model/LevelValidator.h"
 #include "LevelBuilder.h"
 
 #include <gtest/gtest.h>

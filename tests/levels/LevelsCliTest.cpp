@@ -2,7 +2,7 @@
 // broken sets fail the check, generation is reproducible, previews are written.
 #include "Command.h"
 #include "LevelBuilder.h"
-#include "LevelFile.h"
+#include "levels/model/LevelFile.h"
 
 #include <gtest/gtest.h>
 

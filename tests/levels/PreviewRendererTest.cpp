@@ -1,7 +1,7 @@
 // Previews show the pieces in their palette colours with their marks.
-#include "PreviewRenderer.h"
+#include "levels/render/PreviewRenderer.h"
 #include "LevelBuilder.h"
-#include "Palette.h"
+#include "levels/model/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The solver: winning sequences that replay to a win, "not winnable" with its reason, and
 // "unknown" when a limit runs out; the greedy player as the measure of planning.
-#include "Solver.h"
-#include "GreedyPlayer.h"
+#include "levels/solver/Solver.h"
 #include "LevelBuilder.h"
+#include "levels/solver/GreedyPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "AdminCommands.h"
-#include "Settings.h"
-#include "SqliteStore.h"
 #include "TempDir.h"
+#include "server/Settings.h"
+#include "server/admin/AdminCommands.h"
+#include "server/store/SqliteStore.h"
 
 using servertest::TempDir;
 using tangle::server::RunAdminCommand;

@@ -1,7 +1,7 @@
 // Hostile input: broken JSON, wrong types, quotes and SQL fragments, huge bodies. Each gets
 // a clear error and stores nothing.
 #include "ServerFixture.h"
-#include "SqliteStore.h"
+#include "server/store/SqliteStore.h"
 
 using servertest::ServerFixture;
 using Json = nlohmann::json;

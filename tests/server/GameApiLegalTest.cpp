@@ -2,8 +2,8 @@
 #include <fstream>
 #include <wire/LegalBundleNormalizer.h>
 
-#include "LegalLibrary.h"
 #include "ServerFixture.h"
+#include "server/domain/LegalLibrary.h"
 
 using servertest::Keys;
 using servertest::ServerFixture;

@@ -1,9 +1,9 @@
 // Cloud saves per player and key, and gift code redemption (once per player, atomically).
 #include <thread>
 
-#include "AdminCommands.h"
 #include "ServerFixture.h"
-#include "SqliteStore.h"
+#include "server/admin/AdminCommands.h"
+#include "server/store/SqliteStore.h"
 
 using servertest::ApiClient;
 using servertest::Escape;

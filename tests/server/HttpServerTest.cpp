@@ -12,7 +12,7 @@
 #include <boost/asio/write.hpp>
 #include <stdexcept>
 
-#include "HttpServer.h"
+#include "server/http/HttpServer.h"
 
 namespace asio = boost::asio;
 using tangle::server::HttpRequest;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "IsoTime.h"
+#include "server/domain/IsoTime.h"
 
 using tangle::server::IsoTime;
 using tangle::server::ParseIsoTime;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ProductCatalog.h"
-#include "Settings.h"
+#include "server/Settings.h"
+#include "server/domain/ProductCatalog.h"
 
 using tangle::server::ProductCatalog;
 

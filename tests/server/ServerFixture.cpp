@@ -4,8 +4,8 @@
 
 #include <wire/DevIdentityToken.h>
 
-#include "IsoTime.h"
-#include "ServerLog.h"
+#include "server/domain/IsoTime.h"
+#include "server/http/ServerLog.h"
 
 namespace servertest {
 

@@ -16,8 +16,8 @@
 #include <wire/PurchaseToken.h>
 
 #include "ApiClient.h"
-#include "Server.h"
 #include "TempDir.h"
+#include "server/Server.h"
 
 namespace servertest {
 

@@ -4,9 +4,9 @@
 #include <sqlite3.h>
 #include <thread>
 
-#include "Server.h"
-#include "SqliteStore.h"
 #include "TempDir.h"
+#include "server/Server.h"
+#include "server/store/SqliteStore.h"
 
 using tangle::server::GrantStatus;
 using tangle::server::SqliteStore;

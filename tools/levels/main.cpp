@@ -1,12 +1,12 @@
 // tangle-levels: solve, generate, render and check level files.
-#include "Checker.h"
-#include "CurveChart.h"
-#include "Generator.h"
-#include "LevelFile.h"
-#include "LevelSet.h"
-#include "LevelValidator.h"
-#include "PreviewRenderer.h"
-#include "Solver.h"
+#include "levels/check/Checker.h"
+#include "levels/generator/Generator.h"
+#include "levels/model/LevelFile.h"
+#include "levels/model/LevelSet.h"
+#include "levels/model/LevelValidator.h"
+#include "levels/render/CurveChart.h"
+#include "levels/render/PreviewRenderer.h"
+#include "levels/solver/Solver.h"
 
 #include <unistd.h>
 

@@ -13,11 +13,11 @@
 #include "app/desktop/EmbeddedServer.h"
 #include "app/desktop/Shot.h"
 #include "app/desktop/StateFile.h"
-#include "host/Engine.h"
-#include "host/Prefs.h"
-#include "host/Screen.h"
-#include "host/UserData.h"
+#include "host/device/Screen.h"
+#include "host/engine/Engine.h"
+#include "host/objects/UserData.h"
 #include "host/sdl/SdlApp.h"
+#include "host/store/Prefs.h"
 
 namespace tangle::desktop {
 

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Server.h"
-#include "Settings.h"
 #include "host/Log.h"
+#include "server/Server.h"
+#include "server/Settings.h"
 
 namespace tangle::desktop {
 

@@ -10,13 +10,13 @@
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
-#include "game/board/LevelData.h"
+#include "game/board/level/LevelData.h"
 #include "game/flow/GameManager.h"
-#include "host/Engine.h"
-#include "host/Prefs.h"
 #include "host/draw/UiDraw.h"
+#include "host/engine/Engine.h"
 #include "host/sdl/SdlApp.h"
 #include "host/sdl/SdlFontMetrics.h"
+#include "host/store/Prefs.h"
 #include "host/ui/UiSystem.h"
 
 namespace tangle::desktop {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/desktop/DesktopOptions.h"
-#include "host/Engine.h"
 #include "host/draw/DrawList.h"
+#include "host/engine/Engine.h"
 #include "host/sdl/SdlApp.h"
 
 namespace tangle::desktop {

@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameplayScene.h"
-#include "game/board/BoardRegistry.h"
-#include "game/board/Roll.h"
+#include "game/board/build/BoardRegistry.h"
+#include "game/board/rolls/Roll.h"
 #include "game/flow/GameManager.h"
-#include "host/Camera.h"
-#include "host/Engine.h"
-#include "host/ui/RectTransform.h"
+#include "host/engine/Engine.h"
+#include "host/render/Camera.h"
+#include "host/ui/tree/RectTransform.h"
 
 namespace tangle::desktop {
 

@@ -7,15 +7,15 @@
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
-#include "game/board/LevelData.h"
-#include "game/board/LevelSpawner.h"
+#include "game/board/build/LevelSpawner.h"
+#include "game/board/level/LevelData.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/ToolRandom.h"
-#include "host/Engine.h"
 #include "host/Log.h"
-#include "host/Prefs.h"
+#include "host/engine/Engine.h"
+#include "host/store/Prefs.h"
 
 namespace tangle::sim {
 

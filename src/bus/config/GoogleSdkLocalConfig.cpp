@@ -5,9 +5,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "host/Device.h"
 #include "host/Log.h"
 #include "host/Resources.h"
+#include "host/device/Device.h"
 
 namespace Bus {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "bus/views/Utility.h"
-#include "host/Prefs.h"
-#include "host/SecureStorage.h"
+#include "host/store/Prefs.h"
+#include "host/store/SecureStorage.h"
 
 namespace Bus {
 

@@ -1,6 +1,6 @@
 #include "LoginLegalConsentStore.h"
 
-#include "host/Prefs.h"
+#include "host/store/Prefs.h"
 
 namespace Bus {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/Prefs.h"
+#include "host/store/Prefs.h"
 #include "wire/Record.h"
 
 namespace Bus {

@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 #include <mutex>
 
-#include "host/Engine.h"
+#include "host/engine/Engine.h"
 
 namespace Bus {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "bus/network/NetworkRequest.h"
-#include "host/Task.h"
+#include "host/time/Task.h"
 
 namespace Bus {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bus/server/ServiceResult.h"
-#include "host/Component.h"
-#include "host/Task.h"
+#include "host/objects/Component.h"
+#include "host/time/Task.h"
 #include "wire/RedeemRecords.h"
 
 namespace Bus {

@@ -14,7 +14,7 @@
 #include "bus/config/JwtSession.h"
 #include "bus/network/INetworkClient.h"
 #include "bus/server/ServiceResult.h"
-#include "host/Component.h"
+#include "host/objects/Component.h"
 #include "wire/ApiEnvelope.h"
 #include "wire/AuthRecords.h"
 #include "wire/CloudSaveRecords.h"

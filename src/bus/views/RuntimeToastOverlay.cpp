@@ -1,13 +1,13 @@
 #include "bus/views/RuntimeToastOverlay.h"
 
-#include "host/Engine.h"
 #include "host/Log.h"
-#include "host/ui/Canvas.h"
-#include "host/ui/CanvasGroup.h"
-#include "host/ui/CanvasScaler.h"
-#include "host/ui/Image.h"
-#include "host/ui/RectTransform.h"
-#include "host/ui/Text.h"
+#include "host/engine/Engine.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/Canvas.h"
+#include "host/ui/tree/CanvasGroup.h"
+#include "host/ui/tree/CanvasScaler.h"
+#include "host/ui/tree/RectTransform.h"
+#include "host/ui/widgets/Image.h"
 
 namespace Bus {
 

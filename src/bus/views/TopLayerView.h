@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/Component.h"
+#include "host/objects/Component.h"
 
 namespace Bus {
 

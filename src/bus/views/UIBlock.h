@@ -2,8 +2,8 @@
 // further (a full-screen blocker behind a modal overlay).
 #pragma once
 
-#include "host/Component.h"
-#include "host/ui/EventHandlers.h"
+#include "host/objects/Component.h"
+#include "host/ui/events/EventHandlers.h"
 
 namespace Bus {
 

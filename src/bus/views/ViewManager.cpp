@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "host/Engine.h"
 #include "host/Resources.h"
-#include "host/ui/Canvas.h"
-#include "host/ui/CanvasScaler.h"
-#include "host/ui/EventSystem.h"
-#include "host/ui/GraphicRaycaster.h"
-#include "host/ui/RectTransform.h"
+#include "host/engine/Engine.h"
+#include "host/ui/events/EventSystem.h"
+#include "host/ui/events/GraphicRaycaster.h"
+#include "host/ui/tree/Canvas.h"
+#include "host/ui/tree/CanvasScaler.h"
+#include "host/ui/tree/RectTransform.h"
 
 namespace Bus {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/GameObject.h"
+#include "host/objects/GameObject.h"
 
 namespace host::ui {
 class Canvas;

@@ -6,11 +6,11 @@
 #include <unordered_set>
 
 #include "game/flow/SharedInstance.h"
-#include "host/Audio.h"
-#include "host/Engine.h"
 #include "host/Log.h"
-#include "host/Prefs.h"
 #include "host/Resources.h"
+#include "host/audio/Audio.h"
+#include "host/engine/Engine.h"
+#include "host/store/Prefs.h"
 
 namespace tangle {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Component.h"
-#include "host/GameObject.h"
-#include "host/Task.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
+#include "host/time/Task.h"
 
 namespace host {
 struct AudioClip;

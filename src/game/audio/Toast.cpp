@@ -5,8 +5,8 @@
 #include "game/audio/AudioManager.h"
 #include "game/audio/ToastAnimation.h"
 #include "game/flow/SharedInstance.h"
-#include "host/ui/RectTransform.h"
-#include "host/ui/Text.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/RectTransform.h"
 
 namespace tangle {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bus/views/TopLayerView.h"
-#include "host/Component.h"
-#include "host/GameObject.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
 
 namespace host::ui {
 class Text;

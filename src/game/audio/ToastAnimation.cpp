@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/Engine.h"
-#include "host/ui/CanvasGroup.h"
+#include "host/engine/Engine.h"
+#include "host/ui/tree/CanvasGroup.h"
 
 namespace tangle {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "host/Component.h"
-#include "host/GameObject.h"
-#include "host/Task.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
+#include "host/time/Task.h"
 
 namespace host::ui {
 class CanvasGroup;

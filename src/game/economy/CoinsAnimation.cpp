@@ -2,9 +2,9 @@
 
 #include "game/audio/AudioManager.h"
 #include "game/economy/CoinsManager.h"
-#include "host/Engine.h"
-#include "host/Tween.h"
-#include "host/ui/Text.h"
+#include "host/engine/Engine.h"
+#include "host/tween/Tween.h"
+#include "host/ui/text/Text.h"
 
 namespace tangle {
 

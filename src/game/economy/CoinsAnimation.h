@@ -2,9 +2,9 @@
 // steps of 2. It runs once, the first time its object becomes active.
 #pragma once
 
-#include "host/Component.h"
-#include "host/GameObject.h"
 #include "host/Math.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
 
 namespace tangle {
 

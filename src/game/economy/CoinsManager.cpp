@@ -6,9 +6,9 @@
 #include "game/audio/Toast.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/SharedInstance.h"
-#include "host/Input.h"
-#include "host/Prefs.h"
-#include "host/ui/Text.h"
+#include "host/input/Input.h"
+#include "host/store/Prefs.h"
+#include "host/ui/text/Text.h"
 
 namespace tangle {
 

@@ -3,8 +3,8 @@
 // the cloud save dirty on every change. One shared instance that survives scene changes.
 #pragma once
 
-#include "host/Component.h"
-#include "host/GameObject.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
 
 namespace host::ui {
 class Text;

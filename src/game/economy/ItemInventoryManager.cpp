@@ -3,7 +3,7 @@
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/SharedInstance.h"
-#include "host/Prefs.h"
+#include "host/store/Prefs.h"
 
 namespace tangle {
 

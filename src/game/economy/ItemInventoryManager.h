@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/Component.h"
-#include "host/GameObject.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
 
 namespace tangle {
 

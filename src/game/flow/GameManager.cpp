@@ -6,16 +6,16 @@
 #include "bus/views/TopLayerView.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Toast.h"
-#include "game/board/LevelSpawner.h"
+#include "game/board/build/LevelSpawner.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/GameplayToolManager.h"
-#include "host/Engine.h"
-#include "host/Input.h"
 #include "host/Log.h"
-#include "host/Prefs.h"
-#include "host/Tween.h"
-#include "host/ui/Text.h"
+#include "host/engine/Engine.h"
+#include "host/input/Input.h"
+#include "host/store/Prefs.h"
+#include "host/tween/Tween.h"
+#include "host/ui/text/Text.h"
 
 namespace tangle {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "host/Component.h"
-#include "host/GameObject.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
 
 namespace host::ui {
 class Text;

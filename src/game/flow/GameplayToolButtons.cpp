@@ -5,12 +5,12 @@
 #include "game/economy/ItemInventoryManager.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/GameplayToolManager.h"
-#include "host/Engine.h"
-#include "host/ui/Button.h"
-#include "host/ui/Image.h"
-#include "host/ui/LayoutGroup.h"
-#include "host/ui/RectTransform.h"
-#include "host/ui/Text.h"
+#include "host/engine/Engine.h"
+#include "host/ui/layout/LayoutGroup.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/RectTransform.h"
+#include "host/ui/widgets/Button.h"
+#include "host/ui/widgets/Image.h"
 
 namespace tangle {
 

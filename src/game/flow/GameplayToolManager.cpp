@@ -4,17 +4,17 @@
 #include <random>
 
 #include "game/audio/Toast.h"
-#include "game/board/KnotsHolder.h"
-#include "game/board/LevelSpawner.h"
-#include "game/board/Roll.h"
-#include "game/board/RollsManager.h"
+#include "game/board/build/LevelSpawner.h"
+#include "game/board/rolls/Roll.h"
+#include "game/board/rolls/RollsManager.h"
+#include "game/board/rope/KnotsHolder.h"
 #include "game/economy/ItemInventoryManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/ToolRandom.h"
-#include "host/Engine.h"
-#include "host/Prefs.h"
-#include "host/ui/Button.h"
+#include "host/engine/Engine.h"
+#include "host/store/Prefs.h"
+#include "host/ui/widgets/Button.h"
 
 namespace tangle {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/board/QueueRuntimeItem.h"
-#include "host/Component.h"
-#include "host/GameObject.h"
-#include "host/Task.h"
+#include "game/board/rope/QueueRuntimeItem.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
+#include "host/time/Task.h"
 
 namespace host::ui {
 class Button;

@@ -2,8 +2,8 @@
 // The first live one becomes Instance and survives scene changes; a later copy removes itself.
 #pragma once
 
-#include "host/Engine.h"
-#include "host/GameObject.h"
+#include "host/engine/Engine.h"
+#include "host/objects/GameObject.h"
 
 namespace tangle {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/Math.h"
-#include "host/Render.h"
+#include "host/render/Render.h"
 
 namespace host::draw {
 

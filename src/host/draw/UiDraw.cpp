@@ -4,15 +4,15 @@
 #include <cctype>
 #include <cmath>
 
-#include "host/Camera.h"
-#include "host/Engine.h"
-#include "host/ui/Canvas.h"
-#include "host/ui/Image.h"
-#include "host/ui/InputField.h"
-#include "host/ui/LayerWalk.h"
-#include "host/ui/RectTransform.h"
-#include "host/ui/Text.h"
+#include "host/engine/Engine.h"
+#include "host/render/Camera.h"
 #include "host/ui/UiSystem.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/Canvas.h"
+#include "host/ui/tree/LayerWalk.h"
+#include "host/ui/tree/RectTransform.h"
+#include "host/ui/widgets/Image.h"
+#include "host/ui/widgets/InputField.h"
 
 namespace host::draw {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/Camera.h"
-#include "host/Engine.h"
-#include "host/Render.h"
 #include "host/draw/Meshes.h"
+#include "host/engine/Engine.h"
+#include "host/render/Camera.h"
+#include "host/render/Render.h"
 
 namespace host::draw {
 

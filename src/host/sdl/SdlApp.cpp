@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "host/Audio.h"
-#include "host/Device.h"
-#include "host/Engine.h"
-#include "host/Input.h"
 #include "host/Log.h"
-#include "host/Screen.h"
+#include "host/audio/Audio.h"
+#include "host/device/Device.h"
+#include "host/device/Screen.h"
 #include "host/draw/WorldDraw.h"
+#include "host/engine/Engine.h"
+#include "host/input/Input.h"
 #include "host/sdl/SdlAudio.h"
 #include "host/sdl/SdlRenderer.h"
 #include "host/sdl/SdlText.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "host/Audio.h"
+#include "host/audio/Audio.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;

@@ -2,7 +2,7 @@
 // break and best-fit sizes come out as they are drawn.
 #pragma once
 
-#include "host/ui/FontMetrics.h"
+#include "host/ui/text/FontMetrics.h"
 
 namespace host::sdl {
 

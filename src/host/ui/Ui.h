@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "host/GameObject.h"
-#include "host/ui/TextLayout.h"
+#include "host/objects/GameObject.h"
+#include "host/ui/text/TextLayout.h"
 
 namespace host::ui {
 

@@ -1,15 +1,15 @@
 #include "host/ui/UiSystem.h"
-#include "host/ui/ComponentCast.h"
+#include "host/ui/tree/ComponentCast.h"
 
 #include <algorithm>
 
-#include "host/Engine.h"
-#include "host/Input.h"
-#include "host/ui/Canvas.h"
-#include "host/ui/EventSystem.h"
-#include "host/ui/LayoutUtility.h"
-#include "host/ui/ScrollRect.h"
-#include "host/ui/Selectable.h"
+#include "host/engine/Engine.h"
+#include "host/input/Input.h"
+#include "host/ui/events/EventSystem.h"
+#include "host/ui/layout/LayoutUtility.h"
+#include "host/ui/tree/Canvas.h"
+#include "host/ui/widgets/ScrollRect.h"
+#include "host/ui/widgets/Selectable.h"
 
 namespace host::ui {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/ui/FontMetrics.h"
+#include "host/ui/text/FontMetrics.h"
 
 namespace host {
 class Engine;

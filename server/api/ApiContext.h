@@ -1,0 +1,33 @@
+// What every endpoint works with: the settings, the store, the products, the legal
+// documents and the identity verifier (all owned by Server), and the one request being
+// answered with its checked player and the server's time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "server/Settings.h"
+#include "server/api/Envelope.h"
+#include "server/api/IdentityVerifier.h"
+#include "server/domain/LegalLibrary.h"
+#include "server/domain/ProductCatalog.h"
+#include "server/http/HttpMessage.h"
+#include "server/store/Store.h"
+
+namespace tangle::server {
+
+struct ApiContext {
+    const Settings& settings;
+    Store& store;
+    const ProductCatalog& products;
+    const LegalLibrary& legal;
+    const IdentityVerifier& identity;
+};
+
+struct ApiCall {
+    const HttpRequest& request;
+    std::string playerId; // "" for endpoints that take no bearer token
+    int64_t now = 0;
+};
+
+} // namespace tangle::server

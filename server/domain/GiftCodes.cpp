@@ -1,0 +1,18 @@
+#include "server/domain/GiftCodes.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tangle::server {
+
+std::string NormalizeGiftCode(const std::string& code) {
+    auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    auto begin = std::find_if_not(code.begin(), code.end(), blank);
+    auto end = std::find_if_not(code.rbegin(), code.rend(), blank).base();
+    std::string out = begin < end ? std::string(begin, end) : std::string();
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+} // namespace tangle::server

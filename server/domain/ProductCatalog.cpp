@@ -1,0 +1,58 @@
+#include "server/domain/ProductCatalog.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace tangle::server {
+
+std::unique_ptr<ProductCatalog> ProductCatalog::Parse(const std::string& text, std::string* error) {
+    auto root = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object() || !root.contains("products") ||
+        !root["products"].is_array()) {
+        if (error) *error = "products file must be an object with a \"products\" array";
+        return nullptr;
+    }
+    auto catalog = std::make_unique<ProductCatalog>();
+    for (const auto& entry : root["products"]) {
+        if (!entry.is_object() || !entry.contains("product_id") ||
+            !entry["product_id"].is_string() || entry["product_id"].get<std::string>().empty()) {
+            if (error) *error = "every product needs a non-empty string \"product_id\"";
+            return nullptr;
+        }
+        std::string id = entry["product_id"].get<std::string>();
+        auto bonus = entry.contains("bonus") ? entry["bonus"] : nlohmann::ordered_json();
+        if (!bonus.is_null() && !bonus.is_object()) {
+            if (error) *error = "bonus of product \"" + id + "\" must be an object or null";
+            return nullptr;
+        }
+        if (!catalog->bonus_.emplace(id, bonus.dump()).second) {
+            if (error) *error = "product \"" + id + "\" is listed twice";
+            return nullptr;
+        }
+    }
+    return catalog;
+}
+
+std::unique_ptr<ProductCatalog> ProductCatalog::Load(const std::filesystem::path& file,
+                                                     std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read products file " + file.string();
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string problem;
+    auto catalog = Parse(text.str(), &problem);
+    if (!catalog && error) *error = file.string() + ": " + problem;
+    return catalog;
+}
+
+std::optional<std::string> ProductCatalog::BonusJson(const std::string& productId) const {
+    auto it = bonus_.find(productId);
+    if (it == bonus_.end()) return std::nullopt;
+    return it->second;
+}
+
+} // namespace tangle::server

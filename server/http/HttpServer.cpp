@@ -1,0 +1,203 @@
+#include "server/http/HttpServer.h"
+
+// Boost 1.74's coroutine support needs <utility> first under GCC 12.
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace tangle::server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+struct HttpServer::Impl {
+    HttpServerOptions options;
+    HttpHandler handler;
+    // Owned by pointer so that Stop can destroy them, and with them every open connection.
+    std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>();
+    std::unique_ptr<tcp::acceptor> acceptor = std::make_unique<tcp::acceptor>(*io);
+    std::vector<std::thread> threads;
+    uint16_t port = 0;
+    bool stopped = false;
+
+    asio::awaitable<void> Accept();
+    asio::awaitable<void> Serve(tcp::socket socket);
+    HttpResponse Handle(const http::request<http::string_body>& raw);
+    HttpResponse ErrorAnswer(int status, const std::string& message) const {
+        return options.errorAnswer ? options.errorAnswer(status, message)
+                                   : HttpResponse{status, message, "text/plain"};
+    }
+};
+
+static http::response<http::string_body> ToBeast(const HttpResponse& answer, unsigned version,
+                                                 bool keepAlive) {
+    http::response<http::string_body> res{static_cast<http::status>(answer.status), version};
+    res.set(http::field::server, "tangle-server");
+    res.set(http::field::content_type, answer.contentType);
+    res.keep_alive(keepAlive);
+    res.body() = answer.body;
+    res.prepare_payload();
+    return res;
+}
+
+HttpResponse HttpServer::Impl::Handle(const http::request<http::string_body>& raw) {
+    HttpRequest request;
+    request.method = std::string(raw.method_string());
+    std::string target(raw.target());
+    if (!ParseTarget(target, request.path, request.query)) {
+        return ErrorAnswer(400, "malformed request target");
+    }
+    for (const auto& field : raw) {
+        request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+    }
+    request.body = raw.body();
+    return handler(request);
+}
+
+static bool ExpectsContinue(const http::request<http::string_body>& request) {
+    return beast::iequals(request[http::field::expect], "100-continue");
+}
+
+// Reads and drops what the peer still sends (the rest of a refused body) for a moment, so
+// that closing does not reset the connection before the peer has read the answer.
+static asio::awaitable<void> DrainAndClose(beast::tcp_stream& stream) {
+    beast::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream.expires_after(std::chrono::seconds(2));
+    std::vector<char> sink(64 * 1024);
+    size_t drained = 0;
+    while (!ec && drained < 16 * 1024 * 1024) {
+        drained += co_await stream.async_read_some(asio::buffer(sink),
+                                                   asio::redirect_error(asio::use_awaitable, ec));
+    }
+}
+
+asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
+    beast::error_code ec;
+    socket.set_option(tcp::no_delay(true), ec); // answers are small; do not wait for more
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    for (;;) {
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(options.bodyLimit);
+        stream.expires_after(std::chrono::seconds(options.idleTimeoutSeconds));
+        co_await http::async_read_header(stream, buffer, parser,
+                                         asio::redirect_error(asio::use_awaitable, ec));
+        if (!ec && ExpectsContinue(parser.get())) {
+            // The client waits for this before it sends the body.
+            http::response<http::empty_body> go{http::status::continue_, parser.get().version()};
+            co_await http::async_write(stream, go, asio::redirect_error(asio::use_awaitable, ec));
+        }
+        if (!ec && !parser.is_done()) {
+            co_await http::async_read(stream, buffer, parser,
+                                      asio::redirect_error(asio::use_awaitable, ec));
+        }
+        if (ec == http::error::body_limit || ec == http::error::header_limit) {
+            HttpResponse refusal =
+                ec == http::error::header_limit
+                    ? ErrorAnswer(431, "request headers are too large")
+                    : ErrorAnswer(413, "request body is larger than " +
+                                           std::to_string(options.bodyLimit) + " bytes");
+            auto res = ToBeast(refusal, parser.get().version(), false);
+            co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+            co_await DrainAndClose(stream);
+            co_return;
+        }
+        if (ec) break; // closed by the peer, timed out or unreadable
+        const auto& raw = parser.get();
+        bool keepAlive = raw.keep_alive();
+        HttpResponse answer;
+        try {
+            answer = Handle(raw);
+        } catch (const std::exception&) {
+            answer = ErrorAnswer(500, "internal server error");
+        }
+        auto res = ToBeast(answer, raw.version(), keepAlive);
+        co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec || !keepAlive) break;
+    }
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+}
+
+asio::awaitable<void> HttpServer::Impl::Accept() {
+    for (;;) {
+        beast::error_code ec;
+        tcp::socket socket =
+            co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) {
+            if (!acceptor->is_open()) co_return;
+            continue; // a failed accept (for example too many open files) is not fatal
+        }
+        asio::co_spawn(*io, Serve(std::move(socket)), asio::detached);
+    }
+}
+
+std::unique_ptr<HttpServer> HttpServer::Start(const HttpServerOptions& options, HttpHandler handler,
+                                              std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->handler = std::move(handler);
+    beast::error_code ec;
+    auto address = asio::ip::make_address(options.address, ec);
+    if (ec) {
+        if (error) *error = "invalid listen address \"" + options.address + "\": " + ec.message();
+        return nullptr;
+    }
+    tcp::endpoint endpoint(address, options.port);
+    impl->acceptor->open(endpoint.protocol(), ec);
+    if (!ec) impl->acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) impl->acceptor->bind(endpoint, ec);
+    if (!ec) impl->acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        if (error) {
+            *error = "cannot listen on " + options.address + ":" + std::to_string(options.port) +
+                     ": " + ec.message();
+        }
+        return nullptr;
+    }
+    impl->port = impl->acceptor->local_endpoint().port();
+    asio::co_spawn(*impl->io, impl->Accept(), asio::detached);
+    int threads = options.threads > 0 ? options.threads : 1;
+    for (int i = 0; i < threads; ++i) {
+        impl->threads.emplace_back([io = impl->io.get()] { io->run(); });
+    }
+    return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
+}
+
+HttpServer::HttpServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+HttpServer::~HttpServer() {
+    Stop();
+}
+
+uint16_t HttpServer::Port() const {
+    return impl_->port;
+}
+
+void HttpServer::Stop() {
+    if (impl_->stopped) return;
+    impl_->stopped = true;
+    impl_->io->stop();
+    for (auto& thread : impl_->threads)
+        thread.join();
+    impl_->threads.clear();
+    // With the loop stopped, destroying the context destroys every pending connection
+    // coroutine and closes its socket.
+    impl_->acceptor.reset();
+    impl_->io.reset();
+}
+
+} // namespace tangle::server

@@ -1,0 +1,360 @@
+#include "server/store/SqliteStore.h"
+
+#include <wire/Crypto.h>
+
+namespace tangle::server {
+
+namespace {
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players (
+  id TEXT PRIMARY KEY,
+  subject TEXT NOT NULL UNIQUE,
+  display_name TEXT NOT NULL DEFAULT '',
+  accepted_terms INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  last_sign_in_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tokens (
+  token_hash TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(id),
+  expires_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS tokens_by_player ON tokens (player_id);
+CREATE TABLE IF NOT EXISTS orders (
+  order_no TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(id),
+  product_id TEXT NOT NULL,
+  status TEXT NOT NULL,
+  store_order_id TEXT NOT NULL DEFAULT '',
+  recovered INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS grants (
+  purchase_token TEXT PRIMARY KEY,
+  order_no TEXT NOT NULL UNIQUE REFERENCES orders(order_no),
+  player_id TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  reward TEXT NOT NULL,
+  granted_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS grants_by_player ON grants (player_id);
+CREATE TABLE IF NOT EXISTS game_data (
+  player_id TEXT NOT NULL,
+  key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (player_id, key)
+);
+CREATE TABLE IF NOT EXISTS codes (
+  code TEXT PRIMARY KEY,
+  reward TEXT NOT NULL,
+  max_uses INTEGER NOT NULL DEFAULT 0,
+  expires_at INTEGER NOT NULL DEFAULT 0,
+  uses INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS redemptions (
+  code TEXT NOT NULL REFERENCES codes(code),
+  player_id TEXT NOT NULL,
+  redeemed_at INTEGER NOT NULL,
+  PRIMARY KEY (code, player_id)
+);
+)sql";
+
+const int kSchemaVersion = 1;
+
+PlayerRecord ReadPlayer(const Statement& s) {
+    return PlayerRecord{s.Text(0), s.Text(1), s.Text(2), s.Int(3) != 0, s.Int(4), s.Int(5)};
+}
+
+OrderRecord ReadOrder(const Statement& s) {
+    return OrderRecord{s.Text(0), s.Text(1),     s.Text(2), s.Text(3),
+                       s.Text(4), s.Int(5) != 0, s.Int(6),  s.Int(7)};
+}
+
+GrantRecord ReadGrant(const Statement& s) {
+    return GrantRecord{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5)};
+}
+
+CodeRecord ReadCode(const Statement& s) {
+    return CodeRecord{s.Text(0), s.Text(1), s.Int(2), s.Int(3), s.Int(4), s.Int(5)};
+}
+
+const char* kPlayerColumns =
+    "SELECT id, subject, display_name, accepted_terms, created_at, last_sign_in_at FROM players";
+const char* kOrderColumns = "SELECT order_no, player_id, product_id, status, store_order_id, "
+                            "recovered, created_at, updated_at FROM orders";
+
+std::optional<GrantRecord> GrantWhere(SqliteConnection& c, const char* column,
+                                      const std::string& value) {
+    Statement s(c, (std::string("SELECT purchase_token, order_no, player_id, product_id, reward, "
+                                "granted_at FROM grants WHERE ") +
+                    column + " = ?")
+                       .c_str());
+    s.Bind(1, value);
+    if (!s.Step()) return std::nullopt;
+    return ReadGrant(s);
+}
+
+void Migrate(SqliteConnection& c, const std::filesystem::path& file) {
+    Statement version(c, "PRAGMA user_version");
+    version.Step();
+    int64_t current = version.Int(0);
+    if (current > kSchemaVersion) {
+        throw StoreError("database " + file.string() + " has schema version " +
+                         std::to_string(current) + ", newer than this server's " +
+                         std::to_string(kSchemaVersion));
+    }
+    if (current < kSchemaVersion) {
+        Transaction tx(c);
+        c.Exec(kSchema);
+        c.Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
+        tx.Commit();
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file,
+                                               std::string* error, int connections) {
+    auto pool = SqlitePool::Open(
+        file, connections, [&](SqliteConnection& c) { Migrate(c, file); }, error);
+    if (!pool) return nullptr;
+    return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(pool)));
+}
+
+SqliteStore::~SqliteStore() = default;
+
+PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& displayName,
+                                 bool acceptedTerms, int64_t now, bool* isNew) {
+    auto db = pool_->Write();
+    Transaction tx(*db);
+    std::optional<PlayerRecord> found;
+    {
+        Statement find(*db, (std::string(kPlayerColumns) + " WHERE subject = ?").c_str());
+        find.Bind(1, subject);
+        if (find.Step()) found = ReadPlayer(find);
+    }
+    if (isNew) *isNew = !found;
+    PlayerRecord player;
+    if (found) {
+        player = *found;
+        if (!displayName.empty()) player.displayName = displayName;
+        player.acceptedTerms = acceptedTerms;
+        player.lastSignInAt = now;
+        Statement update(*db, "UPDATE players SET display_name = ?, accepted_terms = ?, "
+                              "last_sign_in_at = ? WHERE id = ?");
+        update.Bind(1, player.displayName)
+            .Bind(2, int64_t{player.acceptedTerms})
+            .Bind(3, now)
+            .Bind(4, player.id);
+        update.Run();
+    } else {
+        player = PlayerRecord{
+            "p_" + Bus::Crypto::RandomHex(12), subject, displayName, acceptedTerms, now, now};
+        Statement insert(*db, "INSERT INTO players (id, subject, display_name, accepted_terms, "
+                              "created_at, last_sign_in_at) VALUES (?, ?, ?, ?, ?, ?)");
+        insert.Bind(1, player.id)
+            .Bind(2, subject)
+            .Bind(3, displayName)
+            .Bind(4, int64_t{acceptedTerms})
+            .Bind(5, now)
+            .Bind(6, now);
+        insert.Run();
+    }
+    tx.Commit();
+    return player;
+}
+
+std::vector<PlayerRecord> SqliteStore::Players() {
+    auto db = pool_->Read();
+    Statement s(*db, (std::string(kPlayerColumns) + " ORDER BY created_at, rowid").c_str());
+    std::vector<PlayerRecord> out;
+    while (s.Step())
+        out.push_back(ReadPlayer(s));
+    return out;
+}
+
+void SqliteStore::AddToken(const std::string& tokenHash, const std::string& playerId,
+                           int64_t expiresAt, int64_t now) {
+    auto db = pool_->Write();
+    Transaction tx(*db);
+    Statement expired(*db, "DELETE FROM tokens WHERE player_id = ? AND expires_at <= ?");
+    expired.Bind(1, playerId).Bind(2, now);
+    expired.Run();
+    Statement s(*db, "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES (?, ?, ?)");
+    s.Bind(1, tokenHash).Bind(2, playerId).Bind(3, expiresAt);
+    s.Run();
+    tx.Commit();
+}
+
+std::optional<std::string> SqliteStore::TokenPlayer(const std::string& tokenHash, int64_t now) {
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT player_id FROM tokens WHERE token_hash = ? AND expires_at > ?");
+    s.Bind(1, tokenHash).Bind(2, now);
+    if (!s.Step()) return std::nullopt;
+    return s.Text(0);
+}
+
+bool SqliteStore::AddOrder(const OrderRecord& o) {
+    auto db = pool_->Write();
+    Statement s(*db, "INSERT INTO orders (order_no, player_id, product_id, status, store_order_id, "
+                     "recovered, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    s.Bind(1, o.orderNo)
+        .Bind(2, o.playerId)
+        .Bind(3, o.productId)
+        .Bind(4, o.status)
+        .Bind(5, o.storeOrderId)
+        .Bind(6, int64_t{o.recovered})
+        .Bind(7, o.createdAt)
+        .Bind(8, o.updatedAt);
+    return s.TryRun();
+}
+
+std::optional<OrderRecord> SqliteStore::FindOrder(const std::string& orderNo) {
+    auto db = pool_->Read();
+    Statement s(*db, (std::string(kOrderColumns) + " WHERE order_no = ?").c_str());
+    s.Bind(1, orderNo);
+    if (!s.Step()) return std::nullopt;
+    return ReadOrder(s);
+}
+
+std::vector<OrderRecord> SqliteStore::Orders() {
+    auto db = pool_->Read();
+    Statement s(*db, (std::string(kOrderColumns) + " ORDER BY created_at, rowid").c_str());
+    std::vector<OrderRecord> out;
+    while (s.Step())
+        out.push_back(ReadOrder(s));
+    return out;
+}
+
+std::optional<OrderRecord> SqliteStore::FindRecoveredOrder(const std::string& playerId,
+                                                           const std::string& storeOrderId) {
+    auto db = pool_->Read();
+    Statement s(*db, std::string(kOrderColumns) +
+                         " WHERE player_id = ? AND store_order_id = ? AND recovered = 1 "
+                         "ORDER BY created_at, rowid LIMIT 1");
+    s.Bind(1, playerId).Bind(2, storeOrderId);
+    if (!s.Step()) return std::nullopt;
+    return ReadOrder(s);
+}
+
+void SqliteStore::MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
+                                   int64_t now) {
+    auto db = pool_->Write();
+    Statement s(*db, "UPDATE orders SET status = 'pending', store_order_id = ?, updated_at = ? "
+                     "WHERE order_no = ? AND status = 'created'");
+    s.Bind(1, storeOrderId).Bind(2, now).Bind(3, orderNo);
+    s.Run();
+}
+
+GrantResult SqliteStore::Grant(const GrantRecord& g, const std::string& storeOrderId) {
+    auto db = pool_->Write();
+    Transaction tx(*db);
+    if (auto earlier = GrantWhere(*db, "purchase_token", g.purchaseToken)) {
+        return GrantResult{GrantStatus::AlreadyGranted, *earlier};
+    }
+    if (auto earlier = GrantWhere(*db, "order_no", g.orderNo)) {
+        return GrantResult{GrantStatus::OrderPaid, *earlier};
+    }
+    Statement earlierCount(*db, "SELECT COUNT(*) FROM grants WHERE player_id = ?");
+    earlierCount.Bind(1, g.playerId);
+    earlierCount.Step();
+    bool first = earlierCount.Int(0) == 0;
+    Statement insert(*db, "INSERT INTO grants (purchase_token, order_no, player_id, product_id, "
+                          "reward, granted_at) VALUES (?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, g.purchaseToken)
+        .Bind(2, g.orderNo)
+        .Bind(3, g.playerId)
+        .Bind(4, g.productId)
+        .Bind(5, g.rewardJson)
+        .Bind(6, g.grantedAt);
+    insert.Run();
+    Statement paid(*db, "UPDATE orders SET status = 'paid', store_order_id = ?, updated_at = ? "
+                        "WHERE order_no = ?");
+    paid.Bind(1, storeOrderId).Bind(2, g.grantedAt).Bind(3, g.orderNo);
+    paid.Run();
+    tx.Commit();
+    return GrantResult{GrantStatus::Granted, g, first};
+}
+
+std::optional<GrantRecord> SqliteStore::FindGrantByToken(const std::string& purchaseToken) {
+    auto db = pool_->Read();
+    return GrantWhere(*db, "purchase_token", purchaseToken);
+}
+
+std::optional<GrantRecord> SqliteStore::FindGrantByOrder(const std::string& orderNo) {
+    auto db = pool_->Read();
+    return GrantWhere(*db, "order_no", orderNo);
+}
+
+void SqliteStore::SaveGameData(const std::string& playerId, const std::string& key,
+                               const std::string& value, int64_t now) {
+    auto db = pool_->Write();
+    Statement s(*db,
+                "INSERT INTO game_data (player_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
+                "updated_at = excluded.updated_at");
+    s.Bind(1, playerId).Bind(2, key).Bind(3, value).Bind(4, now);
+    s.Run();
+}
+
+std::optional<GameDataRecord> SqliteStore::LoadGameData(const std::string& playerId,
+                                                        const std::string& key) {
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT value, updated_at FROM game_data WHERE player_id = ? AND key = ?");
+    s.Bind(1, playerId).Bind(2, key);
+    if (!s.Step()) return std::nullopt;
+    return GameDataRecord{s.Text(0), s.Int(1)};
+}
+
+bool SqliteStore::AddCode(const CodeRecord& c) {
+    auto db = pool_->Write();
+    Statement s(*db, "INSERT INTO codes (code, reward, max_uses, expires_at, uses, created_at) "
+                     "VALUES (?, ?, ?, ?, 0, ?)");
+    s.Bind(1, c.code)
+        .Bind(2, c.rewardJson)
+        .Bind(3, c.maxUses)
+        .Bind(4, c.expiresAt)
+        .Bind(5, c.createdAt);
+    return s.TryRun();
+}
+
+std::vector<CodeRecord> SqliteStore::Codes() {
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
+                     "ORDER BY created_at, rowid");
+    std::vector<CodeRecord> out;
+    while (s.Step())
+        out.push_back(ReadCode(s));
+    return out;
+}
+
+RedeemResult SqliteStore::Redeem(const std::string& code, const std::string& playerId,
+                                 int64_t now) {
+    auto db = pool_->Write();
+    Transaction tx(*db);
+    Statement find(*db, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
+                        "WHERE code = ?");
+    find.Bind(1, code);
+    if (!find.Step()) return RedeemResult{RedeemStatus::NotFound, ""};
+    CodeRecord c = ReadCode(find);
+    Statement mine(*db, "SELECT 1 FROM redemptions WHERE code = ? AND player_id = ?");
+    mine.Bind(1, c.code).Bind(2, playerId);
+    if (mine.Step()) return RedeemResult{RedeemStatus::AlreadyRedeemed, ""};
+    if (c.expiresAt > 0 && now >= c.expiresAt) return RedeemResult{RedeemStatus::Expired, ""};
+    if (c.maxUses > 0 && c.uses >= c.maxUses) return RedeemResult{RedeemStatus::UsedUp, ""};
+    Statement record(*db,
+                     "INSERT INTO redemptions (code, player_id, redeemed_at) VALUES (?, ?, ?)");
+    record.Bind(1, c.code).Bind(2, playerId).Bind(3, now);
+    record.Run();
+    Statement count(*db, "UPDATE codes SET uses = uses + 1 WHERE code = ?");
+    count.Bind(1, c.code);
+    count.Run();
+    tx.Commit();
+    return RedeemResult{RedeemStatus::Redeemed, c.rewardJson};
+}
+
+} // namespace tangle::server

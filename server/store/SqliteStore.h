@@ -1,0 +1,52 @@
+// The SQLite implementation of Store: one database file in WAL mode, created and migrated
+// on open. Reads run in parallel on a pool of connections; writes queue on one lock and run
+// in IMMEDIATE transactions, so that a second process on the same file (the admin
+// commands) waits instead of interleaving.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "server/store/SqlitePool.h"
+#include "server/store/Store.h"
+
+namespace tangle::server {
+
+class SqliteStore final : public Store {
+  public:
+    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file, std::string* error,
+                                             int connections = 8);
+    ~SqliteStore() override;
+
+    PlayerRecord SignIn(const std::string& subject, const std::string& displayName,
+                        bool acceptedTerms, int64_t now, bool* isNew) override;
+    std::vector<PlayerRecord> Players() override;
+    void AddToken(const std::string& tokenHash, const std::string& playerId, int64_t expiresAt,
+                  int64_t now) override;
+    std::optional<std::string> TokenPlayer(const std::string& tokenHash, int64_t now) override;
+    bool AddOrder(const OrderRecord& order) override;
+    std::optional<OrderRecord> FindOrder(const std::string& orderNo) override;
+    std::vector<OrderRecord> Orders() override;
+    std::optional<OrderRecord> FindRecoveredOrder(const std::string& playerId,
+                                                  const std::string& storeOrderId) override;
+    void MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
+                          int64_t now) override;
+    GrantResult Grant(const GrantRecord& grant, const std::string& storeOrderId) override;
+    std::optional<GrantRecord> FindGrantByToken(const std::string& purchaseToken) override;
+    std::optional<GrantRecord> FindGrantByOrder(const std::string& orderNo) override;
+    void SaveGameData(const std::string& playerId, const std::string& key, const std::string& value,
+                      int64_t now) override;
+    std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
+                                               const std::string& key) override;
+    bool AddCode(const CodeRecord& code) override;
+    std::vector<CodeRecord> Codes() override;
+    RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;
+
+  private:
+    explicit SqliteStore(std::unique_ptr<SqlitePool> pool) : pool_(std::move(pool)) {}
+
+    std::unique_ptr<SqlitePool> pool_;
+};
+
+} // namespace tangle::server

@@ -1,0 +1,293 @@
+#include "game/board/build/BoardTemplates.h"
+
+#include "game/board/build/LevelSpawner.h"
+#include "game/board/level/Palette.h"
+#include "game/board/rolls/Key.h"
+#include "game/board/rolls/Pipe.h"
+#include "game/board/rolls/Roll.h"
+#include "game/board/rolls/RollContainer.h"
+#include "game/board/rolls/RollsManager.h"
+#include "game/board/rope/Column.h"
+#include "game/board/rope/KnotsHolder.h"
+#include "game/board/rope/Rope.h"
+#include "host/engine/Engine.h"
+#include "host/input/TapTarget.h"
+#include "host/render/Render.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/Canvas.h"
+#include "host/ui/tree/RectTransform.h"
+#include "host/ui/widgets/Image.h"
+
+namespace tangle {
+
+using host::Color;
+using host::GameObject;
+using host::ModelRenderer;
+using host::Vec3;
+using Shape = host::ModelRenderer::Shape;
+
+namespace {
+
+// Board geometry, in world units (one tile = 1).
+constexpr float TileSize = 0.94f;
+constexpr float RollDiameter = 0.8f;
+constexpr float RollHeight = 1.f;
+constexpr float PanelPixelsPerUnit = 75.f;
+
+constexpr Color TileColor{0.93f, 0.9f, 0.86f};
+constexpr Color ObstacleColor{0.42f, 0.4f, 0.44f};
+constexpr Color WallColor{0.55f, 0.42f, 0.33f};
+constexpr Color PipeColor{0.36f, 0.38f, 0.45f};
+constexpr Color ContainerColor{0.82f, 0.84f, 0.88f};
+constexpr Color HiddenColor{0.5f, 0.5f, 0.56f};
+constexpr Color IceColor{0.72f, 0.9f, 1.f};
+constexpr Color GoldColor{0.98f, 0.78f, 0.2f};
+constexpr Color LockColor{0.6f, 0.62f, 0.66f};
+constexpr Color PanelColor{0.12f, 0.12f, 0.16f, 0.85f};
+
+GameObject* Child(GameObject& parent, const std::string& name, Vec3 localPosition = {}) {
+    GameObject* child = parent.engine().CreateObject(name, parent.transform());
+    child->transform()->SetLocalPosition(localPosition);
+    return child;
+}
+
+ModelRenderer* AddModel(GameObject& object, Shape shape, Vec3 size, Color color, float alpha = 1) {
+    auto* model = object.AddComponent<ModelRenderer>();
+    model->shape = shape;
+    model->size = size;
+    model->color = color;
+    model->alpha = alpha;
+    return model;
+}
+
+GameObject* Model(GameObject& parent, const std::string& name, Shape shape, Vec3 size,
+                  Vec3 localPosition, Color color, float alpha = 1) {
+    GameObject* child = Child(parent, name, localPosition);
+    AddModel(*child, shape, size, color, alpha);
+    return child;
+}
+
+void BuildParticle(GameObject& root, Color color, int count, float lifetime) {
+    auto* burst = root.AddComponent<host::ParticleBurst>();
+    burst->color = color;
+    burst->count = count;
+    burst->lifetime = lifetime;
+}
+
+// The fill label: a small world-space interface layer above the roll.
+void BuildRopeCountPanel(GameObject& panel) {
+    panel.transform()->SetLocalPosition({0, RollHeight + 0.55f, 0});
+    panel.transform()->SetLocalScale(Vec3::One() * (1.f / PanelPixelsPerUnit));
+    auto* canvas = panel.AddComponent<host::ui::Canvas>();
+    canvas->renderMode = host::ui::Canvas::RenderMode::WorldSpace;
+    host::ui::RectTransform::Of(&panel)->SetSizeDelta({90, 44});
+    panel.AddComponent<host::ui::Image>()->color = PanelColor;
+
+    GameObject* label = Child(panel, "RopeCountText");
+    auto* rect = host::ui::RectTransform::Of(label);
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetSizeDelta({0, 0});
+    auto* text = label->AddComponent<host::ui::Text>();
+    text->text = Roll::FormatRopeCount(0);
+    text->fontSize = 30;
+    text->fontStyle = host::ui::FontStyle::Bold;
+    text->alignment = host::ui::TextAnchor::MiddleCenter;
+    text->color = Color::White();
+}
+
+constexpr Vec3 Spool{RollDiameter, RollHeight, RollDiameter};
+constexpr Vec3 SpoolMiddle{0, RollHeight * 0.5f, 0};
+
+void BuildIce(GameObject& ice) {
+    ice.transform()->SetLocalPosition(SpoolMiddle);
+    AddModel(ice, Shape::Box, {0.9f, 1.12f, 0.9f}, IceColor, 0.3f);
+    GameObject* middle =
+        Model(ice, "IceLayer1", Shape::Box, {0.96f, 1.16f, 0.96f}, {}, IceColor, 0.25f);
+    Model(*middle, "IceLayer2", Shape::Box, {1.02f, 1.2f, 1.02f}, {}, IceColor, 0.2f);
+}
+
+void BuildKey(GameObject& key) {
+    key.transform()->SetLocalPosition({0, RollHeight + 0.3f, -0.2f});
+    key.AddComponent<Key>();
+    AddModel(key, Shape::Torus, {0.3f, 0.06f, 0.3f}, GoldColor);
+    Model(key, "Blade", Shape::Box, {0.08f, 0.06f, 0.4f}, {0, 0, -0.3f}, GoldColor);
+}
+
+void BuildLock(GameObject& lock) {
+    lock.transform()->SetLocalPosition({0, RollHeight + 0.3f, 0});
+    AddModel(lock, Shape::Box, {0.5f, 0.42f, 0.2f}, LockColor);
+    Model(lock, "Shackle", Shape::Torus, {0.34f, 0.06f, 0.34f}, {0, 0.25f, 0}, LockColor);
+}
+
+// The roll itself is three objects; its other parts are templates of their own, made when the
+// level or the game first needs them.
+void BuildRoll(GameObject& root) {
+    // The tap target first, so the roll finds it when it wakes.
+    auto* tap = root.AddComponent<host::TapTarget>();
+    tap->center = SpoolMiddle;
+    tap->size = {TileSize, RollHeight + 0.1f, TileSize};
+    auto* roll = root.AddComponent<Roll>();
+    roll->tapTarget = tap;
+    roll->rollModel = Model(root, "RollModel", Shape::Cylinder, Spool, SpoolMiddle, Color::White());
+    roll->rollModel->SetActive(false);
+    // Waiting rolls show their colour washed out; movable ones show it solid.
+    roll->notMovableModel =
+        Model(root, "NotMovableModel", Shape::Cylinder, Spool, SpoolMiddle, Color::White(), 0.55f);
+    roll->hideModelTemplate = BoardTemplate::RollHidden;
+    roll->frozenTemplate = BoardTemplate::RollIce;
+    roll->keyTemplate = BoardTemplate::RollKey;
+    roll->lockTemplate = BoardTemplate::RollLock;
+    roll->ropeRingTemplate = BoardTemplate::RopeRing;
+    roll->ropeCountPanelTemplate = BoardTemplate::RopeCountPanel;
+    roll->ropeRingCount = 6;
+    roll->ropeRingsBottom = 0.12f * RollHeight;
+    roll->ropeRingsStep = 0.152f * RollHeight;
+    roll->iceBreakParticleTemplate = BoardTemplate::IceBreakParticle;
+    roll->unlockParticleTemplate = BoardTemplate::UnlockParticle;
+    // With 0.2 s to reach the roll, 23 knot steps of 0.05 s and 0.2 s back, a holder pays
+    // out in about 1.5 s; the rings grow over the same time.
+    roll->ropeRingsDelay = 0.25f;
+    roll->rollRotationDuration = 0.6f;
+}
+
+void BuildKnotsHolder(GameObject& root) {
+    auto* holder = root.AddComponent<KnotsHolder>();
+    auto* line = root.AddComponent<host::LineRenderer>();
+    line->width = 0.1f;
+    auto* rope = root.AddComponent<Rope>();
+    rope->line = line;
+    // The knots span 0.9 across and 1.5 along the column, centred on the holder. They are the
+    // holder's whole look: a plate under them would be sorted over some of them when drawn.
+    Vec3 firstKnot{0.45f, 0.06f, -0.75f};
+    holder->knotsParent = Child(root, "Knots", firstKnot);
+    holder->ropeStart = Child(root, "RopeStart", firstKnot);
+    holder->ropeEnd = Child(root, "RopeEnd", firstKnot);
+    rope->startPoint = holder->ropeStart;
+    rope->endPoint = holder->ropeEnd;
+    // The rope arcs over the container row on its way down instead of sagging behind it.
+    rope->yOffset = 0.8f;
+    holder->ropeMovingDur = 0.05f;
+    holder->ropeToRollDur = 0.2f;
+}
+
+void Register(host::Engine& engine, const char* path, host::TemplateFactory factory) {
+    if (!engine.HasTemplate(path)) engine.RegisterTemplate(path, std::move(factory));
+}
+
+} // namespace
+
+void RegisterBoardTemplates(host::Engine& engine) {
+    Register(engine, BoardTemplate::Roll, BuildRoll);
+    Register(engine, BoardTemplate::RollHidden, [](GameObject& root) {
+        root.transform()->SetLocalPosition(SpoolMiddle);
+        AddModel(root, Shape::Cylinder, Spool, HiddenColor);
+    });
+    Register(engine, BoardTemplate::RollIce, BuildIce);
+    Register(engine, BoardTemplate::RollKey, BuildKey);
+    Register(engine, BoardTemplate::RollLock, BuildLock);
+    Register(engine, BoardTemplate::RopeRing, [](GameObject& root) {
+        AddModel(root, Shape::Torus, {0.26f, 0.03f, 0.26f}, Color::White());
+    });
+    Register(engine, BoardTemplate::RopeCountPanel, BuildRopeCountPanel);
+    Register(engine, BoardTemplate::Tile, [](GameObject& root) {
+        AddModel(root, Shape::Box, {TileSize, 0.1f, TileSize}, TileColor);
+    });
+    Register(engine, BoardTemplate::Obstacle, [](GameObject& root) {
+        Model(root, "Block", Shape::Box, {0.9f, 0.8f, 0.9f}, {0, 0.4f, 0}, ObstacleColor);
+    });
+    // Length along local x (scaled per wall), so side walls turned ±90° run along z.
+    Register(engine, BoardTemplate::Wall, [](GameObject& root) {
+        Model(root, "Wall", Shape::Box, {1.f, 0.6f, 0.3f}, {0, 0.3f, 0}, WallColor);
+    });
+    Register(engine, BoardTemplate::Pipe, [](GameObject& root) {
+        auto* pipe = root.AddComponent<Pipe>();
+        Model(root, "Body", Shape::Box, {0.86f, 0.9f, 0.86f}, {0, 0.45f, 0}, PipeColor);
+        Model(root, "Mouth", Shape::Cylinder, {0.6f, 0.2f, 0.6f}, {0, 0.5f, 0.45f}, PipeColor);
+        // New rolls appear in the cell the pipe faces.
+        pipe->spawnPos = Child(root, "SpawnPoint", {0, 0, 1.f});
+    });
+    Register(engine, BoardTemplate::RollContainer, [](GameObject& root) {
+        root.AddComponent<RollContainer>();
+        AddModel(root, Shape::Cylinder, {1.1f, 0.12f, 1.1f}, ContainerColor);
+    });
+    // A band from the roll towards its partner (the ring's forward).
+    Register(engine, BoardTemplate::MergeRing, [](GameObject& root) {
+        Model(root, "Band", Shape::Box, {0.3f, 0.16f, 1.f}, {0, RollHeight * 0.5f, 0.5f},
+              GoldColor);
+    });
+    Register(engine, BoardTemplate::KnotsHolder, BuildKnotsHolder);
+    Register(engine, BoardTemplate::HidePanel, [](GameObject& root) {
+        // Tall enough to stay drawn over the knots it covers from the camera's angle.
+        Model(root, "Cover", Shape::Box, {1.15f, 0.9f, 1.75f}, {0, 0.45f, 0}, HiddenColor);
+    });
+    Register(engine, BoardTemplate::Knot, [](GameObject& root) {
+        auto* sprite = root.AddComponent<host::SpriteRenderer>();
+        sprite->sprite = "knot";
+        sprite->width = 0.22f;
+        sprite->height = 0.2f;
+    });
+    Register(engine, BoardTemplate::IceBreakParticle,
+             [](GameObject& root) { BuildParticle(root, IceColor, 16, 0.5f); });
+    Register(engine, BoardTemplate::UnlockParticle,
+             [](GameObject& root) { BuildParticle(root, GoldColor, 14, 0.5f); });
+    Register(engine, BoardTemplate::RollDestroyParticle,
+             [](GameObject& root) { BuildParticle(root, Color::White(), 24, 0.6f); });
+}
+
+namespace {
+
+host::Ref<GameObject> Anchor(host::Engine& engine, const host::Ref<GameObject>& existing,
+                             GameObject* owner, const std::string& name, Vec3 position) {
+    if (existing) return existing;
+    GameObject* anchor = engine.CreateObject(name, owner ? owner->transform() : nullptr);
+    anchor->transform()->SetPosition(position);
+    return anchor;
+}
+
+} // namespace
+
+void ConfigureLevelSpawner(LevelSpawner& spawner, GameObject* owner) {
+    host::Engine& engine = spawner.engine();
+    RegisterBoardTemplates(engine);
+    const BoardLayout layout;
+    spawner.colors = DefaultPalette();
+    spawner.gridCenter = Anchor(engine, spawner.gridCenter, owner, "GridCenter", layout.gridCenter);
+    spawner.tileSpacing = layout.tileSpacing;
+    spawner.boundaryWallSpacing = layout.boundaryWallSpacing;
+    spawner.rollContainerCenter = Anchor(engine, spawner.rollContainerCenter, owner,
+                                         "RollContainerCenter", layout.rollContainerCenter);
+    spawner.rollContainerSpacing = layout.rollContainerSpacing;
+    spawner.columnCenter =
+        Anchor(engine, spawner.columnCenter, owner, "ColumnCenter", layout.columnCenter);
+    spawner.columnSpacing = layout.columnSpacing;
+    spawner.knotSpacing = layout.knotSpacing;
+    spawner.initialKnotsHoldersPerColumn = layout.initialKnotsHoldersPerColumn;
+    if (!spawner.beltSprite) {
+        // Just behind and below the containers, so rolls and ropes are drawn over it.
+        host::Ref<GameObject> belt =
+            Anchor(engine, {}, owner, "Belt", layout.rollContainerCenter + Vec3{0, -0.3f, 0.45f});
+        auto* sprite = belt->AddComponent<host::SpriteRenderer>();
+        sprite->sprite = "belt";
+        sprite->color = {0.3f, 0.3f, 0.36f};
+        sprite->width = LevelSpawner::NarrowBeltWidth;
+        sprite->height = 1.2f;
+        spawner.beltSprite = sprite;
+    }
+    spawner.rollTemplate = BoardTemplate::Roll;
+    spawner.tileTemplate = BoardTemplate::Tile;
+    spawner.obstacleTemplate = BoardTemplate::Obstacle;
+    spawner.wallTemplate = BoardTemplate::Wall;
+    spawner.pipeTemplate = BoardTemplate::Pipe;
+    spawner.rollContainerTemplate = BoardTemplate::RollContainer;
+    spawner.mergeRingTemplate = BoardTemplate::MergeRing;
+    spawner.knotsHolderTemplate = BoardTemplate::KnotsHolder;
+    spawner.hidePanelTemplate = BoardTemplate::HidePanel;
+    spawner.knotTemplate = BoardTemplate::Knot;
+}
+
+void ConfigureRollsManager(RollsManager& manager) {
+    RegisterBoardTemplates(manager.engine());
+    manager.rollDestroyParticleTemplate = BoardTemplate::RollDestroyParticle;
+}
+
+} // namespace tangle

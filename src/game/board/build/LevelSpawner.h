@@ -1,0 +1,143 @@
+// LevelSpawner: the level builder. It reads the level text of a level index, builds the
+// container row, the grid of tiles, three walls and the board pieces (rolls, pipes, obstacles),
+// then the queue columns with their knot holders; it keeps the queue bookkeeping (what each
+// column still has to spawn, the spawned holders in front-to-back order) and clears all of it
+// again so another level can be built in place.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "game/board/level/LevelData.h"
+#include "game/board/level/LevelFile.h"
+#include "game/board/rope/QueueRuntimeItem.h"
+#include "host/Math.h"
+#include "host/engine/Engine.h"
+#include "host/objects/Component.h"
+#include "host/objects/GameObject.h"
+
+namespace host {
+class SpriteRenderer;
+}
+
+namespace tangle {
+
+class KnotsHolder;
+class Roll;
+class RollsManager;
+
+class LevelSpawner : public host::ComponentOf<LevelSpawner> {
+  public:
+    static constexpr int rows = 6;
+    static constexpr int columns = 4;
+    static constexpr float spacingX = 0.3f;
+    static constexpr float spacingZ = 0.3f;
+    static constexpr float NarrowBeltWidth = 7.1f;
+    static constexpr float WideBeltWidth = 8.f;
+    static constexpr int LastNarrowBeltLevel = 14;
+
+    // Level list.
+    std::vector<LevelFile> levelsJson;
+
+    // Board configuration.
+    host::Ref<host::GameObject> gridCenter;
+    float tileSpacing = 1.f;
+    float boundaryWallSpacing = 0.5f;
+    host::Ref<host::GameObject> rollContainerCenter;
+    float rollContainerSpacing = 1.5f;
+    std::vector<host::Color> colors;
+    host::Ref<host::SpriteRenderer> beltSprite;
+
+    // Queue configuration.
+    host::Ref<host::GameObject> columnCenter;
+    float columnSpacing = 2.f;
+    float knotSpacing = 1.8f;
+    int initialKnotsHoldersPerColumn = 3;
+
+    // Templates.
+    host::Template rollTemplate;
+    host::Template tileTemplate;
+    host::Template obstacleTemplate;
+    host::Template wallTemplate;
+    host::Template pipeTemplate;
+    host::Template rollContainerTemplate;
+    host::Template mergeRingTemplate;
+    host::Template knotsHolderTemplate;
+    host::Template hidePanelTemplate;
+    host::Template knotTemplate;
+
+    // Board state.
+    std::optional<LevelData> levelData;
+    std::vector<std::vector<host::Ref<host::GameObject>>> tileGrid; // [x][y]
+
+    // Queue state.
+    std::vector<host::Ref<host::GameObject>> columnTransforms;
+    std::unordered_map<const host::GameObject*, std::vector<QueueItem>> remainingColumnItems;
+    std::unordered_map<const host::GameObject*, int> currentColumnSpawnIndex;
+    QueueItems allQueueItems;
+
+    host::Ref<RollsManager> rollsManager;
+
+    // Level loading.
+    void SpawnLevel(int levelIndex);
+    void ReloadLevel(int levelIndex);
+    int LevelCount() const { return int(levelsJson.size()); }
+    host::Color GetColor(int index) const;
+
+    // Board construction.
+    void SpawnRollContainers(int levelIndex);
+    static int ContainerCountForLevel(int levelIndex);
+    void GenerateGrid();
+    void GenerateBoundaries();
+    void SpawnBlocks();
+    bool IsValidBlock(const BlockData& block) const;
+    void SpawnPipe(const BlockData& blockData, int x, int y, host::Vec3 position);
+    void SpawnObstacle(int x, int y, host::Vec3 position);
+    void SpawnRoll(const BlockData& blockData, int x, int y, host::Vec3 position);
+    void SetupRollState(Roll& roll, const BlockData& blockData, int x, int y);
+    void SetupMergeRing(host::GameObject& rollObject, Roll& roll, const BlockData& blockData,
+                        host::Vec3 position);
+    host::GameObject* FindRollFromDir(const std::string& name, int dx, int dy) const;
+    static host::Quat GetRotation(Position direction);
+    host::Vec3 GetGridWorldPosition(int x, int y) const;
+    void ClearSpawnedLevel();
+
+    // Queue columns and knot holders.
+    void SpawnKnotsHolders();
+    void SpawnKnotsHoldersInColumn(const std::vector<QueueItem>& queueItems,
+                                   host::GameObject* column, const std::string& columnName);
+    void SpawnSingleKnotHolder(host::GameObject* column, int index, const QueueItem& queueItem,
+                               const std::string& columnName);
+    void SpawnKnotsInHolder(KnotsHolder& holder);
+    void SpawnNextKnotsHolder(host::GameObject* column);
+    QueueItems& GetQueueSortedFrontToBack();
+    QueueItems GetQueueItemsSortedFrontToBack();
+    QueueItems GetFrontQueueItems(int count);
+    void RemoveQueueItemAndReplenish(QueueRuntimeItem* item, bool destroyHolder);
+
+    // Queue operations of the tools.
+    std::vector<int> GetRemainingColorPool();
+    void ApplyQueueColors(const QueueItems& items, const std::vector<int>& colorIds);
+    void ShuffleFrontQueueItems(int count);
+    bool ConsumeQueueItemByTool(QueueRuntimeItem* item, Roll* targetRoll);
+
+    // The front holder (first child) of a column object, or none.
+    static KnotsHolder* FrontHolder(const host::GameObject* column);
+    // Seeds the builder's random source (background colour, shuffles) for repeatable runs.
+    void SetRandomSeed(unsigned seed) { random_.seed(seed); }
+
+  private:
+    RollsManager* FindRollsManager();
+    host::Vec3 GridCenter() const;
+    void ColourKnots(const KnotsHolder& holder, host::Color color) const;
+
+    std::mt19937 random_{std::random_device{}()};
+    // Owns every queue item handed out, so pointers held by tools stay valid.
+    std::vector<std::shared_ptr<QueueRuntimeItem>> itemStorage_;
+};
+
+} // namespace tangle

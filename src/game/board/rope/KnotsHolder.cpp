@@ -1,0 +1,146 @@
+#include "game/board/rope/KnotsHolder.h"
+
+#include "game/board/build/BoardLookup.h"
+#include "game/board/build/LevelSpawner.h"
+#include "game/board/rolls/Roll.h"
+#include "game/board/rolls/RollContainer.h"
+#include "game/board/rolls/RollsManager.h"
+#include "game/board/rope/Column.h"
+#include "game/board/rope/Rope.h"
+#include "host/Log.h"
+#include "host/engine/Engine.h"
+#include "host/render/Render.h"
+#include "host/tween/Tween.h"
+
+namespace tangle {
+
+using host::Log;
+
+namespace {
+constexpr host::Vec3 RollAttachOffset{0, 0.5f, 0};
+}
+
+host::GameObject* KnotsHolder::ColumnObject() const {
+    host::Transform* parent = transform()->parent();
+    return parent ? parent->gameObject() : nullptr;
+}
+
+LevelSpawner* KnotsHolder::FindLevelSpawner() {
+    return LookUp(levelSpawner, engine());
+}
+
+RollsManager* KnotsHolder::FindRollsManager() const {
+    if (usingRoll && usingRoll->rollsManager) return usingRoll->rollsManager.get();
+    return engine().FindObjectOfType<RollsManager>();
+}
+
+void KnotsHolder::StartRopeAnimation(Roll* roll) {
+    StartRopeAnimation(roll, {}, true, true);
+}
+
+void KnotsHolder::StartRopeAnimation(Roll* roll, std::function<void()> onComplete, bool useDefault,
+                                     bool moveColumn) {
+    Log::Info("StartRopeAnimation");
+    animationCompleteCallback = std::move(onComplete);
+    useDefaultQueueCompletion = useDefault;
+    moveColumnDuringAnimation = moveColumn;
+    isHolderBusy = true;
+    usingRoll = roll;
+    if (!roll) return;
+    roll->consumedKnotHoldersCount += 1;
+    roll->usingKnotHoldelsCount += 1;
+    roll->UpdateRopeUI();
+
+    if (auto* rope = GetComponent<Rope>()) rope->StartDrawing();
+    if (auto* line = GetComponent<host::LineRenderer>()) {
+        host::Color color = roll->ModelColor();
+        line->startColor = line->endColor = color;
+        line->emissionColor = color;
+    }
+    if (ropeEnd) ropeEnd->transform()->SetParent(roll->transform(), true);
+
+    knots.clear();
+    if (knotsParent)
+        for (host::Transform* knot : knotsParent->transform()->children())
+            knots.emplace_back(knot->gameObject());
+
+    host::Vec3 anchor = roll->rollContainer ? roll->rollContainer->transform()->position()
+                                            : roll->transform()->position();
+    rollPos = anchor + RollAttachOffset;
+    host::Ref<KnotsHolder> self = this;
+    if (!ropeEnd) {
+        MoveStartRope();
+        return;
+    }
+    host::Tween::Move(ropeEnd->transform(), rollPos, ropeToRollDur).OnComplete([self] {
+        if (self) self->MoveStartRope();
+    });
+}
+
+void KnotsHolder::MoveStartRope() {
+    host::Ref<KnotsHolder> self = this;
+    host::Transform* start = ropeStart ? ropeStart->transform() : transform();
+    if (knotsIndex < int(knots.size())) {
+        const auto& knot = knots[size_t(knotsIndex)];
+        host::Vec3 target = knot ? knot->transform()->position() : start->position();
+        host::Tween::Move(start, target, ropeMovingDur).OnComplete([self] {
+            if (self) self->KnotStep();
+        });
+        return;
+    }
+    if (!knots.empty() && knots.back()) knots.back()->SetActive(false);
+    Log::Info("Reached end of knots list " + gameObject()->name());
+    if (useDefaultQueueCompletion)
+        if (LevelSpawner* spawner = FindLevelSpawner())
+            spawner->SpawnNextKnotsHolder(ColumnObject());
+    host::Tween::Move(start, rollPos, ropeToRollDur).OnComplete([self] {
+        if (self) self->TransferEnd();
+    });
+}
+
+void KnotsHolder::KnotStep() {
+    if (usingRoll) usingRoll->UpdateRopeUI();
+    if (knotsIndex - 1 >= 0 && knotsIndex - 1 < int(knots.size()) && knots[size_t(knotsIndex - 1)])
+        knots[size_t(knotsIndex - 1)]->SetActive(false);
+    knotsIndex += 1;
+    if (knotRowCount == KnotsPerRowStep - 1) {
+        knotRowCount = 0;
+        if (moveColumnDuringAnimation)
+            if (host::GameObject* column = ColumnObject())
+                if (auto* steps = column->GetComponent<Column>()) steps->MoveDown();
+    } else {
+        knotRowCount += 1;
+    }
+    MoveStartRope();
+}
+
+void KnotsHolder::TransferEnd() {
+    host::GameObject* column = ColumnObject();
+    if (useDefaultQueueCompletion && column && column->transform()->childCount() > 1) {
+        host::GameObject* next = column->transform()->GetChild(1)->gameObject();
+        if (auto* nextHolder = next->GetComponent<KnotsHolder>();
+            nextHolder && nextHolder->hidePanel)
+            engine().Destroy(nextHolder->hidePanel.get());
+    }
+    Log::Info("Rope Start Moved " + gameObject()->name());
+    RollsManager* manager = FindRollsManager();
+    if (Roll* roll = usingRoll.get()) {
+        roll->usingKnotHoldelsCount -= 1;
+        if (roll->usingKnotHoldelsCount == 0) {
+            roll->StopRotating();
+            if (roll->consumedKnotHoldersCount == Roll::HoldersToFill && manager)
+                manager->RemoveRoll(roll);
+        }
+    }
+    if (manager) manager->CheckRolls();
+    if (animationCompleteCallback) {
+        auto callback = std::move(animationCompleteCallback);
+        animationCompleteCallback = nullptr;
+        callback();
+    }
+    // The rope end went with the roll when the transfer began; it is part of this rope.
+    if (ropeEnd) engine().Destroy(ropeEnd.get());
+    if (IsAlive()) engine().Destroy(gameObject());
+}
+
+} // namespace tangle

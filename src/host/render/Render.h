@@ -1,0 +1,72 @@
+// Render state: components that only carry what is to be drawn. The game sets them, tests
+// read them, and the desktop backend draws them. A renderer draws only while its object is
+// active in the hierarchy and the renderer is enabled (visible()).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/Math.h"
+#include "host/objects/Component.h"
+
+namespace host {
+
+class Renderer : public Component {
+  public:
+    bool visible() const { return isActiveAndEnabled(); }
+};
+
+// A solid model of a basic shape, sized in local units before the transform's scale.
+class ModelRenderer : public ComponentOf<ModelRenderer, Renderer> {
+  public:
+    enum class Shape { Box, Cylinder, Sphere, Capsule, Plane, Torus, Cone };
+    Shape shape = Shape::Box;
+    Vec3 size{1, 1, 1};
+    Color color = Color::White();
+    float alpha = 1;
+};
+
+// A flat picture facing the camera, width × height in local units.
+class SpriteRenderer : public ComponentOf<SpriteRenderer, Renderer> {
+  public:
+    Color color = Color::White();
+    float width = 1;
+    float height = 1;
+    std::string sprite;
+};
+
+// A polyline through world-space points, its colour blended from start to end.
+class LineRenderer : public ComponentOf<LineRenderer, Renderer> {
+  public:
+    std::vector<Vec3> points;
+    Color startColor = Color::White();
+    Color endColor = Color::White();
+    Color emissionColor = Color::Black();
+    float width = 0.1f;
+
+    int positionCount() const { return int(points.size()); }
+    void SetPositionCount(int count) { points.resize(size_t(count < 0 ? 0 : count)); }
+    // An index outside 0..positionCount()-1 is ignored with an error logged.
+    void SetPosition(int index, Vec3 p);
+    Vec3 GetPosition(int index) const;
+    void SetPositions(std::vector<Vec3> p) { points = std::move(p); }
+};
+
+// A one-off burst of particles; Play records when it fired.
+class ParticleBurst : public ComponentOf<ParticleBurst, Renderer> {
+  public:
+    Color color = Color::White();
+    int count = 12;
+    float lifetime = 0.5f; // seconds of game time a burst shows
+    int playCount = 0;
+    double lastPlayTime = -1;
+
+    void Play();
+    void Stop() { stopped_ = true; }
+    bool isPlaying() const;
+
+  private:
+    bool stopped_ = true;
+};
+
+} // namespace host

@@ -1,0 +1,69 @@
+#include "host/ui/text/Text.h"
+
+#include <limits>
+
+#include "host/ui/UiSystem.h"
+#include "host/ui/tree/RectTransform.h"
+
+namespace host::ui {
+
+TextSettings Text::settings() const {
+    TextSettings s;
+    s.font = font;
+    s.fontSize = fontSize;
+    s.fontStyle = fontStyle;
+    s.richText = supportRichText;
+    s.lineSpacing = lineSpacing;
+    s.alignment = alignment;
+    s.horizontalOverflow = horizontalOverflow;
+    s.verticalOverflow = verticalOverflow;
+    s.bestFit = resizeTextForBestFit;
+    s.minSize = resizeTextMinSize;
+    s.maxSize = resizeTextMaxSize;
+    return s;
+}
+
+const TextLayout& Text::Cached(Cache& cache, const TextSettings& s, Vec2 size) const {
+    UiSystem& ui = UiSystem::Of(engine());
+    const FontMetrics& metrics = ui.fontMetrics();
+    if (cache.valid && cache.text == text && cache.settings == s && cache.size == size &&
+        cache.metrics == &metrics && cache.generation == ui.metricsGeneration())
+        return cache.layout;
+    cache.text = text;
+    cache.settings = s;
+    cache.size = size;
+    cache.metrics = &metrics;
+    cache.generation = ui.metricsGeneration();
+    cache.valid = true;
+    cache.layout = LayOutText(text, s, size, metrics);
+    return cache.layout;
+}
+
+const TextLayout& Text::layout() const {
+    return Cached(shown_, settings(), rectTransform()->rect().size());
+}
+
+float Text::preferredWidth() const {
+    TextSettings s = settings();
+    s.bestFit = false;
+    s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    constexpr float Unbounded = std::numeric_limits<float>::max();
+    return Cached(unwrapped_, s, {Unbounded, Unbounded}).width;
+}
+
+float Text::preferredHeight() const {
+    TextSettings s = settings();
+    s.bestFit = false;
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    if (s.horizontalOverflow == HorizontalWrapMode::Ellipsis)
+        s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    float width = rectTransform()->rect().width;
+    return Cached(wrapped_, s, {width, std::numeric_limits<float>::max()}).height;
+}
+
+float Text::preferredSize(int axis) const {
+    return axis == 0 ? preferredWidth() : preferredHeight();
+}
+
+} // namespace host::ui

@@ -1,0 +1,42 @@
+// Makes the shipped levels: a board laid out by the difficulty curve, an easy order of taps
+// found on the board alone, knot holders dealt to the columns in that order with a little
+// disorder, then kept only if the solver wins it (and, where the curve asks for planning,
+// the greedy player does not). Each level depends only on the seed and its index.
+#pragma once
+
+#include "levels/generator/DifficultyCurve.h"
+#include "levels/model/LevelFile.h"
+#include "levels/solver/Solver.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tangle::levels {
+
+struct GeneratedLevel {
+    LevelData level;
+    LevelRecipe recipe;
+    unsigned mechanics = 0; // the mechanics the level really uses
+    bool greedyWins = false;
+    long solverStates = 0;
+    std::vector<Position> solution;
+    int attempts = 0;
+};
+
+struct GeneratorOptions {
+    SolveLimits solve{2.0, 60'000};
+    int maxAttempts = 60;
+};
+
+bool GenerateLevel(int index, uint64_t seed, const GeneratorOptions& options, GeneratedLevel& out,
+                   std::string* error);
+
+// Levels first .. first + count - 1 into dir as level_NNN.json, on up to `threads` threads.
+// Reports each finished level through onLevel (called from one thread at a time).
+bool GenerateSet(int first, int count, uint64_t seed, const std::string& dir, int threads,
+                 const GeneratorOptions& options,
+                 const std::function<void(const GeneratedLevel&)>& onLevel, std::string* error);
+
+} // namespace tangle::levels
