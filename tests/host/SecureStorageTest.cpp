@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include "TempDir.h"
-#include "host/Base64.h"
+#include "base/Base64.h"
 #include "host/engine/Engine.h"
 #include "host/store/Prefs.h"
 #include "host/store/SecureStorage.h"
 
 using namespace host;
+using base::Base64Decode;
+using base::Base64Encode;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;

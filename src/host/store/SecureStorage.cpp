@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/Base64.h"
+#include "base/Base64.h"
 #include "host/Log.h"
 #include "host/engine/Engine.h"
 #include "host/objects/UserData.h"
@@ -186,7 +186,7 @@ std::string SecureStorage::Seal(const std::string& plain) const {
         Log::Error("SecureStorage: encryption failed");
         std::abort();
     }
-    return Prefix + Base64Encode(blob);
+    return Prefix + base::Base64Encode(blob);
 }
 
 bool SecureStorage::LooksSealed(const std::string& text) {
@@ -195,7 +195,7 @@ bool SecureStorage::LooksSealed(const std::string& text) {
 
 std::optional<std::string> SecureStorage::Open(const std::string& sealed) const {
     if (!LooksSealed(sealed)) return std::nullopt;
-    auto blob = Base64Decode(std::string_view(sealed).substr(PrefixSize));
+    auto blob = base::Base64Decode(std::string_view(sealed).substr(PrefixSize));
     if (!blob || blob->size() < NonceSize + TagSize) return std::nullopt;
     auto* bytes = reinterpret_cast<unsigned char*>(blob->data());
     size_t cipherSize = blob->size() - NonceSize - TagSize;

@@ -1,9 +1,9 @@
-#include "host/Base64.h"
+#include "base/Base64.h"
 
 #include <array>
 #include <cstdint>
 
-namespace host {
+namespace base {
 
 namespace {
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -71,4 +71,4 @@ std::optional<std::string> Base64Decode(std::string_view text) {
     return out;
 }
 
-} // namespace host
+} // namespace base
