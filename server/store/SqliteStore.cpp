@@ -1,10 +1,18 @@
 #include "server/store/SqliteStore.h"
 
+#include <stdexcept>
 #include <wire/Crypto.h>
+
+#include "base/sqlite/Statement.h"
+#include "base/sqlite/Transaction.h"
 
 namespace tangle::server {
 
 namespace {
+
+using base::sqlite::Connection;
+using base::sqlite::Statement;
+using base::sqlite::Transaction;
 
 const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players (
@@ -87,28 +95,26 @@ const char* kPlayerColumns =
 const char* kOrderColumns = "SELECT order_no, player_id, product_id, status, store_order_id, "
                             "recovered, created_at, updated_at FROM orders";
 
-std::optional<GrantRecord> GrantWhere(SqliteConnection& c, const char* column,
-                                      const std::string& value) {
+std::optional<GrantRecord> GrantWhere(Connection& c, const char* column, const std::string& value) {
     Statement s(c, (std::string("SELECT purchase_token, order_no, player_id, product_id, reward, "
                                 "granted_at FROM grants WHERE ") +
-                    column + " = ?")
-                       .c_str());
+                    column + " = ?"));
     s.Bind(1, value);
     if (!s.Step()) return std::nullopt;
     return ReadGrant(s);
 }
 
-void Migrate(SqliteConnection& c, const std::filesystem::path& file) {
+void Migrate(Connection& c, const std::filesystem::path& file) {
     Statement version(c, "PRAGMA user_version");
     version.Step();
     int64_t current = version.Int(0);
     if (current > kSchemaVersion) {
-        throw StoreError("database " + file.string() + " has schema version " +
-                         std::to_string(current) + ", newer than this server's " +
-                         std::to_string(kSchemaVersion));
+        throw std::runtime_error("database " + file.string() + " has schema version " +
+                                 std::to_string(current) + ", newer than this server's " +
+                                 std::to_string(kSchemaVersion));
     }
     if (current < kSchemaVersion) {
-        Transaction tx(c);
+        Transaction tx(c, Transaction::Immediate);
         c.Exec(kSchema);
         c.Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
         tx.Commit();
@@ -120,7 +126,7 @@ void Migrate(SqliteConnection& c, const std::filesystem::path& file) {
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file,
                                                std::string* error, int connections) {
     auto pool = SqlitePool::Open(
-        file, connections, [&](SqliteConnection& c) { Migrate(c, file); }, error);
+        file, connections, [&](Connection& c) { Migrate(c, file); }, error);
     if (!pool) return nullptr;
     return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(pool)));
 }
@@ -130,10 +136,10 @@ SqliteStore::~SqliteStore() = default;
 PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& displayName,
                                  bool acceptedTerms, int64_t now, bool* isNew) {
     auto db = pool_->Write();
-    Transaction tx(*db);
+    Transaction tx(*db, Transaction::Immediate);
     std::optional<PlayerRecord> found;
     {
-        Statement find(*db, (std::string(kPlayerColumns) + " WHERE subject = ?").c_str());
+        Statement find(*db, std::string(kPlayerColumns) + " WHERE subject = ?");
         find.Bind(1, subject);
         if (find.Step()) found = ReadPlayer(find);
     }
@@ -170,7 +176,7 @@ PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& 
 
 std::vector<PlayerRecord> SqliteStore::Players() {
     auto db = pool_->Read();
-    Statement s(*db, (std::string(kPlayerColumns) + " ORDER BY created_at, rowid").c_str());
+    Statement s(*db, std::string(kPlayerColumns) + " ORDER BY created_at, rowid");
     std::vector<PlayerRecord> out;
     while (s.Step())
         out.push_back(ReadPlayer(s));
@@ -180,7 +186,7 @@ std::vector<PlayerRecord> SqliteStore::Players() {
 void SqliteStore::AddToken(const std::string& tokenHash, const std::string& playerId,
                            int64_t expiresAt, int64_t now) {
     auto db = pool_->Write();
-    Transaction tx(*db);
+    Transaction tx(*db, Transaction::Immediate);
     Statement expired(*db, "DELETE FROM tokens WHERE player_id = ? AND expires_at <= ?");
     expired.Bind(1, playerId).Bind(2, now);
     expired.Run();
@@ -215,7 +221,7 @@ bool SqliteStore::AddOrder(const OrderRecord& o) {
 
 std::optional<OrderRecord> SqliteStore::FindOrder(const std::string& orderNo) {
     auto db = pool_->Read();
-    Statement s(*db, (std::string(kOrderColumns) + " WHERE order_no = ?").c_str());
+    Statement s(*db, std::string(kOrderColumns) + " WHERE order_no = ?");
     s.Bind(1, orderNo);
     if (!s.Step()) return std::nullopt;
     return ReadOrder(s);
@@ -223,7 +229,7 @@ std::optional<OrderRecord> SqliteStore::FindOrder(const std::string& orderNo) {
 
 std::vector<OrderRecord> SqliteStore::Orders() {
     auto db = pool_->Read();
-    Statement s(*db, (std::string(kOrderColumns) + " ORDER BY created_at, rowid").c_str());
+    Statement s(*db, std::string(kOrderColumns) + " ORDER BY created_at, rowid");
     std::vector<OrderRecord> out;
     while (s.Step())
         out.push_back(ReadOrder(s));
@@ -252,7 +258,7 @@ void SqliteStore::MarkOrderPending(const std::string& orderNo, const std::string
 
 GrantResult SqliteStore::Grant(const GrantRecord& g, const std::string& storeOrderId) {
     auto db = pool_->Write();
-    Transaction tx(*db);
+    Transaction tx(*db, Transaction::Immediate);
     if (auto earlier = GrantWhere(*db, "purchase_token", g.purchaseToken)) {
         return GrantResult{GrantStatus::AlreadyGranted, *earlier};
     }
@@ -335,7 +341,7 @@ std::vector<CodeRecord> SqliteStore::Codes() {
 RedeemResult SqliteStore::Redeem(const std::string& code, const std::string& playerId,
                                  int64_t now) {
     auto db = pool_->Write();
-    Transaction tx(*db);
+    Transaction tx(*db, Transaction::Immediate);
     Statement find(*db, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
                         "WHERE code = ?");
     find.Bind(1, code);

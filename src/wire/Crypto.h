@@ -1,11 +1,10 @@
 // Small cryptographic helpers shared by the client and the server: digests as lower-case hex
 // (MD5 signs requests and fingerprints legal documents; SHA-256 for everything that must
-// resist forgery), HMAC-SHA256, base64 in its standard and URL-safe forms, secure random
-// bytes and texts, and a comparison whose time does not depend on where inputs differ.
+// resist forgery), HMAC-SHA256, secure random bytes and texts, and a comparison whose time
+// does not depend on where inputs differ. Base64 lives in base/Base64.h.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,13 +16,6 @@ std::string Sha256Hex(std::string_view data);
 std::string HmacSha256(std::string_view key, std::string_view data); // 32 raw bytes
 std::string HmacSha256Hex(std::string_view key, std::string_view data);
 std::string ToHex(std::string_view bytes);
-
-// Standard alphabet with "=" padding.
-std::string Base64Encode(std::string_view bytes);
-std::optional<std::string> Base64Decode(std::string_view text);
-// URL-safe alphabet ("-", "_"), no padding; decoding refuses padding and other alphabets.
-std::string Base64UrlEncode(std::string_view bytes);
-std::optional<std::string> Base64UrlDecode(std::string_view text);
 
 // From the operating system's secure random source; aborts the process if it fails, as no
 // caller could go on safely without it.

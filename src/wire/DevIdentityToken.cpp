@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Crypto.h"
+#include "base/Base64.h"
 
 namespace Bus {
 
@@ -28,7 +29,7 @@ std::vector<std::string> SplitDots(const std::string& token) {
 }
 
 template <class T> std::optional<T> DecodeSegment(const std::string& segment) {
-    auto text = Crypto::Base64UrlDecode(segment);
+    auto text = base::Base64UrlDecode(segment);
     if (!text) return std::nullopt;
     auto read = ReadJson<T>(*text);
     return read.Failed() ? std::nullopt : read.value;
@@ -45,8 +46,8 @@ std::string DevIdentityToken::Mint(const DevIdentityClaims& claims,
     DevIdentityClaims c = claims;
     if (c.iss.empty()) c.iss = Issuer;
     std::string signingInput =
-        Crypto::Base64UrlEncode(kHeader) + "." + Crypto::Base64UrlEncode(WriteJson(c));
-    return signingInput + "." + Crypto::Base64UrlEncode(Sign(identityKey, signingInput));
+        base::Base64UrlEncode(kHeader) + "." + base::Base64UrlEncode(WriteJson(c));
+    return signingInput + "." + base::Base64UrlEncode(Sign(identityKey, signingInput));
 }
 
 std::optional<DevIdentityClaims> DevIdentityToken::Verify(const std::string& token,
@@ -61,7 +62,7 @@ std::optional<DevIdentityClaims> DevIdentityToken::Verify(const std::string& tok
     if (parts.size() != 3) return fail("not a compact JWS");
     auto header = DecodeSegment<JwsHeader>(parts[0]);
     if (!header || header->alg != "HS256") return fail("token is not signed with HS256");
-    auto signature = Crypto::Base64UrlDecode(parts[2]);
+    auto signature = base::Base64UrlDecode(parts[2]);
     if (!signature ||
         !Crypto::ConstantTimeEquals(*signature, Sign(identityKey, parts[0] + "." + parts[1]))) {
         return fail("signature does not match");

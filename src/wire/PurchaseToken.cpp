@@ -1,12 +1,13 @@
 #include "PurchaseToken.h"
 
 #include "Crypto.h"
+#include "base/Base64.h"
 
 namespace Bus {
 
 std::string PurchaseToken::Issue(const PurchasePayload& payload, const std::string& storeKey) {
-    std::string body = Crypto::Base64UrlEncode(WriteJson(payload));
-    return body + "." + Crypto::Base64UrlEncode(Crypto::HmacSha256(storeKey, body));
+    std::string body = base::Base64UrlEncode(WriteJson(payload));
+    return body + "." + base::Base64UrlEncode(Crypto::HmacSha256(storeKey, body));
 }
 
 std::optional<PurchasePayload>
@@ -20,11 +21,11 @@ PurchaseToken::Verify(const std::string& token, const std::string& storeKey, std
         return fail("purchase token is not two dot-separated parts");
     }
     std::string body = token.substr(0, dot);
-    auto signature = Crypto::Base64UrlDecode(token.substr(dot + 1));
+    auto signature = base::Base64UrlDecode(token.substr(dot + 1));
     if (!signature || !Crypto::ConstantTimeEquals(*signature, Crypto::HmacSha256(storeKey, body))) {
         return fail("purchase token signature does not match");
     }
-    auto text = Crypto::Base64UrlDecode(body);
+    auto text = base::Base64UrlDecode(body);
     if (!text) return fail("purchase token payload is not base64url");
     auto payload = ReadJson<PurchasePayload>(*text);
     if (payload.Failed()) return fail("purchase token payload is unreadable: " + payload.error);

@@ -17,32 +17,6 @@ TEST(Crypto, DigestsMatchKnownVectors) {
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
 }
 
-TEST(Crypto, Base64BothAlphabetsRoundTrip) {
-    struct Case {
-        std::string bytes, standard, url;
-    };
-    const Case cases[] = {
-        {"", "", ""},
-        {"f", "Zg==", "Zg"},
-        {"fo", "Zm8=", "Zm8"},
-        {"foo", "Zm9v", "Zm9v"},
-        {"\xfb\xff\xfe", "+//+", "-__-"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Crypto::Base64Encode(c.bytes), c.standard);
-        EXPECT_EQ(Crypto::Base64UrlEncode(c.bytes), c.url);
-        EXPECT_EQ(Crypto::Base64Decode(c.standard), c.bytes);
-        EXPECT_EQ(Crypto::Base64UrlDecode(c.url), c.bytes);
-    }
-}
-
-TEST(Crypto, Base64RefusesMalformedText) {
-    for (const char* bad : {"Zg=", "Z===", "Zh==", "Zm9", "-__-", "Zm9v!"})
-        EXPECT_FALSE(Crypto::Base64Decode(bad)) << bad;
-    for (const char* bad : {"Zg==", "Z", "+//+", "Zh"})
-        EXPECT_FALSE(Crypto::Base64UrlDecode(bad)) << bad;
-}
-
 TEST(Crypto, RandomTextsHaveTheirLengthAndDiffer) {
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {

@@ -3,14 +3,11 @@
 #include <sys/stat.h>
 
 #include "TempDir.h"
-#include "base/Base64.h"
 #include "host/engine/Engine.h"
 #include "host/store/Prefs.h"
 #include "host/store/SecureStorage.h"
 
 using namespace host;
-using base::Base64Decode;
-using base::Base64Encode;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -134,27 +131,4 @@ TEST(SecureStorage, EachEngineHasItsCurrentStorage) {
     SecureStorage::Use(engine, std::move(other));
     EXPECT_EQ(&SecureStorage::Current(), raw);
     EXPECT_EQ(SecureStorage::Current().Open(sealed), std::nullopt);
-}
-
-TEST(Base64, EncodesAndDecodesTheStandardVectors) {
-    const std::pair<const char*, const char*> vectors[] = {{"", ""},
-                                                           {"f", "Zg=="},
-                                                           {"fo", "Zm8="},
-                                                           {"foo", "Zm9v"},
-                                                           {"foob", "Zm9vYg=="},
-                                                           {"fooba", "Zm9vYmE="},
-                                                           {"foobar", "Zm9vYmFy"}};
-    for (auto [plain, encoded] : vectors) {
-        EXPECT_EQ(Base64Encode(plain), encoded);
-        EXPECT_EQ(Base64Decode(encoded), plain);
-    }
-    std::string all;
-    for (int i = 0; i < 256; ++i)
-        all += char(i);
-    EXPECT_EQ(Base64Decode(Base64Encode(all)), all);
-}
-
-TEST(Base64, RejectsNonCanonicalText) {
-    for (const char* text : {"Zg", "Zg=", "Zh==", "Zm9=", "Z===", "Zm9v!A==", "=Zm9", "Zg==Zg=="})
-        EXPECT_EQ(Base64Decode(text), std::nullopt) << text;
 }

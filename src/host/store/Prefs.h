@@ -16,7 +16,9 @@
 #include <unordered_map>
 #include <variant>
 
-struct sqlite3;
+namespace base::sqlite {
+class Connection;
+}
 
 namespace host {
 
@@ -60,7 +62,8 @@ class PreferenceStore {
     using Value = std::variant<int, float, std::string>;
     PreferenceStore() = default;
     bool Load(std::string* error);
-    bool Write(const std::string& key, const Value* value); // nullptr deletes
+    void WriteRow(const std::string& key, const Value* value); // nullptr deletes; throws
+    bool Write(const std::string& key, const Value* value);    // logs a failure
     void Put(const std::string& key, Value value);
     const Value* Lookup(const std::string& key) const;
 
@@ -69,7 +72,7 @@ class PreferenceStore {
     std::set<std::string> pending_; // keys whose last write did not reach the file
     bool pendingDeleteAll_ = false;
     std::filesystem::path file_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<base::sqlite::Connection> db_; // null for an in-memory store
 };
 
 // The current engine's store, through static calls.
