@@ -28,14 +28,59 @@ TEST(ConfigCtrl, LooksUpKeysAndReturnsUnknownOnesUnchanged) {
         EXPECT_EQ(ConfigCtrl::GetStringByKey(c.key), c.expected) << c.key;
 }
 
-TEST(ConfigCtrl, TableHoldsFortyOneTrimmedTextsExceptTheRedeemPrefix) {
-    const auto& table = ConfigCtrl::TextMap();
-    EXPECT_EQ(table.size(), 41u);
-    for (const auto& [key, text] : table) {
+TEST(ConfigCtrl, EveryKeyCallersNameHasATrimmedTextOfItsOwn) {
+    using K = CustomLanguageKey;
+    const char* keys[] = {
+        K::LoadingTitle,
+        K::LoadingDefaultStatus,
+        K::LoadingStatusInitializing,
+        K::LoadingStatusPreparingLogin,
+        K::LoadingStatusCheckingGoogle,
+        K::LoadingStatusFetchingLegal,
+        K::LoadingStatusVerifyingLogin,
+        K::LoadingStatusPreparingServices,
+        K::LoadingStatusSyncingAccount,
+        K::LoadingStatusFinalizing,
+        K::LoadingStatusEnteringGame,
+        K::LoadingErrorMessage,
+        K::LoadingErrorTip,
+        K::LoadingRetryButton,
+        K::LoadingQuitButton,
+        K::GoogleLoginTitle,
+        K::GoogleLoginDescription,
+        K::GoogleLoginButton,
+        K::GoogleLoginAgreementPrefix,
+        K::GoogleLoginAgreementConnector,
+        K::GoogleLoginTermsTitle,
+        K::GoogleLoginPrivacyTitle,
+        K::GoogleLoginTapToClose,
+        K::GoogleLoginAgreementRequired,
+        K::GoogleLoginStatusPrompt,
+        K::GoogleLoginStatusOpening,
+        K::GoogleLoginStatusCanceled,
+        K::GoogleLoginStatusFailed,
+        K::GoogleLoginStatusSuccess,
+        K::GoogleLoginLegalFailed,
+        K::PaymentProcessing,
+        K::PaymentCanceled,
+        K::PurchaseStartFailed,
+        K::PaymentPending,
+        K::PaymentConfirming,
+        K::PaymentTimeout,
+        K::GiftCodeEmpty,
+        K::GiftCodeFailedRetry,
+        K::GiftCodeInvalidReward,
+        K::GiftCodeRewardsReceived,
+        K::GiftCodeSuccessPrefix,
+    };
+    for (const char* key : keys) {
+        std::string text = ConfigCtrl::GetStringByKey(key);
         ASSERT_FALSE(text.empty()) << key;
+        EXPECT_NE(text, key) << "no text: the lookup fell back to the key";
+        // Only the redeem prefix ends in the space that parts it from the reward.
         bool trimmed = !std::isspace(static_cast<unsigned char>(text.front())) &&
                        !std::isspace(static_cast<unsigned char>(text.back()));
-        EXPECT_EQ(trimmed, key != CustomLanguageKey::GiftCodeSuccessPrefix) << key;
+        EXPECT_EQ(trimmed, std::string(key) != K::GiftCodeSuccessPrefix) << key;
         EXPECT_EQ(text.find("\xE2\x80\xA6"), std::string::npos) << "ellipses are three dots";
     }
 }

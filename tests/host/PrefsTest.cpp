@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,10 +146,70 @@ TEST(PreferenceStore, CreatesItsFolderAndAnOwnerOnlyFile) {
     EXPECT_EQ(store->File(), file);
 }
 
-TEST(PreferenceStore, EverySetIsOnDiskWhenItReturnsEvenIfTheProcessIsKilled) {
+TEST(PreferenceStore, EachWriteSurvivesAKillTheMomentItReturns) {
+    // The child's last act is the write; SIGKILL follows at once, so nothing the store might
+    // have put off (a later flush, a destructor, Save) ever runs. The process dies, the machine
+    // does not: this proves each write reaches the file before it returns, not that the disk
+    // has synced it.
+    struct Case {
+        const char* name;
+        std::function<void(PreferenceStore&)> write;
+        std::function<void(const PreferenceStore&)> check;
+    };
+    const std::string token("v1:abc\0def", 10);
+    const Case cases[] = {
+        {"int", [](auto& s) { s.SetInt("CoinsAmount", 250); },
+         [](auto& s) { EXPECT_EQ(s.GetInt("CoinsAmount"), 250); }},
+        {"float", [](auto& s) { s.SetFloat("Volume", 0.25f); },
+         [](auto& s) { EXPECT_EQ(s.GetFloat("Volume"), 0.25f); }},
+        {"string", [&](auto& s) { s.SetString("auth_token", token); },
+         [&](auto& s) { EXPECT_EQ(s.GetString("auth_token"), token); }},
+        {"another type", [](auto& s) { s.SetString("Level", "text now"); },
+         [](auto& s) {
+             EXPECT_EQ(s.GetInt("Level", -1), -1);
+             EXPECT_EQ(s.GetString("Level"), "text now");
+         }},
+        {"delete", [](auto& s) { s.DeleteKey("Level"); },
+         [](auto& s) {
+             EXPECT_FALSE(s.HasKey("Level"));
+             EXPECT_EQ(s.GetString("Name"), "kept");
+         }},
+        {"delete all", [](auto& s) { s.DeleteAll(); },
+         [](auto& s) {
+             EXPECT_FALSE(s.HasKey("Level"));
+             EXPECT_FALSE(s.HasKey("Name"));
+         }},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = dir / (std::string(c.name) + ".db");
+        {
+            auto store = Open(file);
+            store->SetInt("Level", 3);
+            store->SetString("Name", "kept");
+        }
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto store = PreferenceStore::OpenFile(file, nullptr);
+            if (!store) _exit(2);
+            c.write(*store);
+            kill(getpid(), SIGKILL);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        c.check(*Open(file));
+    }
+}
+
+TEST(PreferenceStore, AKillWhileWritingLosesNoWriteThatReturned) {
     TempDir dir;
     auto file = dir / "prefs.db";
-    // The child reports after each write returns; the parent kills it mid-stream.
+    // The child reports after each write returns; the parent kills it mid-stream, most likely
+    // inside a write, and the file must still open with every reported write in it.
     std::string last = RunChildAndKill(
         [&](auto report) {
             auto store = PreferenceStore::OpenFile(file, nullptr);
