@@ -1,6 +1,6 @@
 // The preference store: integers, floats and strings by key, with delete one, delete all
 // and an explicit flush. Either in memory (tests, or an engine given no file) or durable in
-// one SQLite file (WAL): every Set is committed to disk before it returns, so a process that
+// one SQLite file (WAL): every Set is committed to the file before it returns, so a process that
 // dies right after a write loses nothing, and a write is one transaction, so the file is never
 // left half-written. Reads come from an in-memory copy and are visible at once.
 //
