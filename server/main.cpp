@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cli/CommandLine.h"
 #include "server/Server.h"
 #include "server/admin/AdminCommands.h"
 #include "server/store/SqliteStore.h"
@@ -12,71 +13,39 @@ using namespace tangle::server;
 
 namespace {
 
-const char* kUsage =
-    "Usage: tangle-server [--listen HOST:PORT] [--db FILE] --settings FILE\n"
-    "       tangle-server [--db FILE] COMMAND ...\n"
-    "\n"
-    "Serves the Tangle game API (sign-in, legal documents, recharge orders, cloud saves,\n"
-    "gift codes) over HTTP, with every request signed by the app and, where a player is\n"
-    "needed, a bearer token issued at sign-in.\n"
-    "\n"
-    "Options:\n"
-    "  --listen HOST:PORT    address to serve on (default 127.0.0.1:8787); port 0 picks a\n"
-    "                        free port. The port is printed on the first line of output.\n"
-    "  --db FILE             SQLite database, created and migrated on start\n"
-    "                        (default tangle-server.db)\n"
-    "  --settings FILE       JSON object with app_id, app_secret, identity_key, store_key,\n"
-    "                        web_client_id and token_lifetime_seconds (all required; there\n"
-    "                        are no built-in secrets), and optionally\n"
-    "                        timestamp_window_seconds (default 300), products_file,\n"
-    "                        legal_dir (default: the shipped assets/server files), threads\n"
-    "  --help                show this text\n"
-    "\n"
-    "Commands (on the database given by --db):\n";
-
 struct Options {
     std::string listen = "127.0.0.1:8787";
     std::string db = "tangle-server.db";
     std::string settings;
-    bool help = false;
-    std::vector<std::string> rest; // admin command words and their own options
+    std::vector<std::string> command; // an admin command: its words and its own options
 };
 
-bool ParseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) {
-                std::cerr << "tangle-server: " << arg << " needs a value\n";
-                return false;
-            }
-            into = argv[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--listen") {
-            if (!value(o.listen)) return false;
-        } else if (arg == "--db") {
-            if (!value(o.db)) return false;
-        } else if (arg == "--settings") {
-            if (!value(o.settings)) return false;
-        } else {
-            o.rest.push_back(arg);
-        }
-    }
-    return true;
+base::cli::CommandLine ServerCommandLine(Options& o) {
+    base::cli::CommandLine line(
+        "tangle-server",
+        "Serves the Tangle game API (sign-in, legal documents, recharge orders, cloud saves, gift "
+        "codes) over HTTP, with every request signed by the app and, where a player is needed, a "
+        "bearer token issued at sign-in. Given a COMMAND, runs that admin command on the "
+        "database instead.");
+    base::cli::OptionSet& set = line.Options();
+    set.Text("--listen", "HOST:PORT", o.listen,
+             "address to serve on; port 0 picks a free port. The port is printed on the first "
+             "line of output.");
+    set.Text("--db", "FILE", o.db, "SQLite database, created and migrated on start");
+    set.Text("--settings", "FILE", o.settings,
+             "needed to serve: a JSON object with app_id, app_secret, identity_key, store_key, "
+             "web_client_id and token_lifetime_seconds (all required; there are no built-in "
+             "secrets), and optionally timestamp_window_seconds (default 300), products_file, "
+             "legal_dir (default: the shipped assets/server files), threads");
+    set.Rest("COMMAND", o.command, "an admin command, below");
+    line.SetEpilogue(std::string("Commands (on the database given by --db):\n") + AdminUsage);
+    return line;
 }
 
 int Serve(const Options& o) {
-    if (!o.rest.empty()) {
-        std::cerr << "tangle-server: unknown argument " << o.rest[0] << "\n"
-                  << kUsage << AdminUsage;
-        return 2;
-    }
     if (o.settings.empty()) {
         std::cerr << "tangle-server: --settings FILE is required (there are no built-in secrets)\n";
-        return 2;
+        return base::cli::ExitUsage;
     }
     std::string error;
     auto settings = Settings::LoadFile(o.settings, &error);
@@ -109,20 +78,18 @@ int Serve(const Options& o) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, options)) return 2;
-    if (options.help) {
-        std::cout << kUsage << AdminUsage;
-        return 0;
+    base::cli::CommandLine line = ServerCommandLine(options);
+    base::cli::ParsedLine parsed;
+    if (auto exit = line.ParseMain(argc, argv, parsed, std::cout, std::cerr)) return *exit;
+    if (options.command.empty()) return Serve(options);
+    if (!IsAdminCommand(options.command))
+        return line.Refuse(std::cerr, "unknown command '" + options.command[0] + "'");
+    std::string error;
+    auto store = SqliteStore::Open(options.db, &error);
+    if (!store) {
+        std::cerr << "tangle-server: " << error << "\n";
+        return 1;
     }
-    if (IsAdminCommand(options.rest)) {
-        std::string error;
-        auto store = SqliteStore::Open(options.db, &error);
-        if (!store) {
-            std::cerr << "tangle-server: " << error << "\n";
-            return 1;
-        }
-        Settings clock;
-        return RunAdminCommand(options.rest, *store, clock.Now(), std::cout, std::cerr);
-    }
-    return Serve(options);
+    Settings clock;
+    return RunAdminCommand(options.command, *store, clock.Now(), std::cout, std::cerr);
 }

@@ -124,9 +124,13 @@ TEST(TangleSim, BadInputExitsWithStatusTwoAndAMessage) {
         {Level("empty"), "is not a level file that parses"},
         {Level("quick_win") + " --taps '2,0'", "tap 2,0 is outside the 2 x 2 board"},
         {Level("quick_win") + " --taps '0,-1'", "outside"},
-        {Level("quick_win") + " --taps 'a,b'", "bad tap"},
-        {"--frobnicate", "unknown option \"--frobnicate\""},
-        {"--level-index 99999", "there is no shipped level 99999"},
+        {Level("quick_win") + " --taps 'a,b'", "--taps: expected taps as x,y with whole numbers"},
+        {"--frobnicate", "unknown option '--frobnicate'"},
+        {"--level-index 5000", "there is no shipped level 5000"},
+        {"--level-index 1000000000",
+         "--level-index: expected a whole number from 0 to 9999, got '1000000000'"},
+        {Level("quick_win") + " --level-index 1000000000", "expected a whole number from 0 to"},
+        {"--coins -5", "--coins: expected a whole number from 0 to"},
         {"--tool hammer@1", "unknown tool"},
         {"--items gold=3", "unknown item"},
         {Level("quick_win") + " --tool shuffle@3 --taps '0,1'",
@@ -152,7 +156,7 @@ TEST(TangleSim, HelpDescribesTheOptions) {
 TEST(SimOptions, ParsesEveryOption) {
     auto parsed =
         ParseSimOptions({"--level", "a.json", "--level-index", "4", "--taps", " 0,1  2,3 ",
-                         "--coins", "-5", "--items", "shuffle=2,force_collect=1", "--tool",
+                         "--coins", "5", "--items", "shuffle=2,force_collect=1", "--tool",
                          "shuffle@2", "--tool", "force_collect@1", "--revive"});
     ASSERT_EQ(parsed.error, "");
     const auto& o = parsed.options;
@@ -161,7 +165,7 @@ TEST(SimOptions, ParsesEveryOption) {
     ASSERT_EQ(o.taps.size(), 2u);
     EXPECT_EQ(o.taps[1].x, 2);
     EXPECT_EQ(o.taps[1].y, 3);
-    EXPECT_EQ(*o.coins, -5);
+    EXPECT_EQ(*o.coins, 5);
     EXPECT_EQ(o.shuffleItems, 2);
     EXPECT_EQ(o.forceCollectItems, 1);
     ASSERT_EQ(o.tools.size(), 2u);
@@ -179,6 +183,9 @@ TEST(SimOptions, RejectsMalformedValues) {
                                                            {"--items", "shuffle=-1"},
                                                            {"--tool", "shuffle"},
                                                            {"--tool", "shuffle@0"},
-                                                           {"--coins", "many"}})
+                                                           {"--coins", "many"},
+                                                           {"--coins", "-5"},
+                                                           {"--level-index", "1000000000"},
+                                                           {"--items", "shuffle=100000"}})
         EXPECT_NE(ParseSimOptions(args).error, "") << args[0] << " " << args[1];
 }

@@ -1,4 +1,5 @@
 // tangle-levels: solve, generate, render and check level files.
+#include "base/cli/CommandLine.h"
 #include "levels/check/Checker.h"
 #include "levels/generator/Generator.h"
 #include "levels/model/LevelFile.h"
@@ -10,16 +11,13 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <map>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace tangle::levels;
@@ -27,67 +25,76 @@ using namespace tangle::levels;
 namespace {
 
 constexpr int ExitBroken = 1;
-constexpr int ExitBadInput = 2;
+constexpr int ExitBadInput = base::cli::ExitUsage;
+// Level numbers beyond this have no use; a bound keeps a mistyped index from passing.
+constexpr int MaxLevelIndex = 9999;
+constexpr int MaxThreads = 256;
+constexpr double MaxSeconds = 24 * 3600;
 
-const char* Usage = R"(Usage: tangle-levels COMMAND [OPTIONS]
-
-  solve FILE|DIR [--level-index N] [--time-limit S]
-        Decide whether each level can be won without tools and print a winning tap
-        sequence ("x,y x,y ..."). A single file is played as level index N (default 0);
-        the files of a folder as their position in it (sorted by name).
-  generate --count N --seed S --out DIR [--first K] [--threads T]
-        Make levels K .. K+N-1 (default K = 0) as DIR/level_NNN.json. The same seed
-        always makes the same levels.
-  render FILE --out FILE.png [--level-index N]
-        Draw a level: columns, containers and board.
-  check DIR [--time-limit S] [--threads T] [--chart FILE.png]
-        Parse, validate and solve every level of a set and print a summary table;
-        --chart also draws the set's difficulty curve. Exits 1 when a level is broken.
-  --help
-        This text.
-
-Exit status: 0 on success, 1 when a level is not winnable or broken, 2 on a bad level file
-or bad arguments.
-)";
-
+// Every command's arguments; each command reads its own.
 struct Args {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
+    std::vector<std::string> targets; // the FILE or DIR named
+    int levelIndex = 0;
+    SolveLimits limits;
+    int count = 0, first = 0, threads = 1;
+    long long seed = 0;
+    std::string out;
+    std::optional<std::string> chart;
 };
 
-// Splits "--name value" pairs from positional arguments; names must be known.
-bool ParseArgs(int argc, char** argv, int from, const std::vector<std::string>& known, Args& out,
-               std::string* error) {
-    for (int i = from; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--", 0) != 0) {
-            out.positional.push_back(a);
-            continue;
-        }
-        std::string name = a.substr(2);
-        if (std::find(known.begin(), known.end(), name) == known.end()) {
-            *error = "unknown option " + a;
-            return false;
-        }
-        if (i + 1 >= argc) {
-            *error = "option " + a + " needs a value";
-            return false;
-        }
-        out.options[name] = argv[++i];
-    }
-    return true;
+void TimeLimit(base::cli::OptionSet& set, Args& a) {
+    set.Number("--time-limit", "S", a.limits.seconds, 0.001, MaxSeconds,
+               "seconds the solver may take per level");
 }
 
-std::optional<long long> Number(const Args& args, const std::string& name, std::string* error) {
-    auto it = args.options.find(name);
-    if (it == args.options.end()) return std::nullopt;
-    char* end = nullptr;
-    long long v = std::strtoll(it->second.c_str(), &end, 10);
-    if (it->second.empty() || *end != '\0') {
-        *error = "--" + name + " expects a whole number, got \"" + it->second + "\"";
-        return std::nullopt;
-    }
-    return v;
+void Threads(base::cli::OptionSet& set, Args& a) {
+    set.Number("--threads", "T", a.threads, 1, MaxThreads, "levels worked on at once");
+}
+
+base::cli::CommandLine LevelsCommandLine(Args& a) {
+    base::cli::CommandLine line("tangle-levels", "Solves, generates, renders and checks level "
+                                                 "files.");
+    base::cli::OptionSet& solve = line.Command(
+        "solve", "Decide whether each level can be won without tools and print a winning tap "
+                 "sequence (\"x,y x,y ...\").");
+    solve.Positional("FILE|DIR", a.targets, 1, 1,
+                     "a level file, or a folder whose files are played as their position in it "
+                     "(sorted by name)");
+    solve.Number("--level-index", "N", a.levelIndex, 0, MaxLevelIndex,
+                 "the level index a single file is played as");
+    TimeLimit(solve, a);
+
+    base::cli::OptionSet& generate = line.Command(
+        "generate", "Make levels K .. K+N-1 as DIR/level_NNN.json. The same seed always makes "
+                    "the same levels.");
+    generate.Number("--count", "N", a.count, 1, MaxLevelIndex + 1, "how many levels to make")
+        .Required();
+    generate
+        .Number("--seed", "S", a.seed, 0LL, std::numeric_limits<long long>::max(),
+                "the seed of the set")
+        .Required();
+    generate.Text("--out", "DIR", a.out, "the folder to write them to").Required();
+    generate.Number("--first", "K", a.first, 0, MaxLevelIndex, "the index of the first level");
+    Threads(generate, a);
+
+    base::cli::OptionSet& render =
+        line.Command("render", "Draw a level: columns, containers and board.");
+    render.Positional("FILE", a.targets, 1, 1, "the level file");
+    render.Text("--out", "FILE.png", a.out, "the picture to write").Required();
+    render.Number("--level-index", "N", a.levelIndex, 0, MaxLevelIndex,
+                  "the level index the file is drawn as");
+
+    base::cli::OptionSet& check = line.Command(
+        "check", "Parse, validate and solve every level of a set and print a summary table. "
+                 "Exits 1 when a level is broken.");
+    check.Positional("DIR", a.targets, 1, 1, "the folder of level files");
+    TimeLimit(check, a);
+    Threads(check, a);
+    check.Text("--chart", "FILE.png", a.chart, "also draw the set's difficulty curve");
+
+    line.SetEpilogue("Exit status: 0 on success, 1 when a level is not winnable or broken, 2 on a "
+                     "bad\nlevel file or bad arguments.\n");
+    return line;
 }
 
 int Fail(const std::string& message) {
@@ -95,42 +102,9 @@ int Fail(const std::string& message) {
     return ExitBadInput;
 }
 
-// Reads --name as a whole number; returns false with *error set when it is malformed.
-bool ReadNumber(const Args& args, const std::string& name, long long& out, std::string* error) {
-    std::string why;
-    std::optional<long long> v = Number(args, name, &why);
-    if (!why.empty()) {
-        *error = why;
-        return false;
-    }
-    if (v) out = *v;
-    return true;
-}
-
-bool ReadSeconds(const Args& args, double& out, std::string* error) {
-    auto it = args.options.find("time-limit");
-    if (it == args.options.end()) return true;
-    char* end = nullptr;
-    out = std::strtod(it->second.c_str(), &end);
-    if (it->second.empty() || *end != '\0' || out <= 0) {
-        *error = "--time-limit expects a positive number of seconds, got \"" + it->second + "\"";
-        return false;
-    }
-    return true;
-}
-
-int Solve(int argc, char** argv) {
-    Args args;
+int SolveCommand(const Args& args) {
+    const std::string& target = args.targets[0];
     std::string error;
-    if (!ParseArgs(argc, argv, 2, {"level-index", "time-limit"}, args, &error)) return Fail(error);
-    if (args.positional.size() != 1) return Fail("solve needs one FILE or DIR");
-    long long index = 0;
-    SolveLimits limits;
-    if (!ReadNumber(args, "level-index", index, &error) ||
-        !ReadSeconds(args, limits.seconds, &error))
-        return Fail(error);
-
-    const std::string target = args.positional[0];
     std::vector<std::pair<std::string, int>> levels;
     if (std::filesystem::is_directory(target)) {
         std::vector<std::string> files = ListLevelFiles(target, &error);
@@ -138,7 +112,7 @@ int Solve(int argc, char** argv) {
         for (size_t i = 0; i < files.size(); ++i)
             levels.push_back({files[i], static_cast<int>(i)});
     } else {
-        levels.push_back({target, static_cast<int>(index)});
+        levels.push_back({target, args.levelIndex});
     }
 
     int status = 0;
@@ -153,7 +127,7 @@ int Solve(int argc, char** argv) {
             std::cerr << "tangle-levels: warning: " << file << ": " << fault << "\n";
         ModelOptions model;
         model.containers = ContainerCount(levelIndex);
-        SolveResult r = Solve(level, model, limits);
+        SolveResult r = Solve(level, model, args.limits);
         std::printf("%s (level index %d, %d containers): %s", file.c_str(), levelIndex,
                     model.containers, VerdictName(r.verdict));
         if (r.verdict == Verdict::Winnable)
@@ -166,20 +140,7 @@ int Solve(int argc, char** argv) {
     return status;
 }
 
-int Generate(int argc, char** argv) {
-    Args args;
-    std::string error;
-    if (!ParseArgs(argc, argv, 2, {"count", "seed", "out", "first", "threads"}, args, &error))
-        return Fail(error);
-    if (!args.positional.empty()) return Fail("generate takes no file names");
-    long long count = -1, seed = -1, first = 0, threads = 1;
-    if (!ReadNumber(args, "count", count, &error) || !ReadNumber(args, "seed", seed, &error) ||
-        !ReadNumber(args, "first", first, &error) || !ReadNumber(args, "threads", threads, &error))
-        return Fail(error);
-    if (count < 1 || seed < 0 || !args.options.count("out"))
-        return Fail("generate needs --count N (at least 1), --seed S (0 or more) and --out DIR");
-    if (first < 0 || threads < 1) return Fail("--first must be 0 or more and --threads 1 or more");
-
+int GenerateCommand(const Args& args) {
     std::mutex lock;
     int done = 0, greedyLosses = 0;
     bool bar = isatty(STDERR_FILENO);
@@ -187,61 +148,47 @@ int Generate(int argc, char** argv) {
         std::lock_guard<std::mutex> guard(lock);
         ++done;
         greedyLosses += !g.greedyWins;
-        if (bar) std::fprintf(stderr, "\rgenerated %d/%lld", done, count);
+        if (bar) std::fprintf(stderr, "\rgenerated %d/%d", done, args.count);
     };
     GeneratorOptions options;
-    bool ok =
-        GenerateSet(static_cast<int>(first), static_cast<int>(count), static_cast<uint64_t>(seed),
-                    args.options["out"], static_cast<int>(threads), options, onLevel, &error);
+    std::string error;
+    bool ok = GenerateSet(args.first, args.count, static_cast<uint64_t>(args.seed), args.out,
+                          args.threads, options, onLevel, &error);
     if (bar) std::fprintf(stderr, "\n");
     if (!ok) {
         std::cerr << "tangle-levels: " << error << "\n";
         return ExitBroken;
     }
     std::printf("generated %d levels into %s (seed %lld); the greedy player loses %d\n", done,
-                args.options["out"].c_str(), seed, greedyLosses);
+                args.out.c_str(), args.seed, greedyLosses);
     return 0;
 }
 
-int Render(int argc, char** argv) {
-    Args args;
+int RenderCommand(const Args& args) {
     std::string error;
-    if (!ParseArgs(argc, argv, 2, {"out", "level-index"}, args, &error)) return Fail(error);
-    if (args.positional.size() != 1 || !args.options.count("out"))
-        return Fail("render needs FILE and --out FILE.png");
-    long long index = 0;
-    if (!ReadNumber(args, "level-index", index, &error)) return Fail(error);
     LevelData level;
-    if (!LoadLevelFile(args.positional[0], level, &error)) return Fail(error);
+    if (!LoadLevelFile(args.targets[0], level, &error)) return Fail(error);
     PreviewOptions options;
-    options.levelIndex = static_cast<int>(index);
-    if (!RenderPreview(level, options).SavePng(args.options["out"], &error)) {
+    options.levelIndex = args.levelIndex;
+    if (!RenderPreview(level, options).SavePng(args.out, &error)) {
         std::cerr << "tangle-levels: " << error << "\n";
         return ExitBroken;
     }
     return 0;
 }
 
-int Check(int argc, char** argv) {
-    Args args;
-    std::string error;
-    if (!ParseArgs(argc, argv, 2, {"time-limit", "threads", "chart"}, args, &error))
-        return Fail(error);
-    if (args.positional.size() != 1) return Fail("check needs one DIR");
+int CheckCommand(const Args& args) {
     CheckOptions options;
-    long long threads = 1;
-    if (!ReadSeconds(args, options.limits.seconds, &error) ||
-        !ReadNumber(args, "threads", threads, &error))
-        return Fail(error);
-    options.threads = static_cast<int>(std::max(1LL, threads));
-    std::vector<std::string> files = ListLevelFiles(args.positional[0], &error);
+    options.limits = args.limits;
+    options.threads = args.threads;
+    std::string error;
+    std::vector<std::string> files = ListLevelFiles(args.targets[0], &error);
     if (!error.empty()) return Fail(error);
-    if (files.empty()) return Fail(args.positional[0] + ": no .json level files");
+    if (files.empty()) return Fail(args.targets[0] + ": no .json level files");
     std::vector<LevelReport> reports =
         CheckLevels(files, options, isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     PrintSummary(reports, std::cout);
-    if (args.options.count("chart") &&
-        !RenderCurveChart(reports).SavePng(args.options["chart"], &error)) {
+    if (args.chart && !RenderCurveChart(reports).SavePng(*args.chart, &error)) {
         std::cerr << "tangle-levels: " << error << "\n";
         return ExitBroken;
     }
@@ -256,17 +203,12 @@ int Check(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "solve") return Solve(argc, argv);
-    if (cmd == "generate") return Generate(argc, argv);
-    if (cmd == "render") return Render(argc, argv);
-    if (cmd == "check") return Check(argc, argv);
-    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-        std::cout << Usage;
-        return 0;
-    }
-    std::cerr << (cmd.empty() ? "tangle-levels: missing command\n"
-                              : "tangle-levels: unknown command '" + cmd + "'\n")
-              << Usage;
-    return ExitBadInput;
+    Args args;
+    base::cli::CommandLine line = LevelsCommandLine(args);
+    base::cli::ParsedLine parsed;
+    if (auto exit = line.ParseMain(argc, argv, parsed, std::cout, std::cerr)) return *exit;
+    if (parsed.command == "solve") return SolveCommand(args);
+    if (parsed.command == "generate") return GenerateCommand(args);
+    if (parsed.command == "render") return RenderCommand(args);
+    return CheckCommand(args);
 }

@@ -23,7 +23,7 @@ namespace tangle::desktop {
 
 namespace {
 
-constexpr int ExitBadInput = 2;
+constexpr int ExitBadInput = base::cli::ExitUsage;
 
 // When the process started: now, less its age from the kernel (so loading counts too).
 std::chrono::steady_clock::time_point ProcessStart() {
@@ -105,14 +105,10 @@ int Shot(const DesktopOptions& o) {
 int main(int argc, char** argv) {
     using namespace tangle::desktop;
     auto launch = ProcessStart();
-    DesktopParse parsed = ParseDesktopOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.options.help) {
-        std::cout << DesktopUsage();
-        return 0;
-    }
-    if (!parsed.error.empty()) {
-        std::cerr << "tangle-game: " << parsed.error << "\n\n" << DesktopUsage();
-        return ExitBadInput;
-    }
-    return parsed.options.command == "play" ? Play(parsed.options, launch) : Shot(parsed.options);
+    DesktopOptions options;
+    base::cli::CommandLine line = DesktopCommandLine(options);
+    base::cli::ParsedLine parsed;
+    if (auto exit = line.ParseMain(argc, argv, parsed, std::cout, std::cerr)) return *exit;
+    options.command = parsed.command;
+    return parsed.command == "play" ? Play(options, launch) : Shot(options);
 }

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace tangle::desktop {
+#include "app/CellTap.h"
+#include "base/cli/CommandLine.h"
 
-struct CellTap {
-    int x = 0, y = 0;
-};
+namespace tangle::desktop {
 
 struct DesktopOptions {
     std::string command; // "play" or "shot"
@@ -32,9 +31,8 @@ struct DesktopParse {
     std::string error;
 };
 
+// The declared command line, reading into `into` (which must outlive it).
+base::cli::CommandLine DesktopCommandLine(DesktopOptions& into);
 DesktopParse ParseDesktopOptions(const std::vector<std::string>& args);
-std::string DesktopUsage();
-// "x,y x,y …" into taps; false with a message when a pair does not read.
-bool ParseTaps(const std::string& text, std::vector<CellTap>& taps, std::string& error);
 
 } // namespace tangle::desktop

@@ -2,15 +2,12 @@
 
 #include <SDL.h>
 
-#include <fstream>
-#include <sstream>
-
 #include <stb/stb_image_write.h>
 
 #include "app/GameplayScene.h"
+#include "app/LevelChoice.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
-#include "game/board/level/LevelData.h"
 #include "game/flow/GameManager.h"
 #include "host/draw/UiDraw.h"
 #include "host/engine/Engine.h"
@@ -24,14 +21,6 @@ namespace tangle::desktop {
 namespace {
 
 constexpr float Step = 1.f / 60.f;
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 } // namespace
 
@@ -53,23 +42,14 @@ std::filesystem::path DefaultAssetRoot() {
 
 bool HeadlessSession::Open(const DesktopOptions& o, std::string& error, bool& badInput) {
     badInput = false;
-    int index = o.levelIndex.value_or(0);
-    SceneOptions scene;
-    scene.levels = ShippedLevels();
-    if (o.levelFile) {
-        auto text = ReadFile(*o.levelFile);
-        if (!text || !LevelData::Parse(LevelData::StripVersionPrefix(*text))) {
-            error = "\"" + *o.levelFile + "\" is not a level file that reads";
-            badInput = true;
-            return false;
-        }
-        if (int(scene.levels->size()) <= index) scene.levels->resize(size_t(index) + 1);
-        (*scene.levels)[size_t(index)] = LevelFile::FromText(*text);
-    } else if (index >= int(scene.levels->size())) {
-        error = "there is no shipped level " + std::to_string(index);
+    const int index = o.levelIndex.value_or(0);
+    auto chosen = ChooseLevel(o.levelFile, index, error);
+    if (!chosen) {
         badInput = true;
         return false;
     }
+    SceneOptions scene;
+    scene.levels = std::move(chosen->levels);
     engine_.SetAssetRoot(DefaultAssetRoot());
     app_ = host::sdl::SdlApp::OpenOffscreen(engine_, o.width, o.height, &error);
     if (!app_) return false;

@@ -1,17 +1,16 @@
 // SimOptions: the command line of tangle-sim, the headless driver that plays one level with a
 // list of taps and reports the outcome. Parsing never exits: a bad command line comes back as
-// an error text for the caller to print.
+// an error text for the caller to report.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace tangle::sim {
+#include "app/CellTap.h"
+#include "base/cli/CommandLine.h"
 
-struct CellTap {
-    int x = 0, y = 0;
-};
+namespace tangle::sim {
 
 struct ToolUse {
     std::string name;  // "shuffle" or "force_collect"
@@ -35,7 +34,8 @@ struct ParseResult {
     std::string error; // empty when the command line is good
 };
 
+// The declared command line, reading into `into` (which must outlive it).
+base::cli::CommandLine SimCommandLine(SimOptions& into);
 ParseResult ParseSimOptions(const std::vector<std::string>& args);
-std::string SimUsage();
 
 } // namespace tangle::sim

@@ -1,10 +1,10 @@
 #include "app/sim/SimRunner.h"
 
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "app/GameplayScene.h"
+#include "app/LevelChoice.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
 #include "game/board/build/LevelSpawner.h"
@@ -26,53 +26,19 @@ constexpr float MaxSettleSeconds = 120.f;
 constexpr float MaxStartSeconds = 5.f;
 constexpr unsigned RandomSeed = 1;
 
-struct Prepared {
-    std::vector<LevelFile> levels;
-    LevelData level;
-};
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Reads and checks the level and the taps before anything is built.
-std::optional<Prepared> Prepare(const SimOptions& o, std::ostream& err) {
-    Prepared p;
-    p.levels = ShippedLevels();
-    std::string text;
-    if (o.levelFile) {
-        auto file = ReadFile(*o.levelFile);
-        if (!file) {
-            err << "tangle-sim: cannot read level file \"" << *o.levelFile << "\"\n";
-            return std::nullopt;
-        }
-        text = *file;
-        if (int(p.levels.size()) <= o.levelIndex) p.levels.resize(size_t(o.levelIndex) + 1);
-        p.levels[size_t(o.levelIndex)] = LevelFile::FromText(text);
-    } else {
-        if (o.levelIndex >= int(p.levels.size())) {
-            err << "tangle-sim: there is no shipped level " << o.levelIndex << " (the set has "
-                << p.levels.size() << " levels)\n";
-            return std::nullopt;
-        }
-        text = p.levels[size_t(o.levelIndex)].Text();
-    }
-    const std::string source =
-        o.levelFile ? "\"" + *o.levelFile + "\"" : "level " + std::to_string(o.levelIndex);
-    auto level = LevelData::Parse(LevelData::StripVersionPrefix(text));
-    if (text.empty() || !level) {
-        err << "tangle-sim: " << source << " is not a level file that parses\n";
+std::optional<ChosenLevel> Prepare(const SimOptions& o, std::ostream& err) {
+    std::string error;
+    auto p = ChooseLevel(o.levelFile, o.levelIndex, error);
+    if (!p) {
+        err << "tangle-sim: " << error << "\n";
         return std::nullopt;
     }
-    p.level = *level;
     for (const CellTap& tap : o.taps) {
-        if (tap.x < 0 || tap.y < 0 || tap.x >= p.level.gridSize.x || tap.y >= p.level.gridSize.y) {
+        if (tap.x < 0 || tap.y < 0 || tap.x >= p->level.gridSize.x ||
+            tap.y >= p->level.gridSize.y) {
             err << "tangle-sim: tap " << tap.x << "," << tap.y << " is outside the "
-                << p.level.gridSize.x << " x " << p.level.gridSize.y << " board\n";
+                << p->level.gridSize.x << " x " << p->level.gridSize.y << " board\n";
             return std::nullopt;
         }
     }
@@ -88,9 +54,9 @@ std::optional<Prepared> Prepare(const SimOptions& o, std::ostream& err) {
 
 class Session {
   public:
-    Session(const SimOptions& options, Prepared prepared) : options_(options) {
+    Session(const SimOptions& options, ChosenLevel chosen) : options_(options) {
         SceneOptions scene;
-        scene.levels = std::move(prepared.levels);
+        scene.levels = std::move(chosen.levels);
         RegisterScenes(engine_, std::move(scene));
         SeedToolRandom(RandomSeed);
         host::PlayerPrefs::SetInt(GameManager::LevelKey, options.levelIndex);

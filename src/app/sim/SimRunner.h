@@ -11,7 +11,7 @@ namespace tangle::sim {
 
 // Exit status of the driver.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitBadInput = 2;
+inline constexpr int ExitBadInput = base::cli::ExitUsage;
 
 struct SimResult {
     std::string outcome; // "won", "lost" or "playing"
