@@ -302,7 +302,7 @@ void BuildWheelPanel(host::GameObject* canvas, GameManager& flow) {
 } // namespace
 
 void EnsureToast() {
-    if (Toast::Instance) return;
+    if (Toast::Instance()) return;
     auto* canvas = ui::Layer("ToastCanvas", ToastSortingOrder, false);
     auto* root = canvas->gameObject();
     auto* panel = ui::Panel(root, "ToastPanel", Color(0.08f, 0.09f, 0.16f, 0.92f), ui::Rounded);

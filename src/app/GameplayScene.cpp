@@ -63,9 +63,9 @@ LevelSpawner* BuildBoard(const SceneOptions& options, host::GameObject* anchors)
 // themselves, so only the first call makes anything that stays.
 void EnsureEconomy() {
     AudioManager::EnsureInstanceExists();
-    if (!CoinsManager::Instance)
+    if (!CoinsManager::Instance())
         host::GameObject::Create("CoinsManager")->AddComponent<CoinsManager>();
-    if (!ItemInventoryManager::Instance)
+    if (!ItemInventoryManager::Instance())
         host::GameObject::Create("ItemInventoryManager")->AddComponent<ItemInventoryManager>();
     EnsureToast();
 }
@@ -74,7 +74,7 @@ void EnsureEconomy() {
 
 void BuildGameplayScene(const SceneOptions& options) {
     host::Camera* camera = BuildCamera(BoardLayout{});
-    const bool returning = bool(CoinsManager::Instance);
+    const bool returning = bool(CoinsManager::Instance());
     EnsureEconomy();
     Bus::ViewManager::EnsureEventSystem();
 
@@ -89,7 +89,7 @@ void BuildGameplayScene(const SceneOptions& options) {
     FrameLevel(*camera, *spawner, anchors, hud);
     // The coins manager shows its balance on this screen's label: a new one when it starts,
     // a surviving one at once.
-    if (CoinsManager* coins = CoinsManager::Instance.get()) {
+    if (CoinsManager* coins = CoinsManager::Instance()) {
         coins->collectedCoinsText = hud.coinsLabel;
         if (returning) coins->SetCoinsText(coins->collectedCoins);
     }

@@ -39,8 +39,9 @@ bool IsQuiet(host::Engine& engine) {
     if (host::Tween::ActiveCount() > 0) return false;
     for (Roll* roll : BoardRegistry::Of(engine).Rolls())
         if (roll->usingKnotHoldelsCount > 0) return false;
-    if (GameManager::Instance && GameManager::Instance->IsInvoking()) return false;
-    if (GameplayToolManager::Instance && GameplayToolManager::Instance->isToolAnimating)
+    if (GameManager* flow = GameManager::Instance(engine); flow && flow->IsInvoking()) return false;
+    if (GameplayToolManager* tools = GameplayToolManager::Instance(engine);
+        tools && tools->isToolAnimating)
         return false;
     for (auto* manager : engine.FindObjectsOfType<RollsManager>())
         if (manager->IsInvoking()) return false;
@@ -51,8 +52,8 @@ bool IsQuiet(host::Engine& engine) {
 
 bool WaitUntilBuilt(host::Engine& engine, float maxSeconds) {
     return engine.RunUntil(
-        [] {
-            GameManager* flow = GameManager::Instance.get();
+        [&engine] {
+            GameManager* flow = GameManager::Instance(engine);
             return flow && flow->levelSpawner && flow->levelSpawner->levelData.has_value();
         },
         maxSeconds, FrameStep);
@@ -63,7 +64,7 @@ bool Settle(host::Engine& engine, float maxSeconds) {
 }
 
 std::string Outcome() {
-    GameManager* flow = GameManager::Instance.get();
+    GameManager* flow = GameManager::Instance();
     if (flow && flow->isWin) return "won";
     if (flow && flow->isRetry) return "lost";
     return "playing";

@@ -25,7 +25,7 @@ TEST(CoinsManager, FreshInstallStartsWithOneHundredShownAndStored) {
     world.AddEconomy();
     EXPECT_FALSE(host::PlayerPrefs::HasKey("CoinsAmount"));
     world.Frame();
-    EXPECT_EQ(CoinsManager::Instance->collectedCoins, 100);
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 100);
     EXPECT_EQ(host::PlayerPrefs::GetInt("CoinsAmount", -1), 100);
     EXPECT_EQ(world.coinsLabel->text, "$100");
 }
@@ -37,13 +37,13 @@ TEST(CoinsManager, SpendingExactlyTheBalanceSucceedsAndOneMoreIsRefused) {
     world.Frame();
     world.facade.Clear();
 
-    EXPECT_TRUE(CoinsManager::Instance->TrySpendCoins(1500));
-    EXPECT_EQ(CoinsManager::Instance->collectedCoins, 0);
+    EXPECT_TRUE(CoinsManager::Instance()->TrySpendCoins(1500));
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 0);
     EXPECT_EQ(world.coinsLabel->text, "$0");
     EXPECT_EQ(world.facade.Dirty(), std::vector<std::string>{"coins_spent"});
 
-    EXPECT_FALSE(CoinsManager::Instance->TrySpendCoins(1));
-    EXPECT_EQ(CoinsManager::Instance->collectedCoins, 0);
+    EXPECT_FALSE(CoinsManager::Instance()->TrySpendCoins(1));
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 0);
     EXPECT_EQ(host::PlayerPrefs::GetInt("CoinsAmount", -1), 0);
     EXPECT_EQ(world.LastToast(), "Not Enough Coins");
     EXPECT_EQ(world.facade.Dirty().size(), 1u) << "a refusal marks nothing";
@@ -54,7 +54,7 @@ TEST(CoinsManager, EveryChangeMarksTheCloudSaveWithItsDirection) {
     world.AddEconomy();
     world.Frame();
     world.facade.Clear();
-    auto& coins = *CoinsManager::Instance;
+    auto& coins = *CoinsManager::Instance();
     coins.AddCoins(40);
     coins.LessCoins(15);
     coins.AddCoins(-5);
@@ -69,7 +69,7 @@ TEST(CoinsManager, MissingOrDestroyedLabelIsSkippedButTheBalanceIsStored) {
     world.AddEconomy();
     world.Frame();
     world.engine.Destroy(world.coinsLabel->gameObject());
-    CoinsManager::Instance->AddCoins(5);
+    CoinsManager::Instance()->AddCoins(5);
     EXPECT_EQ(host::PlayerPrefs::GetInt("CoinsAmount"), 105);
 }
 
@@ -77,12 +77,12 @@ TEST(CoinsManager, SecondManagerRemovesItselfAndTheFirstSurvivesSceneLoads) {
     FlowWorld world;
     world.AddEconomy();
     world.Frame();
-    CoinsManager* first = CoinsManager::Instance.get();
+    CoinsManager* first = CoinsManager::Instance();
     auto* second = host::GameObject::Create("SecondCoins")->AddComponent<CoinsManager>();
     host::Ref<CoinsManager> secondRef(second);
     world.Frame();
     EXPECT_FALSE(secondRef);
-    EXPECT_EQ(CoinsManager::Instance.get(), first);
+    EXPECT_EQ(CoinsManager::Instance(), first);
 }
 
 TEST(CoinsManager, KeyCGivesFiftyThousandCoins) {
@@ -90,7 +90,7 @@ TEST(CoinsManager, KeyCGivesFiftyThousandCoins) {
     world.AddEconomy();
     world.Frame();
     world.PressKey(host::Key::C);
-    EXPECT_EQ(CoinsManager::Instance->collectedCoins, 50100);
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 50100);
 }
 
 TEST(ItemInventoryManager, AddStoresAndFlushesAndUseCountsDown) {
@@ -98,7 +98,7 @@ TEST(ItemInventoryManager, AddStoresAndFlushesAndUseCountsDown) {
     world.AddEconomy();
     world.Frame();
     world.facade.Clear();
-    auto& items = *ItemInventoryManager::Instance;
+    auto& items = *ItemInventoryManager::Instance();
     EXPECT_EQ(items.GetItemCount(Shuffle), 0);
     items.AddItem(Shuffle, 3);
     EXPECT_EQ(host::PlayerPrefs::GetInt(Shuffle), 3);
@@ -112,7 +112,7 @@ TEST(ItemInventoryManager, UsingAnEmptyItemDoesNothingAtAll) {
     world.AddEconomy();
     world.Frame();
     world.facade.Clear();
-    ItemInventoryManager::Instance->UseItem(ForceCollect);
+    ItemInventoryManager::Instance()->UseItem(ForceCollect);
     EXPECT_FALSE(host::PlayerPrefs::HasKey(ForceCollect));
     EXPECT_TRUE(world.facade.Dirty().empty());
 }
@@ -136,10 +136,10 @@ TEST(ItemInventoryManager, ConsumePrefersTheItemThenCoinsThenRefuses) {
         host::PlayerPrefs::SetInt("CoinsAmount", c.coins);
         world.AddEconomy();
         world.Frame();
-        bool ok = ItemInventoryManager::Instance->TryConsumeItem(Shuffle, 500);
+        bool ok = ItemInventoryManager::Instance()->TryConsumeItem(Shuffle, 500);
         EXPECT_EQ(ok, c.ok) << c.items << " items, " << c.coins << " coins";
         EXPECT_EQ(host::PlayerPrefs::GetInt(Shuffle), c.itemsAfter);
-        EXPECT_EQ(CoinsManager::Instance->collectedCoins, c.coinsAfter);
+        EXPECT_EQ(CoinsManager::Instance()->collectedCoins, c.coinsAfter);
         EXPECT_EQ(world.LastToast(), c.toast);
     }
 }
@@ -159,15 +159,15 @@ TEST(CoinsAnimation, PilePaysFiftyCoinsInTwentyFiveStepsWhateverItsSize) {
     animation->pileOfCoins = images;
 
     world.engine.RunFor(1.f);
-    EXPECT_EQ(CoinsManager::Instance->collectedCoins, 100) << "nothing before it is shown";
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 100) << "nothing before it is shown";
     pile->SetActive(true);
     EXPECT_TRUE(images->activeSelf());
     world.engine.RunFor(1.25f);
-    int midway = CoinsManager::Instance->collectedCoins;
+    int midway = CoinsManager::Instance()->collectedCoins;
     EXPECT_GT(midway, 100);
     EXPECT_LT(midway, 150);
     world.engine.RunFor(2.f);
-    EXPECT_EQ(CoinsManager::Instance->collectedCoins, 150);
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 150);
     EXPECT_EQ(animation->count, 25);
     EXPECT_EQ(world.facade.Dirty(), std::vector<std::string>(25, "coins_added"));
     EXPECT_EQ(world.audio().CountPlays("Coins"), 1u);
@@ -175,7 +175,7 @@ TEST(CoinsAnimation, PilePaysFiftyCoinsInTwentyFiveStepsWhateverItsSize) {
     pile->SetActive(false);
     pile->SetActive(true);
     world.engine.RunFor(3.f);
-    EXPECT_EQ(CoinsManager::Instance->collectedCoins, 150) << "a pile pays once";
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 150) << "a pile pays once";
 }
 
 TEST(CoinsManager, BalanceAndItemsOutliveTheProgramInTheStoreFile) {
@@ -188,16 +188,16 @@ TEST(CoinsManager, BalanceAndItemsOutliveTheProgramInTheStoreFile) {
         ASSERT_EQ(error, "");
         world.AddEconomy();
         world.Frame();
-        CoinsManager::Instance->AddCoins(23);
-        ItemInventoryManager::Instance->AddItem(Shuffle, 2);
-        ItemInventoryManager::Instance->UseItem(Shuffle);
+        CoinsManager::Instance()->AddCoins(23);
+        ItemInventoryManager::Instance()->AddItem(Shuffle, 2);
+        ItemInventoryManager::Instance()->UseItem(Shuffle);
     }
     FlowWorld world;
     host::PlayerPrefs::Use(world.engine, host::PreferenceStore::OpenFile(file, &error));
     world.AddEconomy();
     world.Frame();
-    EXPECT_EQ(CoinsManager::Instance->collectedCoins, 123);
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 123);
     EXPECT_EQ(world.coinsLabel->text, "$123");
-    EXPECT_EQ(ItemInventoryManager::Instance->GetItemCount(Shuffle), 1);
+    EXPECT_EQ(ItemInventoryManager::Instance()->GetItemCount(Shuffle), 1);
     std::filesystem::remove(file);
 }

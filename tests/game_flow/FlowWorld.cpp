@@ -63,7 +63,8 @@ void FlowWorld::PressKey(host::Key key) {
 }
 
 std::string FlowWorld::LastToast() const {
-    return Toast::Instance && Toast::Instance->text ? Toast::Instance->text->text : "";
+    const Toast* toast = Toast::Instance(engine);
+    return toast && toast->text ? toast->text->text : "";
 }
 
 GameplayWorld::GameplayWorld(std::vector<LevelFile> levels, int levelIndex) {
@@ -76,14 +77,18 @@ GameplayWorld::GameplayWorld(std::vector<LevelFile> levels, int levelIndex) {
 void GameplayWorld::Load() {
     LaunchApplication(engine);
     ASSERT_TRUE(LevelScreen::WaitUntilBuilt(engine, 2.f));
-    coinsLabel =
-        CoinsManager::Instance ? CoinsManager::Instance->collectedCoinsText.get() : nullptr;
+    CoinsManager* coins = CoinsManager::Instance(engine);
+    coinsLabel = coins ? coins->collectedCoinsText.get() : nullptr;
 }
 
 void GameplayWorld::WaitForNewScreen() {
-    host::Ref<GameManager> old = GameManager::Instance;
+    host::Ref<GameManager> old = GameManager::Instance(engine);
     ASSERT_TRUE(engine.RunUntil(
-        [&old] { return GameManager::Instance && GameManager::Instance.get() != old.get(); }, 2.f));
+        [this, &old] {
+            GameManager* flow = GameManager::Instance(engine);
+            return flow && flow != old.get();
+        },
+        2.f));
     ASSERT_TRUE(LevelScreen::WaitUntilBuilt(engine, 2.f));
 }
 
@@ -111,13 +116,13 @@ bool GameplayWorld::Visible(const std::string& objectName) const {
 }
 
 GameManager& GameplayWorld::flow() const {
-    return *GameManager::Instance;
+    return *GameManager::Instance(engine);
 }
 GameplayToolManager& GameplayWorld::tools() const {
-    return *GameplayToolManager::Instance;
+    return *GameplayToolManager::Instance(engine);
 }
 int GameplayWorld::Coins() const {
-    return CoinsManager::Instance->collectedCoins;
+    return CoinsManager::Instance(engine)->collectedCoins;
 }
 int GameplayWorld::RollCount() {
     return LevelScreen::RollsLeft(engine);

@@ -96,7 +96,7 @@ TEST(GameManager, NextStoresTheFollowingLevelMarksTheSaveAndRebuildsTheScreen) {
     EXPECT_EQ(w.flow().levelText->text, "Level 2");
     EXPECT_TRUE(w.engine.Find("Roll_3_0")) << "the second level is on the board";
     EXPECT_EQ(w.Coins(), 150) << "the balance survives the scene change";
-    EXPECT_EQ(CoinsManager::Instance->collectedCoinsText->text, "$150")
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoinsText->text, "$150")
         << "the new screen's label shows the balance";
 }
 
@@ -290,7 +290,7 @@ TEST(GameManager, DeveloperKeyBOnTheFirstLevelStoresMinusOneAndBuildsNothing) {
     w.PressKey(host::Key::B);
     EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), -1);
     w.engine.RunFor(0.2f);
-    ASSERT_TRUE(GameManager::Instance);
+    ASSERT_TRUE(GameManager::Instance());
     EXPECT_EQ(w.flow().levelNo, -1);
     EXPECT_EQ(w.flow().levelText->text, "Level 0");
     EXPECT_EQ(w.flow().startLevelButtonText->text, "LEVEL 0");

@@ -58,7 +58,7 @@ LevelFile RowLevel(const std::vector<int>& rolls, const std::vector<std::vector<
 }
 
 LevelSpawner& Spawner() {
-    return *GameManager::Instance->levelSpawner;
+    return *GameManager::Instance()->levelSpawner;
 }
 
 std::vector<int> Colors(const QueueItems& items) {

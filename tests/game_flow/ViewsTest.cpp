@@ -37,7 +37,7 @@ host::ui::Canvas* SceneLayer(int sortingOrder) {
 }
 
 float Alpha() {
-    return RuntimeToastOverlay::instance->canvasGroup->alpha;
+    return RuntimeToastOverlay::Instance()->canvasGroup->alpha;
 }
 
 } // namespace
@@ -51,7 +51,7 @@ TEST(ViewManager, MissingTemplateGivesAStretchedEmptyElementNamedAfterThePath) {
     EXPECT_EQ(rect->anchorMin().x, 0.f);
     EXPECT_EQ(rect->anchorMax().y, 1.f);
     EXPECT_EQ(rect->offsetMin().x, 0.f);
-    auto* layer = ViewManager::overlayCanvas.get();
+    auto* layer = ViewManager::OverlayCanvas();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->gameObject()->name(), "SdkCanvas");
     EXPECT_EQ(view->transform()->parent(), layer->gameObject()->transform());
@@ -71,15 +71,15 @@ TEST(ViewManager, RegisteredTemplateIsInstantiatedOnTheLayer) {
     host::GameObject* view = ViewManager::LoadViewObj("UI/Common/GiftCode", 2000);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->transform()->childCount(), 1);
-    EXPECT_EQ(view->transform()->parent(), ViewManager::overlayCanvas->gameObject()->transform());
+    EXPECT_EQ(view->transform()->parent(), ViewManager::OverlayCanvas()->gameObject()->transform());
 }
 
 TEST(ViewManager, TheLastOpenerSetsTheLayersSortingOrderAndLaterViewsDrawOnTop) {
     host::Engine engine;
     ViewManager::LoadViewObj("UI/LoginGatewayView", 5000);
     host::GameObject* loading = ViewManager::LoadViewObj("UI/LoadingView", 2000);
-    EXPECT_EQ(ViewManager::overlayCanvas->sortingOrder, 2000);
-    auto* layer = ViewManager::overlayCanvas->gameObject()->transform();
+    EXPECT_EQ(ViewManager::OverlayCanvas()->sortingOrder, 2000);
+    auto* layer = ViewManager::OverlayCanvas()->gameObject()->transform();
     EXPECT_EQ(layer->GetChild(layer->childCount() - 1), loading->transform());
 }
 
@@ -88,7 +88,7 @@ TEST(ViewManager, AdoptsTheScenesLayerRaisingButNeverLoweringItsOrder) {
         host::Engine engine;
         host::ui::Canvas* scene = SceneLayer(own);
         ViewManager::LoadViewObj("UI/LoadingView", 2000);
-        EXPECT_EQ(ViewManager::overlayCanvas.get(), scene);
+        EXPECT_EQ(ViewManager::OverlayCanvas(), scene);
         EXPECT_EQ(scene->sortingOrder, expected) << own;
     }
 }
@@ -97,10 +97,10 @@ TEST(ViewManager, LayerIsForgottenWithItsScene) {
     host::Engine engine;
     engine.RegisterScene("A", [] {});
     ViewManager::LoadViewObj("UI/LoadingView", 2000);
-    ASSERT_TRUE(ViewManager::overlayCanvas);
+    ASSERT_TRUE(ViewManager::OverlayCanvas());
     engine.LoadScene("A");
     engine.Step(1 / 60.f);
-    EXPECT_FALSE(ViewManager::overlayCanvas);
+    EXPECT_FALSE(ViewManager::OverlayCanvas());
     EXPECT_NE(engine.Find("EventSystem"), nullptr) << "the event system survives";
 }
 
@@ -123,19 +123,19 @@ TEST(TopLayerView, WithoutTheGameToastUsesTheRuntimeOverlayAndLogs) {
     host::Engine engine;
     host::LogCapture log;
     TopLayerView::FloatingText("no_such_key");
-    ASSERT_TRUE(RuntimeToastOverlay::instance);
-    EXPECT_EQ(RuntimeToastOverlay::instance->messageText->text, "no_such_key");
+    ASSERT_TRUE(RuntimeToastOverlay::Instance());
+    EXPECT_EQ(RuntimeToastOverlay::Instance()->messageText->text, "no_such_key");
     EXPECT_TRUE(log.Contains("no_such_key"));
     EXPECT_FLOAT_EQ(Alpha(), 1.f);
     TopLayerView::FloatingText("payment_processing");
-    EXPECT_EQ(RuntimeToastOverlay::instance->messageText->text, "Processing purchase...");
+    EXPECT_EQ(RuntimeToastOverlay::Instance()->messageText->text, "Processing purchase...");
 }
 
 TEST(TopLayerView, EmptyMessageShowsNothing) {
     host::Engine engine;
     TopLayerView::FloatingTextRaw("");
     TopLayerView::FloatingText("");
-    EXPECT_FALSE(RuntimeToastOverlay::instance);
+    EXPECT_FALSE(RuntimeToastOverlay::Instance());
 }
 
 TEST(TopLayerView, UsesTheGameToastWhenThereIsOne) {
@@ -143,7 +143,7 @@ TEST(TopLayerView, UsesTheGameToastWhenThereIsOne) {
     world.AddEconomy();
     TopLayerView::FloatingTextRaw("Level Skipped");
     EXPECT_EQ(world.LastToast(), "Level Skipped");
-    EXPECT_FALSE(RuntimeToastOverlay::instance);
+    EXPECT_FALSE(RuntimeToastOverlay::Instance());
     EXPECT_EQ(world.audio().CountPlays("Toast"), 1u);
 }
 
@@ -162,7 +162,7 @@ TEST(RuntimeToastOverlay, IsBuiltOnceAsAnInputFreeLayer) {
     EXPECT_FLOAT_EQ(rect->anchorMin().y, 0.2f);
     EXPECT_FLOAT_EQ(rect->sizeDelta().x, 760.f);
     EXPECT_FLOAT_EQ(panel->GetComponent<host::ui::Image>()->color.a, 0.78f);
-    auto* text = RuntimeToastOverlay::instance->messageText.get();
+    auto* text = RuntimeToastOverlay::Instance()->messageText.get();
     EXPECT_EQ(text->gameObject()->name(), "Message");
     EXPECT_EQ(text->fontSize, 30);
     EXPECT_EQ(text->font, "Arial.ttf");
@@ -172,7 +172,7 @@ TEST(RuntimeToastOverlay, IsBuiltOnceAsAnInputFreeLayer) {
     engine.LoadScene("Next");
     engine.Step(1 / 60.f);
     RuntimeToastOverlay::Show("Again");
-    EXPECT_EQ(RuntimeToastOverlay::instance->gameObject(), root) << "kept across scenes";
+    EXPECT_EQ(RuntimeToastOverlay::Instance()->gameObject(), root) << "kept across scenes";
 }
 
 TEST(RuntimeToastOverlay, ANewMessageRestartsTheTwoSecondsOfRealTime) {
@@ -182,7 +182,7 @@ TEST(RuntimeToastOverlay, ANewMessageRestartsTheTwoSecondsOfRealTime) {
     RuntimeToastOverlay::Show("second");
     engine.RunFor(1.5f);
     EXPECT_FLOAT_EQ(Alpha(), 1.f) << "2.5 s after the first, 1.5 s after the second";
-    EXPECT_EQ(RuntimeToastOverlay::instance->messageText->text, "second");
+    EXPECT_EQ(RuntimeToastOverlay::Instance()->messageText->text, "second");
     engine.RunFor(0.6f);
     EXPECT_FLOAT_EQ(Alpha(), 0.f);
 }
@@ -220,7 +220,7 @@ TEST(UIBlock, SwallowsClicksSoTheyGoNoFurther) {
 TEST(Toast, LongMessageStaysOnOneLineShrinkingToTwentyEightWithAnEllipsis) {
     FlowWorld world;
     world.AddEconomy();
-    auto& toast = *tangle::Toast::Instance;
+    auto& toast = *tangle::Toast::Instance();
     std::string longText(400, 'W');
     toast.ShowToast(longText);
     host::ui::Text& text = *toast.text;
@@ -238,7 +238,7 @@ TEST(Toast, LongMessageStaysOnOneLineShrinkingToTwentyEightWithAnEllipsis) {
 TEST(Toast, ShortMessageKeepsItsSizeAndTheAnimationShowsThenHides) {
     FlowWorld world;
     world.AddEconomy();
-    auto& toast = *tangle::Toast::Instance;
+    auto& toast = *tangle::Toast::Instance();
     toast.ShowToast("Not Enough Coins");
     EXPECT_EQ(toast.text->layout().fontSize, int(toast.defaultFontSize));
     world.engine.RunFor(0.5f);

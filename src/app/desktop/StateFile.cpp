@@ -19,7 +19,7 @@ bool WriteStateFile(host::Engine& engine, const std::filesystem::path& file, int
     nlohmann::ordered_json j;
     j["frame"] = engine.FrameCount();
     j["scene"] = engine.ActiveSceneName();
-    GameManager* gm = GameManager::Instance.get();
+    GameManager* gm = GameManager::Instance(engine);
     j["game_started"] = gm && gm->gameStarted;
     j["won"] = gm && gm->isWin;
     j["lost"] = gm && gm->isRetry;

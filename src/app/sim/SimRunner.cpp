@@ -71,7 +71,7 @@ class Session {
         LaunchApplication(engine_);
         bool ready = LevelScreen::WaitUntilBuilt(engine_, MaxStartSeconds);
         if (ready) {
-            if (auto* spawner = GameManager::Instance->levelSpawner.get())
+            if (auto* spawner = GameManager::Instance(engine_)->levelSpawner.get())
                 spawner->SetRandomSeed(RandomSeed);
             LevelScreen::Click(engine_, GameplayNames::StartButton);
             Settle();
@@ -117,7 +117,8 @@ class Session {
 
     SimResult Result() {
         result_.outcome = LevelScreen::Outcome();
-        result_.coins = CoinsManager::Instance ? CoinsManager::Instance->collectedCoins : 0;
+        CoinsManager* coins = CoinsManager::Instance(engine_);
+        result_.coins = coins ? coins->collectedCoins : 0;
         result_.rollsLeft = LevelScreen::RollsLeft(engine_);
         result_.frames = engine_.FrameCount();
         return result_;

@@ -2,6 +2,7 @@
 
 #include "host/Log.h"
 #include "host/engine/Engine.h"
+#include "host/engine/InstanceSlot.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/Canvas.h"
 #include "host/ui/tree/CanvasGroup.h"
@@ -28,18 +29,27 @@ host::ui::RectTransform* Stretch(host::GameObject* object, host::Vec2 min, host:
 
 } // namespace
 
+RuntimeToastOverlay* RuntimeToastOverlay::Instance() {
+    return host::InstanceSlot<RuntimeToastOverlay>::Current();
+}
+
+RuntimeToastOverlay* RuntimeToastOverlay::Instance(const host::Engine& engine) {
+    return host::InstanceSlot<RuntimeToastOverlay>::In(engine);
+}
+
 void RuntimeToastOverlay::Show(const std::string& message) {
     if (message.empty()) return;
     EnsureInstance();
-    if (!instance) {
+    RuntimeToastOverlay* overlay = Instance();
+    if (!overlay) {
         host::Log::Info(message);
         return;
     }
-    instance->ShowMessage(message);
+    overlay->ShowMessage(message);
 }
 
 void RuntimeToastOverlay::EnsureInstance() {
-    if (instance || !host::Engine::CurrentOrNull()) return;
+    if (Instance() || !host::Engine::CurrentOrNull()) return;
     auto* root = host::GameObject::Create("RuntimeToastOverlay");
     root->engine().DontDestroyOnLoad(root);
     host::ui::RectTransform::Of(root);
@@ -76,7 +86,7 @@ void RuntimeToastOverlay::EnsureInstance() {
     auto* overlay = root->AddComponent<RuntimeToastOverlay>();
     overlay->messageText = text;
     overlay->canvasGroup = group;
-    instance = overlay;
+    host::InstanceSlot<RuntimeToastOverlay>::Set(root->engine(), overlay);
 }
 
 void RuntimeToastOverlay::ShowMessage(const std::string& message) {

@@ -21,7 +21,9 @@ class RuntimeToastOverlay : public host::ComponentOf<RuntimeToastOverlay> {
     static constexpr float HideAfterSeconds = 2.f;
     static constexpr int SortingOrder = 2000;
 
-    static inline host::Ref<RuntimeToastOverlay> instance;
+    // The overlay of the current engine, or of the given one; null before its first message.
+    static RuntimeToastOverlay* Instance();
+    static RuntimeToastOverlay* Instance(const host::Engine& engine);
 
     host::Ref<host::ui::Text> messageText;
     host::Ref<host::ui::CanvasGroup> canvasGroup;

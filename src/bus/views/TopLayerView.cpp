@@ -3,8 +3,14 @@
 #include "bus/text/ConfigCtrl.h"
 #include "bus/views/RuntimeToastOverlay.h"
 #include "host/Log.h"
+#include "host/engine/InstanceSlot.h"
 
 namespace Bus {
+
+namespace {
+// Each engine's game toast presents that engine's messages.
+using PresenterSlot = host::InstanceSlot<host::Component, TopLayerView>;
+} // namespace
 
 void TopLayerView::FloatingText(const std::string& key) {
     FloatingTextRaw(ConfigCtrl::GetStringByKey(key));
@@ -21,15 +27,16 @@ void TopLayerView::FloatingTextRaw(const std::string& message) {
 }
 
 void TopLayerView::RegisterPresenter(host::Component* presenter) {
-    if (dynamic_cast<IFloatingTextPresenter*>(presenter)) presenter_ = presenter;
+    if (dynamic_cast<IFloatingTextPresenter*>(presenter))
+        PresenterSlot::Set(presenter->engine(), presenter);
 }
 
 void TopLayerView::UnregisterPresenter(host::Component* presenter) {
-    if (presenter_.get() == presenter) presenter_.Reset();
+    if (presenter) PresenterSlot::Release(presenter->engine(), presenter);
 }
 
 IFloatingTextPresenter* TopLayerView::Presenter() {
-    return dynamic_cast<IFloatingTextPresenter*>(presenter_.get());
+    return dynamic_cast<IFloatingTextPresenter*>(PresenterSlot::Current());
 }
 
 } // namespace Bus

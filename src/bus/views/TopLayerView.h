@@ -23,10 +23,8 @@ class TopLayerView {
     // presenter must be a component implementing IFloatingTextPresenter.
     static void RegisterPresenter(host::Component* presenter);
     static void UnregisterPresenter(host::Component* presenter);
+    // The current engine's presenter, or null.
     static IFloatingTextPresenter* Presenter();
-
-  private:
-    static inline host::Ref<host::Component> presenter_;
 };
 
 } // namespace Bus

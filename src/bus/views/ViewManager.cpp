@@ -4,6 +4,7 @@
 
 #include "host/Resources.h"
 #include "host/engine/Engine.h"
+#include "host/engine/InstanceSlot.h"
 #include "host/ui/events/EventSystem.h"
 #include "host/ui/events/GraphicRaycaster.h"
 #include "host/ui/tree/Canvas.h"
@@ -23,7 +24,13 @@ host::ui::Canvas* FindAdoptableLayer(host::Engine& engine) {
     return nullptr;
 }
 
+using OverlaySlot = host::InstanceSlot<host::ui::Canvas, ViewManager>;
+
 } // namespace
+
+host::ui::Canvas* ViewManager::OverlayCanvas() {
+    return OverlaySlot::Current();
+}
 
 std::vector<ViewManager::ViewMatcher>& ViewManager::ClearedViews() {
     static std::vector<ViewMatcher> matchers;
@@ -35,13 +42,13 @@ void ViewManager::RegisterClearedView(ViewMatcher matcher) {
 }
 
 host::ui::Canvas* ViewManager::EnsureCanvas(int sortingOrder) {
-    if (overlayCanvas) {
-        overlayCanvas->sortingOrder = sortingOrder;
-        return overlayCanvas.get();
-    }
     host::Engine& engine = host::Engine::Current();
+    if (host::ui::Canvas* layer = OverlaySlot::In(engine)) {
+        layer->sortingOrder = sortingOrder;
+        return layer;
+    }
     if (host::ui::Canvas* existing = FindAdoptableLayer(engine)) {
-        overlayCanvas = existing;
+        OverlaySlot::Set(engine, existing);
         existing->sortingOrder = std::max(existing->sortingOrder, sortingOrder);
     } else {
         auto* object = host::GameObject::Create("SdkCanvas");
@@ -51,10 +58,10 @@ host::ui::Canvas* ViewManager::EnsureCanvas(int sortingOrder) {
         canvas->sortingOrder = sortingOrder;
         object->AddComponent<host::ui::CanvasScaler>(); // 1080 × 1920, match 0.5
         object->AddComponent<host::ui::GraphicRaycaster>();
-        overlayCanvas = canvas;
+        OverlaySlot::Set(engine, canvas);
     }
     EnsureEventSystem();
-    return overlayCanvas.get();
+    return OverlaySlot::In(engine);
 }
 
 host::GameObject* ViewManager::LoadViewObj(const std::string& resourcePath, int sortingOrder) {
@@ -79,8 +86,9 @@ void ViewManager::CloseView(host::GameObject* viewObject) {
 }
 
 void ViewManager::ClearInfo() {
-    if (!overlayCanvas) return;
-    const auto children = overlayCanvas->gameObject()->transform()->children();
+    host::ui::Canvas* layer = OverlayCanvas();
+    if (!layer) return;
+    const auto children = layer->gameObject()->transform()->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         host::GameObject* child = (*it)->gameObject();
         for (const ViewMatcher& matches : ClearedViews()) {

@@ -21,7 +21,8 @@ class ViewManager {
     static constexpr float ReferenceHeight = 1920;
     static constexpr float MatchWidthOrHeight = 0.5f;
 
-    static inline host::Ref<host::ui::Canvas> overlayCanvas;
+    // The current engine's layer for the views, or null until one is needed.
+    static host::ui::Canvas* OverlayCanvas();
 
     static host::GameObject* LoadViewObj(const std::string& resourcePath, int sortingOrder);
     static host::ui::Canvas* EnsureCanvas(int sortingOrder);

@@ -10,6 +10,7 @@
 #include "host/Resources.h"
 #include "host/audio/Audio.h"
 #include "host/engine/Engine.h"
+#include "host/engine/InstanceSlot.h"
 #include "host/store/Prefs.h"
 
 namespace tangle {
@@ -43,18 +44,27 @@ host::Task DestroyAfter(host::Ref<host::AudioSource> player, float seconds) {
 
 AudioManager::AudioManager() = default;
 
+AudioManager* AudioManager::Instance() {
+    return host::InstanceSlot<AudioManager>::Current();
+}
+
+AudioManager* AudioManager::Instance(const host::Engine& engine) {
+    return host::InstanceSlot<AudioManager>::In(engine);
+}
+
 AudioManager& AudioManager::EnsureInstanceExists() {
-    if (!Instance) host::GameObject::Create("AudioManager")->AddComponent<AudioManager>();
-    return *Instance;
+    if (!Instance()) host::GameObject::Create("AudioManager")->AddComponent<AudioManager>();
+    return *Instance();
 }
 
 void AudioManager::Awake() {
-    if (Instance && Instance.get() != this) {
-        Instance->MergeMissingAudioClips(audioClips);
+    AudioManager* held = Instance(engine());
+    if (held && held != this) {
+        held->MergeMissingAudioClips(audioClips);
         engine().Destroy(gameObject());
         return;
     }
-    ClaimSharedInstance(Instance, this);
+    ClaimSharedInstance(this);
     isAudioEnabled = host::PlayerPrefs::GetInt(AudioEnabledKey, 1) == 1;
     LoadClipsIfEmpty();
 
@@ -175,7 +185,7 @@ void AudioManager::SetAudioEnabled(bool enabled) {
 }
 
 bool AudioManager::MusicReady() const {
-    return Instance.get() == this && backgroundMusicSource && backgroundMusicSource->clip &&
+    return Instance(engine()) == this && backgroundMusicSource && backgroundMusicSource->clip &&
            isAudioEnabled;
 }
 

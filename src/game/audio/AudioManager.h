@@ -27,7 +27,9 @@ class AudioManager : public host::ComponentOf<AudioManager> {
     static constexpr const char* BackgroundMusicResourcePath = "Audio/BGM";
     static constexpr const char* AudioEnabledKey = "AudioEnabled";
 
-    static inline host::Ref<AudioManager> Instance;
+    // The shared instance of the current engine, or of the given one; null when there is none.
+    static AudioManager* Instance();
+    static AudioManager* Instance(const host::Engine& engine);
 
     // Null entries may occur; they are skipped.
     std::vector<std::shared_ptr<host::AudioClip>> audioClips;

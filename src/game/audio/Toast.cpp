@@ -5,20 +5,29 @@
 #include "game/audio/AudioManager.h"
 #include "game/audio/ToastAnimation.h"
 #include "game/flow/SharedInstance.h"
+#include "host/engine/InstanceSlot.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"
 
 namespace tangle {
 
+Toast* Toast::Instance() {
+    return host::InstanceSlot<Toast>::Current();
+}
+
+Toast* Toast::Instance(const host::Engine& engine) {
+    return host::InstanceSlot<Toast>::In(engine);
+}
+
 void Toast::Awake() {
-    if (!ClaimSharedInstance(Instance, this)) return;
+    if (!ClaimSharedInstance(this)) return;
     Bus::TopLayerView::RegisterPresenter(this);
     ApplyTextLayoutSettings();
 }
 
 void Toast::OnDestroy() {
     Bus::TopLayerView::UnregisterPresenter(this);
-    if (Instance.get() == this) Instance.Reset();
+    host::InstanceSlot<Toast>::Release(engine(), this);
 }
 
 void Toast::ApplyTextLayoutSettings() {
@@ -41,7 +50,7 @@ void Toast::ApplyTextLayoutSettings() {
 }
 
 void Toast::ShowToast(const std::string& message) {
-    if (AudioManager::Instance) AudioManager::Instance->Play("Toast");
+    if (AudioManager* audio = AudioManager::Instance()) audio->Play("Toast");
     ApplyTextLayoutSettings();
     if (text) {
         text->text = message;

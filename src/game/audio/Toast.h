@@ -20,7 +20,9 @@ class ToastAnimation;
 
 class Toast : public host::ComponentOf<Toast>, public Bus::IFloatingTextPresenter {
   public:
-    static inline host::Ref<Toast> Instance;
+    // The shared instance of the current engine, or of the given one; null when there is none.
+    static Toast* Instance();
+    static Toast* Instance(const host::Engine& engine);
 
     host::Ref<ToastAnimation> toastAnim;
     host::Ref<host::ui::Text> text;

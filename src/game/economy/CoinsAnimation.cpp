@@ -23,8 +23,8 @@ CoinsAnimation::CoinsAnimation() {
 void CoinsAnimation::OnEnable() {
     if (started_) return;
     started_ = true;
-    if (CoinsManager::Instance && CoinsManager::Instance->collectedCoinsText) {
-        host::Vec3 label = CoinsManager::Instance->collectedCoinsText->transform()->position();
+    if (CoinsManager* coins = CoinsManager::Instance(); coins && coins->collectedCoinsText) {
+        host::Vec3 label = coins->collectedCoinsText->transform()->position();
         targetPos = {label.x, label.y};
     }
     CountCoins();
@@ -49,13 +49,13 @@ void CoinsAnimation::CountCoins() {
 }
 
 void CoinsAnimation::PlayCoinSound() {
-    if (AudioManager::Instance) AudioManager::Instance->Play("Coins");
+    if (AudioManager* audio = AudioManager::Instance()) audio->Play("Coins");
 }
 
 void CoinsAnimation::GiveCoins() {
     ++count;
     if (count >= PayoutSteps) CancelInvoke("GiveCoins");
-    if (CoinsManager::Instance) CoinsManager::Instance->AddCoins(CoinsPerStep);
+    if (CoinsManager* coins = CoinsManager::Instance()) coins->AddCoins(CoinsPerStep);
 }
 
 } // namespace tangle

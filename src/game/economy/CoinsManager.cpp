@@ -6,14 +6,23 @@
 #include "game/audio/Toast.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/SharedInstance.h"
+#include "host/engine/InstanceSlot.h"
 #include "host/input/Input.h"
 #include "host/store/Prefs.h"
 #include "host/ui/text/Text.h"
 
 namespace tangle {
 
+CoinsManager* CoinsManager::Instance() {
+    return host::InstanceSlot<CoinsManager>::Current();
+}
+
+CoinsManager* CoinsManager::Instance(const host::Engine& engine) {
+    return host::InstanceSlot<CoinsManager>::In(engine);
+}
+
 void CoinsManager::Awake() {
-    ClaimSharedInstance(Instance, this);
+    ClaimSharedInstance(this);
 }
 
 void CoinsManager::Start() {
@@ -42,7 +51,7 @@ bool CoinsManager::TrySpendCoins(int amount) {
         LessCoins(amount);
         return true;
     }
-    if (Toast::Instance) Toast::Instance->ShowToast(GameplayToolConfig::NotEnoughCoinsText);
+    if (Toast* toast = Toast::Instance()) toast->ShowToast(GameplayToolConfig::NotEnoughCoinsText);
     return false;
 }
 

@@ -18,7 +18,9 @@ class CoinsManager : public host::ComponentOf<CoinsManager> {
     static constexpr int StartingCoins = 100;
     static constexpr int DeveloperCoinGift = 50000;
 
-    static inline host::Ref<CoinsManager> Instance;
+    // The shared instance of the current engine, or of the given one; null when there is none.
+    static CoinsManager* Instance();
+    static CoinsManager* Instance(const host::Engine& engine);
 
     int collectedCoins = 0;
     host::Ref<host::ui::Text> collectedCoinsText;

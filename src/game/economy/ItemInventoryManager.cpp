@@ -3,12 +3,21 @@
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/SharedInstance.h"
+#include "host/engine/InstanceSlot.h"
 #include "host/store/Prefs.h"
 
 namespace tangle {
 
+ItemInventoryManager* ItemInventoryManager::Instance() {
+    return host::InstanceSlot<ItemInventoryManager>::Current();
+}
+
+ItemInventoryManager* ItemInventoryManager::Instance(const host::Engine& engine) {
+    return host::InstanceSlot<ItemInventoryManager>::In(engine);
+}
+
 void ItemInventoryManager::Awake() {
-    ClaimSharedInstance(Instance, this);
+    ClaimSharedInstance(this);
 }
 
 int ItemInventoryManager::GetItemCount(const std::string& itemKey) const {
@@ -34,7 +43,8 @@ bool ItemInventoryManager::TryConsumeItem(const std::string& itemKey, int coinCo
         UseItem(itemKey);
         return true;
     }
-    return CoinsManager::Instance && CoinsManager::Instance->TrySpendCoins(coinCost);
+    CoinsManager* coins = CoinsManager::Instance();
+    return coins && coins->TrySpendCoins(coinCost);
 }
 
 } // namespace tangle

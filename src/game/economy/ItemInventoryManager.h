@@ -12,7 +12,9 @@ namespace tangle {
 
 class ItemInventoryManager : public host::ComponentOf<ItemInventoryManager> {
   public:
-    static inline host::Ref<ItemInventoryManager> Instance;
+    // The shared instance of the current engine, or of the given one; null when there is none.
+    static ItemInventoryManager* Instance();
+    static ItemInventoryManager* Instance(const host::Engine& engine);
 
     void Awake() override;
 

@@ -12,6 +12,7 @@
 #include "game/flow/GameplayToolManager.h"
 #include "host/Log.h"
 #include "host/engine/Engine.h"
+#include "host/engine/InstanceSlot.h"
 #include "host/input/Input.h"
 #include "host/store/Prefs.h"
 #include "host/tween/Tween.h"
@@ -24,13 +25,21 @@ constexpr int DeveloperLevelJump = 20;
 constexpr int TargetFrameRate = 60;
 
 void PlaySound(const char* name) {
-    if (AudioManager::Instance) AudioManager::Instance->Play(name);
+    if (AudioManager* audio = AudioManager::Instance()) audio->Play(name);
 }
 
 GameplayToolManager* Tools() {
-    return GameplayToolManager::Instance.get();
+    return GameplayToolManager::Instance();
 }
 } // namespace
+
+GameManager* GameManager::Instance() {
+    return host::InstanceSlot<GameManager>::Current();
+}
+
+GameManager* GameManager::Instance(const host::Engine& engine) {
+    return host::InstanceSlot<GameManager>::In(engine);
+}
 
 GameManager::GameManager() {
     Method("InvokeWinGame", &GameManager::InvokeWinGame);
@@ -38,12 +47,13 @@ GameManager::GameManager() {
     Method("ExecuteReviveFreeCollect", &GameManager::ExecuteReviveFreeCollect);
 }
 
+// The newest level screen's flow is the instance.
 void GameManager::Awake() {
-    Instance = this;
+    host::InstanceSlot<GameManager>::Set(engine(), this);
 }
 
 void GameManager::OnDestroy() {
-    if (Instance.get() == this) Instance.Reset();
+    host::InstanceSlot<GameManager>::Release(engine(), this);
 }
 
 void GameManager::Start() {
@@ -70,7 +80,7 @@ void GameManager::StoreLevel(int level) {
 }
 
 void GameManager::ShowToast(const std::string& message) {
-    if (Toast::Instance) Toast::Instance->ShowToast(message);
+    if (Toast* toast = Toast::Instance()) toast->ShowToast(message);
 }
 
 void GameManager::PlayClickSound() {
@@ -90,8 +100,8 @@ int GameManager::GetMaxLevelIndex() {
 }
 
 bool GameManager::CanRevive() const {
-    return CoinsManager::Instance &&
-           CoinsManager::Instance->collectedCoins >= GameplayToolConfig::ReviveCost;
+    const CoinsManager* coins = CoinsManager::Instance();
+    return coins && coins->collectedCoins >= GameplayToolConfig::ReviveCost;
 }
 
 void GameManager::PopIn(host::GameObject* panel) {
@@ -135,9 +145,8 @@ void GameManager::InvokeRetryGame() {
 }
 
 void GameManager::Revive() {
-    if (!CoinsManager::Instance ||
-        !CoinsManager::Instance->TrySpendCoins(GameplayToolConfig::ReviveCost))
-        return;
+    CoinsManager* coins = CoinsManager::Instance();
+    if (!coins || !coins->TrySpendCoins(GameplayToolConfig::ReviveCost)) return;
     isReviveProcessing = true;
     if (retryPanel) retryPanel->SetActive(false);
     if (auto* tools = Tools()) tools->HandleFailureStateChanged(false);
@@ -178,11 +187,12 @@ void GameManager::SkipLevel() {
         ShowToast("More Levels Coming Soon");
         return;
     }
-    if (!CoinsManager::Instance || CoinsManager::Instance->collectedCoins < skipLevelCoinAmount) {
+    CoinsManager* coins = CoinsManager::Instance();
+    if (!coins || coins->collectedCoins < skipLevelCoinAmount) {
         ShowToast(GameplayToolConfig::NotEnoughCoinsText);
         return;
     }
-    CoinsManager::Instance->LessCoins(skipLevelCoinAmount);
+    coins->LessCoins(skipLevelCoinAmount);
     levelNo += 1;
     StoreLevel(levelNo);
     Bus::GoogleSdkRuntime::MarkCloudSaveDirty("level_skipped");
@@ -220,9 +230,9 @@ void GameManager::ResetGame() {
     host::PlayerPrefs::DeleteAll();
     // The balance lives on in memory across the scene load; start it over from the now empty
     // store so the reset really resets it.
-    if (CoinsManager::Instance) {
-        CoinsManager::Instance->collectedCoins = CoinsManager::StartingCoins;
-        CoinsManager::Instance->SetCoinsText(CoinsManager::StartingCoins);
+    if (CoinsManager* coins = CoinsManager::Instance()) {
+        coins->collectedCoins = CoinsManager::StartingCoins;
+        coins->SetCoinsText(CoinsManager::StartingCoins);
     }
     Bus::GoogleSdkRuntime::MarkCloudSaveDirty("progress_reset");
     engine().LoadScene(0);

@@ -1,7 +1,7 @@
 // GameManager: the level flow around the board. It builds the saved level when the level
 // screen is created, starts play, shows the win or retry panel when the container manager
 // reports an outcome, and advances, skips, revives, reloads or resets. Its public operations
-// are the actions of the level screen's buttons. One per level screen (static Instance).
+// are the actions of the level screen's buttons. One per level screen, its engine's Instance().
 #pragma once
 
 #include <functional>
@@ -31,8 +31,10 @@ class GameManager : public host::ComponentOf<GameManager> {
     static constexpr float ReviveCollectDelay = 0.5f;
     static constexpr float PanelPopDuration = 0.5f;
 
-    // The live level flow of the current level screen, or empty.
-    static inline host::Ref<GameManager> Instance;
+    // The live level flow of the current engine, or of the given one; null when no level screen
+    // is up.
+    static GameManager* Instance();
+    static GameManager* Instance(const host::Engine& engine);
 
     host::Ref<host::GameObject> retryPanel;
     host::Ref<host::GameObject> winPanel;

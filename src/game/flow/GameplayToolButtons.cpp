@@ -82,7 +82,7 @@ void GameplayToolManager::SetToolButtonsInteractable(bool interactable) {
 }
 
 void GameplayToolManager::UpdateToolButtonUI() {
-    ItemInventoryManager* items = ItemInventoryManager::Instance.get();
+    ItemInventoryManager* items = ItemInventoryManager::Instance();
     if (!items) return;
     RepairToolButtonUI();
     int shuffles = items->GetItemCount(GameplayToolConfig::ItemShuffleKey);

@@ -13,6 +13,7 @@
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/ToolRandom.h"
 #include "host/engine/Engine.h"
+#include "host/engine/InstanceSlot.h"
 #include "host/store/Prefs.h"
 #include "host/ui/widgets/Button.h"
 
@@ -29,7 +30,7 @@ constexpr float SettleWait = 0.1f;
 constexpr int FullRollHolders = 2; // a roll with more consumed holders than this is served
 
 void ShowToast(const char* message) {
-    if (Toast::Instance) Toast::Instance->ShowToast(message);
+    if (Toast* toast = Toast::Instance()) toast->ShowToast(message);
 }
 
 bool IsCollectable(const QueueRuntimeItem& item, const Roll& roll) {
@@ -39,16 +40,26 @@ bool IsCollectable(const QueueRuntimeItem& item, const Roll& roll) {
 
 } // namespace
 
+GameplayToolManager* GameplayToolManager::Instance() {
+    return host::InstanceSlot<GameplayToolManager>::Current();
+}
+
+GameplayToolManager* GameplayToolManager::Instance(const host::Engine& engine) {
+    return host::InstanceSlot<GameplayToolManager>::In(engine);
+}
+
+// One per level screen: a second copy while the first lives removes itself.
 void GameplayToolManager::Awake() {
-    if (Instance && Instance.get() != this) {
+    GameplayToolManager* held = Instance(engine());
+    if (held && held != this) {
         engine().Destroy(this);
         return;
     }
-    Instance = this;
+    host::InstanceSlot<GameplayToolManager>::Set(engine(), this);
 }
 
 void GameplayToolManager::OnDestroy() {
-    if (Instance.get() == this) Instance.Reset();
+    host::InstanceSlot<GameplayToolManager>::Release(engine(), this);
 }
 
 void GameplayToolManager::Start() {
@@ -114,9 +125,9 @@ void GameplayToolManager::OnShuffleButtonClick() {
         ShowToast(GameplayToolConfig::NoNeedShuffleText);
         return;
     }
-    if (ItemInventoryManager::Instance &&
-        ItemInventoryManager::Instance->TryConsumeItem(GameplayToolConfig::ItemShuffleKey,
-                                                       GameplayToolConfig::ShuffleItemCost))
+    ItemInventoryManager* items = ItemInventoryManager::Instance();
+    if (items && items->TryConsumeItem(GameplayToolConfig::ItemShuffleKey,
+                                       GameplayToolConfig::ShuffleItemCost))
         ExecuteShuffle();
 }
 
@@ -176,9 +187,9 @@ void GameplayToolManager::OnForceCollectButtonClick() {
         ShowToast(GameplayToolConfig::NoMatchKnotText);
         return;
     }
-    if (ItemInventoryManager::Instance &&
-        ItemInventoryManager::Instance->TryConsumeItem(GameplayToolConfig::ItemForceCollectKey,
-                                                       GameplayToolConfig::ForceCollectItemCost))
+    ItemInventoryManager* items = ItemInventoryManager::Instance();
+    if (items && items->TryConsumeItem(GameplayToolConfig::ItemForceCollectKey,
+                                       GameplayToolConfig::ForceCollectItemCost))
         TryForceCollect(GameplayToolConfig::ForceCollectMaxCount, {});
 }
 

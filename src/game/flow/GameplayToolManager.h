@@ -27,7 +27,9 @@ class RollsManager;
 
 class GameplayToolManager : public host::ComponentOf<GameplayToolManager> {
   public:
-    static inline host::Ref<GameplayToolManager> Instance;
+    // The tools of the current engine, or of the given one; null when there are none.
+    static GameplayToolManager* Instance();
+    static GameplayToolManager* Instance(const host::Engine& engine);
 
     host::Ref<host::ui::Button> shuffleToolButton;
     host::Ref<host::ui::Button> forceCollectToolButton;

@@ -14,7 +14,7 @@ template <class T> T* LookUp(host::Ref<T>& ref, const host::Engine& engine) {
 
 // The level flow prefers its Instance.
 inline GameManager* LookUpGameManager(host::Ref<GameManager>& ref, const host::Engine& engine) {
-    if (!ref && GameManager::Instance) ref = GameManager::Instance.get();
+    if (!ref) ref = GameManager::Instance(engine);
     return LookUp(ref, engine);
 }
 

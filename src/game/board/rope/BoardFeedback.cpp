@@ -6,7 +6,7 @@
 namespace tangle {
 
 void PlayBoardSound(const std::string& clipName) {
-    if (AudioManager::Instance) AudioManager::Instance->Play(clipName);
+    if (AudioManager* audio = AudioManager::Instance()) audio->Play(clipName);
 }
 
 void VibrateDevice(host::Engine& engine, int milliseconds) {
