@@ -2,7 +2,6 @@
 
 #include "app/CameraFraming.h"
 #include "app/GameplayHud.h"
-#include "bus/views/ViewManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/board/build/BoardTemplates.h"
 #include "game/board/build/LevelSpawner.h"
@@ -14,6 +13,7 @@
 #include "game/flow/GameplayToolManager.h"
 #include "host/engine/Engine.h"
 #include "host/render/Camera.h"
+#include "host/ui/build/Ui.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/CanvasScaler.h"
 
@@ -76,7 +76,7 @@ void BuildGameplayScene(const SceneOptions& options) {
     host::Camera* camera = BuildCamera(BoardLayout{});
     const bool returning = bool(CoinsManager::Instance());
     EnsureEconomy();
-    Bus::ViewManager::EnsureEventSystem();
+    host::ui::Ui::EnsureEventSystem();
 
     host::GameObject* anchors = host::GameObject::Create("BoardAnchors");
     LevelSpawner* spawner = BuildBoard(options, anchors);

@@ -9,7 +9,6 @@
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
-#include "app/UiBuild.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Toast.h"
 #include "game/economy/CoinsManager.h"
@@ -17,6 +16,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolManager.h"
 #include "host/store/Prefs.h"
+#include "host/ui/build/Ui.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/Canvas.h"
 
@@ -41,8 +41,8 @@ FlowWorld::FlowWorld() {
 void FlowWorld::AddEconomy() {
     AudioManager::EnsureInstanceExists();
     EnsureToast();
-    auto* canvas = ui::Layer("TestCanvas", 0, true)->gameObject();
-    coinsLabel = ui::Label(canvas, "CoinsText", "", 40);
+    auto canvas = host::ui::Ui::Canvas("TestCanvas", 0);
+    coinsLabel = host::ui::Ui::Label(canvas, "CoinsText", host::ui::Placement::Fill(), "", 40);
     auto* coins = host::GameObject::Create("CoinsManager");
     coins->SetActive(false);
     coins->AddComponent<CoinsManager>()->collectedCoinsText = coinsLabel;

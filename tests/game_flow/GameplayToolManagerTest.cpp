@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameplayScene.h"
-#include "app/UiBuild.h"
+#include "app/Look.h"
 #include "game/board/build/LevelSpawner.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Roll.h"
@@ -26,6 +26,8 @@
 #include "host/ui/widgets/Image.h"
 
 using namespace tangle;
+using host::ui::Placement;
+using host::ui::Ui;
 using tangle::testing::Fixture;
 using tangle::testing::FlowWorld;
 using tangle::testing::GameplayWorld;
@@ -295,17 +297,20 @@ struct SparseButtons {
 
     SparseButtons() {
         world.AddEconomy();
-        auto* canvas = ui::Layer("Canvas", 0, true)->gameObject();
-        shuffleBadge = ui::Element(canvas, "ShuffleBadge");
-        collectBadge = ui::Element(canvas, "CollectBadge");
-        shufflePrice = ui::Element(canvas, "ShufflePrice");
-        collectPrice = ui::Element(canvas, "CollectPrice");
-        ui::Panel(collectPrice, "PriceIcon", host::Color::White());
-        ui::Label(collectPrice, "PriceText", "", 30);
-        auto* reviveButton = ui::Button(canvas, "Revive", host::Color::White(), "Old", 20);
-        revive = reviveButton->gameObject();
-        ui::Element(revive, "PriceRoot")->AddComponent<host::ui::HorizontalLayoutGroup>();
-        ui::Panel(revive, "PriceIcon", host::Color::White());
+        auto canvas = Ui::Canvas("Canvas", 0);
+        shuffleBadge = Ui::Element(canvas, "ShuffleBadge", {});
+        collectBadge = Ui::Element(canvas, "CollectBadge", {});
+        shufflePrice = Ui::Element(canvas, "ShufflePrice", {});
+        collectPrice = Ui::Element(canvas, "CollectPrice", {});
+        Ui::Panel(collectPrice, "PriceIcon", {});
+        Ui::Label(collectPrice, "PriceText", Placement::Fill(), "", 30);
+        auto reviveButton =
+            tangle::look::RaisedButton(canvas, "Revive", {}, host::Color::White(), "Old", 20);
+        revive = reviveButton;
+        Ui::Element(revive, "PriceRoot", {})
+            .object()
+            ->AddComponent<host::ui::HorizontalLayoutGroup>();
+        Ui::Panel(revive, "PriceIcon", {});
         auto* object = host::GameObject::Create("Tools");
         object->SetActive(false);
         tools = object->AddComponent<GameplayToolManager>();
@@ -342,7 +347,7 @@ TEST(GameplayToolManager, RepairCreatesABadgeLabelWhenNeitherBadgeHasOne) {
 
 TEST(GameplayToolManager, RepairCopiesTheSiblingsBadgeLabelAndPriceParts) {
     SparseButtons s;
-    auto* model = ui::Label(s.collectBadge, "Number", "9", 33);
+    host::ui::Text* model = Ui::Label(s.collectBadge, "Number", Placement::Fill(), "9", 33);
     s.tools->forceCollectCountText = model;
     s.tools->RepairToolButtonUI();
     auto* copy = ChildNamed(s.shuffleBadge, "Number");

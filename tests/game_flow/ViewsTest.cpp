@@ -11,6 +11,7 @@
 #include "host/Log.h"
 #include "host/device/Screen.h"
 #include "host/engine/Engine.h"
+#include "host/ui/build/Ui.h"
 #include "host/ui/events/EventSystem.h"
 #include "host/ui/events/GraphicRaycaster.h"
 #include "host/ui/text/Text.h"
@@ -207,7 +208,7 @@ TEST(UIBlock, SwallowsClicksSoTheyGoNoFurther) {
     rect->SetOffsetMax({0, 0});
     blocker->AddComponent<host::ui::Image>();
     auto* block = blocker->AddComponent<Bus::UIBlock>();
-    ViewManager::EnsureEventSystem();
+    host::ui::Ui::EnsureEventSystem();
     engine.Step(1 / 60.f);
     auto* events = host::ui::EventSystem::current();
     ASSERT_NE(events, nullptr);

@@ -5,11 +5,9 @@
 #include "host/Resources.h"
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
-#include "host/ui/events/EventSystem.h"
+#include "host/ui/build/Ui.h"
 #include "host/ui/events/GraphicRaycaster.h"
 #include "host/ui/tree/Canvas.h"
-#include "host/ui/tree/CanvasScaler.h"
-#include "host/ui/tree/RectTransform.h"
 
 namespace Bus {
 
@@ -51,16 +49,9 @@ host::ui::Canvas* ViewManager::EnsureCanvas(int sortingOrder) {
         OverlaySlot::Set(engine, existing);
         existing->sortingOrder = std::max(existing->sortingOrder, sortingOrder);
     } else {
-        auto* object = host::GameObject::Create("SdkCanvas");
-        host::ui::RectTransform::Of(object);
-        auto* canvas = object->AddComponent<host::ui::Canvas>();
-        canvas->renderMode = host::ui::Canvas::RenderMode::ScreenSpaceOverlay;
-        canvas->sortingOrder = sortingOrder;
-        object->AddComponent<host::ui::CanvasScaler>(); // 1080 × 1920, match 0.5
-        object->AddComponent<host::ui::GraphicRaycaster>();
-        OverlaySlot::Set(engine, canvas);
+        OverlaySlot::Set(engine, host::ui::Ui::Canvas("SdkCanvas", sortingOrder));
     }
-    EnsureEventSystem();
+    host::ui::Ui::EnsureEventSystem();
     return OverlaySlot::In(engine);
 }
 
@@ -73,12 +64,7 @@ host::GameObject* ViewManager::LoadViewObj(const std::string& resourcePath, int 
     }
     std::string name = resourcePath;
     std::replace(name.begin(), name.end(), '/', '_');
-    auto* empty = host::GameObject::Create(name, parent);
-    auto* rect = host::ui::RectTransform::Of(empty);
-    rect->SetAnchors({0, 0}, {1, 1});
-    rect->SetOffsetMin({0, 0});
-    rect->SetOffsetMax({0, 0});
-    return empty;
+    return host::ui::Ui::Element(layer->gameObject(), name, host::ui::Placement::Fill()).object();
 }
 
 void ViewManager::CloseView(host::GameObject* viewObject) {
@@ -98,14 +84,6 @@ void ViewManager::ClearInfo() {
             }
         }
     }
-}
-
-void ViewManager::EnsureEventSystem() {
-    host::Engine& engine = host::Engine::Current();
-    if (engine.FindObjectOfType<host::ui::EventSystem>(true)) return;
-    auto* object = host::GameObject::Create("EventSystem");
-    engine.DontDestroyOnLoad(object);
-    object->AddComponent<host::ui::EventSystem>();
 }
 
 } // namespace Bus

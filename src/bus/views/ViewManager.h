@@ -1,6 +1,6 @@
 // ViewManager: loads the online layer's screens from templates onto one shared full-screen
-// interface layer, and keeps that layer (found or created on demand, forgotten with its scene)
-// and the interface event system in place.
+// interface layer, and keeps that layer (found or made by the interface builder on demand,
+// forgotten with its scene) and the interface event system in place.
 #pragma once
 
 #include <functional>
@@ -17,10 +17,6 @@ namespace Bus {
 
 class ViewManager {
   public:
-    static constexpr float ReferenceWidth = 1080;
-    static constexpr float ReferenceHeight = 1920;
-    static constexpr float MatchWidthOrHeight = 0.5f;
-
     // The current engine's layer for the views, or null until one is needed.
     static host::ui::Canvas* OverlayCanvas();
 
@@ -28,7 +24,6 @@ class ViewManager {
     static host::ui::Canvas* EnsureCanvas(int sortingOrder);
     static void CloseView(host::GameObject* viewObject);
     static void ClearInfo();
-    static void EnsureEventSystem();
 
     // The views that ClearInfo removes (sign-in, gift code, loading, payment waiting) register
     // how to recognise themselves, so this shell needs to know none of their types.

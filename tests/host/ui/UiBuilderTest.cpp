@@ -41,6 +41,15 @@ TEST(Ui, EventSystemIsMadeOnceAndSurvivesSceneLoads) {
     EXPECT_EQ(EventSystem::current(), first);
 }
 
+TEST(Ui, ASwitchedOffEventSystemIsKeptRatherThanJoinedByASecond) {
+    Engine engine;
+    GameObject* own = GameObject::Create("SceneEvents");
+    auto* events = own->AddComponent<EventSystem>();
+    own->SetActive(false);
+    EXPECT_EQ(Ui::EnsureEventSystem(), events);
+    EXPECT_EQ(engine.FindObjectsOfType<EventSystem>(true).size(), 1u);
+}
+
 TEST(Ui, BuildersPlaceAndStyleTheirParts) {
     UiWorld w;
     Image* card =
@@ -83,6 +92,70 @@ TEST(Ui, BuildersPlaceAndStyleTheirParts) {
     InputField* code =
         Ui::InputField(w.canvas, "Input", Placement::At({0.5f, 0.9f}, {600, 80}), "Enter code");
     EXPECT_EQ(code->placeholder->GetComponent<Text>()->text, "Enter code");
+}
+
+TEST(Ui, PartsChainTheirTouchesAndServeAsParentsAndReferences) {
+    UiWorld w;
+    auto pill = Ui::Panel(w.canvas, "Pill", Placement::At({1, 1}, {300, 100}, {-160, -60}),
+                          Color{0, 0, 0, 0.5f})
+                    .Rounded()
+                    .PassThrough();
+    EXPECT_EQ(pill->sprite, "rounded");
+    EXPECT_FALSE(pill->raycastTarget);
+
+    auto dot = Ui::Panel(pill, "Dot", Placement::Fill(10)).Ellipse().Tint(Color{1, 0, 0, 1});
+    EXPECT_EQ(dot->transform()->parent(), pill->transform()) << "a part is a parent";
+    EXPECT_EQ(dot->sprite, "circle");
+    EXPECT_EQ(dot->color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(dot.rect()->ScreenRect(), (Rect{1080 - 310 + 10, 1920 - 110 + 10, 280, 80}));
+    w.Frame();
+    EXPECT_EQ(w.events()->RaycastTop(UiWorld::Centre(dot.rect())), dot.object());
+    EXPECT_EQ(w.events()->RaycastTop({1080 - 310 + 5, 1920 - 60}), nullptr)
+        << "the pill around the dot lets the pointer through";
+
+    Ref<Image> kept = dot;
+    EXPECT_EQ(kept.get(), dot.get());
+    dot.Hidden();
+    EXPECT_FALSE(dot.object()->activeSelf());
+
+    int clicks = 0;
+    auto face = Ui::Panel(w.canvas, "Face", Placement::At({0.5f, 0.5f}, {200, 100}));
+    auto button = Ui::Clickable(face, face).OnClick([&] { ++clicks; });
+    EXPECT_EQ(button->targetGraphic.get(), face.get());
+    w.Tap({540, 960});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Ui, BandsRunAlongAnEdgeAndRowsLineUpTheirChildren) {
+    UiWorld w;
+    auto bar = Ui::Element(w.canvas, "Bar", Placement::Band(Placement::Edge::Top, 250));
+    EXPECT_EQ(bar->ScreenRect(), (Rect{0, 1920 - 250, 1080, 250}));
+    EXPECT_EQ(bar->pivot(), (Vec2{0.5f, 1}));
+    auto floor = Ui::Element(w.canvas, "Floor", Placement::Band(Placement::Edge::Bottom, 100));
+    EXPECT_EQ(floor->ScreenRect(), (Rect{0, 0, 1080, 100}));
+
+    auto row = Ui::Element(w.canvas, "Row", Placement::At({0.5f, 0.5f}, {400, 100})).Row(10);
+    auto a = Ui::Element(row, "A", Placement::At({0.5f, 0.5f}, {50, 50}));
+    auto b = Ui::Element(row, "B", Placement::At({0.5f, 0.5f}, {90, 30}));
+    w.Frame();
+    // 150 units wide in all, centred in the row, each keeping its own size.
+    EXPECT_EQ(a->ScreenRect(), (Rect{540 - 75, 960 - 25, 50, 50}));
+    EXPECT_EQ(b->ScreenRect(), (Rect{540 - 75 + 60, 960 - 15, 90, 30}));
+}
+
+TEST(Ui, LabelsShrinkToFitFromTheirOwnSizeAndCanBeBold) {
+    UiWorld w;
+    auto fits = Ui::Label(w.canvas, "Fits", Placement::At({0.5f, 0.5f}, {600, 100}), "Level 1", 76)
+                    .Bold()
+                    .ShrinkToFit(40);
+    auto tight =
+        Ui::Label(w.canvas, "Tight", Placement::At({0.5f, 0.3f}, {200, 100}), "Level 1234567", 76)
+            .ShrinkToFit(40);
+    w.Frame();
+    EXPECT_EQ(fits->fontStyle, FontStyle::Bold);
+    EXPECT_EQ(fits->EffectiveFontSize(), 76) << "no smaller than needed, no larger than set";
+    EXPECT_LT(tight->EffectiveFontSize(), 76);
+    EXPECT_GE(tight->EffectiveFontSize(), 40);
 }
 
 TEST(Ui, WorldSpaceCanvasIsSeenThroughTheMainCamera) {

@@ -240,7 +240,7 @@ struct List {
     List(int rows = 10) {
         s = Ui::ScrollView(w.canvas, "List", Placement::At({0.5f, 0.5f}, {400, 300}));
         for (int i = 0; i < rows; ++i) {
-            auto* r = Ui::Panel(s->content->gameObject(), "Row", Placement::Fill());
+            Image* r = Ui::Panel(s->content->gameObject(), "Row", Placement::Fill());
             r->gameObject()->AddComponent<LayoutElement>()->preferredHeight = 100;
         }
         w.Frame();

@@ -80,12 +80,13 @@ TEST(HorizontalLayoutGroup, AlignsUncontrolledChildrenAndSkipsIgnored) {
     g->childControlWidth = g->childControlHeight = false;
     g->childForceExpandWidth = g->childForceExpandHeight = false;
     g->childAlignment = TextAnchor::MiddleCenter;
-    auto* a = Ui::Element(r.root->gameObject(), "A", Placement::At({0, 0}, {40, 20}));
-    auto* skip = Ui::Element(r.root->gameObject(), "Skip", Placement::At({0, 0}, {5, 5}));
+    RectTransform* a = Ui::Element(r.root->gameObject(), "A", Placement::At({0, 0}, {40, 20}));
+    RectTransform* skip = Ui::Element(r.root->gameObject(), "Skip", Placement::At({0, 0}, {5, 5}));
     skip->gameObject()->AddComponent<LayoutElement>()->ignoreLayout = true;
-    auto* hidden = Ui::Element(r.root->gameObject(), "Hidden", Placement::At({0, 0}, {5, 5}));
+    RectTransform* hidden =
+        Ui::Element(r.root->gameObject(), "Hidden", Placement::At({0, 0}, {5, 5}));
     hidden->gameObject()->SetActive(false);
-    auto* b = Ui::Element(r.root->gameObject(), "B", Placement::At({0, 0}, {60, 40}));
+    RectTransform* b = Ui::Element(r.root->gameObject(), "B", Placement::At({0, 0}, {60, 40}));
     r.w.Frame();
     // 100 units of content centred in 400: starting at 150 from the left edge.
     EXPECT_EQ(a->ScreenRect(), (Rect{340 + 150, 910 + 40, 40, 20}));
@@ -134,7 +135,7 @@ TEST(ContentSizeFitter, SizesAGroupToItsChildren) {
 
 TEST(ContentSizeFitter, ColumnOfWrappedTextGrowsWithItsLines) {
     UiWorld w;
-    auto* column =
+    RectTransform* column =
         Ui::Element(w.canvas, "Content", Placement::At({0.5f, 1}, {200, 0}, {}, {0.5f, 1}));
     auto* g = column->gameObject()->AddComponent<VerticalLayoutGroup>();
     g->childForceExpandHeight = false;

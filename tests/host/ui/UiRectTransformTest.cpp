@@ -53,7 +53,7 @@ TEST(Canvas, RootRectIsTheScreenInReferenceUnits) {
 
 TEST(Canvas, HalfSizeScreenHalvesEveryElement) {
     UiWorld w(540, 960);
-    auto* box = Ui::Element(w.canvas, "Box", Placement::At({0.5f, 0.5f}, {200, 100}));
+    RectTransform* box = Ui::Element(w.canvas, "Box", Placement::At({0.5f, 0.5f}, {200, 100}));
     ExpectRect(RectTransform::Of(w.canvas)->rect(), -540, -960, 1080, 1920);
     ExpectRect(box->ScreenRect(), 270 - 50, 480 - 25, 100, 50);
 }
@@ -64,15 +64,16 @@ TEST(Canvas, NarrowScreenGivesARootSixHundredUnitsWide) {
     EXPECT_NEAR(root.width, 600, 1e-3f);
     EXPECT_NEAR(root.height, 3456, 1e-3f);
     // A stretched element follows the root; a fixed one keeps its units.
-    auto* full = Ui::Element(w.canvas, "Full", Placement::Fill(48));
+    RectTransform* full = Ui::Element(w.canvas, "Full", Placement::Fill(48));
     EXPECT_NEAR(full->rect().width, 600 - 96, 1e-3f);
-    auto* card = Ui::Element(w.canvas, "Card", Placement::At({0.5f, 0.5f}, {760, 500}));
+    RectTransform* card = Ui::Element(w.canvas, "Card", Placement::At({0.5f, 0.5f}, {760, 500}));
     ExpectRect(card->ScreenRect(), 150 - 190, 864 - 125, 380, 250);
 }
 
 TEST(Canvas, FollowsTheScreenWhenItIsResized) {
     UiWorld w(1080, 1920);
-    auto* corner = Ui::Element(w.canvas, "Corner", Placement::At({1, 1}, {100, 100}, {-60, -60}));
+    RectTransform* corner =
+        Ui::Element(w.canvas, "Corner", Placement::At({1, 1}, {100, 100}, {-60, -60}));
     ExpectRect(corner->ScreenRect(), 1080 - 110, 1920 - 110, 100, 100);
     Screen::SetSize(2160, 3840);
     w.Frame();
@@ -83,7 +84,8 @@ TEST(Canvas, FollowsTheScreenWhenItIsResized) {
 TEST(RectTransform, AnchorsAndPivotPlaceTheRectangle) {
     UiWorld w;
     // A 400 × 200 parent centred on the screen: its bottom-left corner is at (340, 860).
-    auto* parent = Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
+    RectTransform* parent =
+        Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
     struct Case {
         Vec2 anchor, pivot, position;
         Rect screen;
@@ -96,8 +98,8 @@ TEST(RectTransform, AnchorsAndPivotPlaceTheRectangle) {
         {{0.25f, 0.75f}, {0, 1}, {0, 0}, {440, 1010 - 30, 50, 30}},
     };
     for (const Case& c : cases) {
-        auto* r = Ui::Element(parent->gameObject(), "Child",
-                              Placement::At(c.anchor, {50, 30}, c.position, c.pivot));
+        RectTransform* r = Ui::Element(parent->gameObject(), "Child",
+                                       Placement::At(c.anchor, {50, 30}, c.position, c.pivot));
         Rect s = r->ScreenRect();
         ExpectRect(s, c.screen.x, c.screen.y, c.screen.width, c.screen.height);
         ExpectRect(r->rect(), -c.pivot.x * 50, -c.pivot.y * 30, 50, 30);
@@ -107,8 +109,9 @@ TEST(RectTransform, AnchorsAndPivotPlaceTheRectangle) {
 
 TEST(RectTransform, StretchedWithOffsets) {
     UiWorld w;
-    auto* parent = Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
-    auto* r = Ui::Element(parent->gameObject(), "Inset", Placement::Fill());
+    RectTransform* parent =
+        Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
+    RectTransform* r = Ui::Element(parent->gameObject(), "Inset", Placement::Fill());
     r->SetOffsetMin({10, 20});
     r->SetOffsetMax({-30, -40});
     EXPECT_EQ(r->offsetMin(), (Vec2{10, 20}));
@@ -123,10 +126,11 @@ TEST(RectTransform, StretchedWithOffsets) {
 
 TEST(RectTransform, ParentChangesKeepChildrenAnchoredPositions) {
     UiWorld w;
-    auto* parent = Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
-    auto* badge = Ui::Element(parent->gameObject(), "Badge",
-                              Placement::At({1, 1}, {40, 40}, {-10, -10}, {1, 1}));
-    auto* deep = Ui::Element(badge->gameObject(), "Dot", Placement::At({0, 0}, {4, 4}));
+    RectTransform* parent =
+        Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
+    RectTransform* badge = Ui::Element(parent->gameObject(), "Badge",
+                                       Placement::At({1, 1}, {40, 40}, {-10, -10}, {1, 1}));
+    RectTransform* deep = Ui::Element(badge->gameObject(), "Dot", Placement::At({0, 0}, {4, 4}));
     ExpectRect(badge->ScreenRect(), 740 - 50, 1060 - 50, 40, 40);
     parent->SetPivot({0, 0});
     parent->SetSizeDelta({200, 100});
@@ -139,8 +143,10 @@ TEST(RectTransform, ParentChangesKeepChildrenAnchoredPositions) {
 
 TEST(RectTransform, InsetFromEachParentEdge) {
     UiWorld w;
-    auto* parent = Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
-    auto* r = Ui::Element(parent->gameObject(), "Bar", Placement::At({0.5f, 0.5f}, {10, 10}));
+    RectTransform* parent =
+        Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
+    RectTransform* r =
+        Ui::Element(parent->gameObject(), "Bar", Placement::At({0.5f, 0.5f}, {10, 10}));
     r->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 20, 50);
     r->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, 30, 100);
     ExpectRect(r->ScreenRect(), 340 + 30, 1060 - 20 - 50, 100, 50);
@@ -151,8 +157,10 @@ TEST(RectTransform, InsetFromEachParentEdge) {
 
 TEST(RectTransform, SizeWithCurrentAnchorsKeepsStretchedAnchors) {
     UiWorld w;
-    auto* parent = Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
-    auto* r = Ui::Element(parent->gameObject(), "Half", Placement::Stretch({0, 0}, {0.5f, 1}));
+    RectTransform* parent =
+        Ui::Element(w.canvas, "Parent", Placement::At({0.5f, 0.5f}, {400, 200}));
+    RectTransform* r =
+        Ui::Element(parent->gameObject(), "Half", Placement::Stretch({0, 0}, {0.5f, 1}));
     r->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 150);
     EXPECT_NEAR(r->rect().width, 150, 1e-4f);
     EXPECT_EQ(r->anchorMax(), (Vec2{0.5f, 1}));
@@ -161,7 +169,7 @@ TEST(RectTransform, SizeWithCurrentAnchorsKeepsStretchedAnchors) {
 
 TEST(RectTransform, TransformMovesShowInAnchoredPosition) {
     UiWorld w;
-    auto* r = Ui::Element(w.canvas, "Toast", Placement::At({0.5f, 0.2f}, {760, 120}));
+    RectTransform* r = Ui::Element(w.canvas, "Toast", Placement::At({0.5f, 0.2f}, {760, 120}));
     Vec3 start = r->transform()->localPosition();
     r->transform()->SetLocalPosition(start + Vec3{0, 50, 0});
     EXPECT_EQ(r->anchoredPosition(), (Vec2{0, 50}));
@@ -171,8 +179,9 @@ TEST(RectTransform, TransformMovesShowInAnchoredPosition) {
 
 TEST(RectTransform, CopiesKeepTheirLayout) {
     UiWorld w;
-    auto* r = Ui::Element(w.canvas, "Price", Placement::At({1, 0}, {80, 30}, {-4, 6}, {1, 0}));
-    auto* label = Ui::Element(r->gameObject(), "Label", Placement::Fill(2));
+    RectTransform* r =
+        Ui::Element(w.canvas, "Price", Placement::At({1, 0}, {80, 30}, {-4, 6}, {1, 0}));
+    RectTransform* label = Ui::Element(r->gameObject(), "Label", Placement::Fill(2));
     GameObject* copy = w.engine.Instantiate(Template(r->gameObject()), w.canvas->transform());
     auto* cr = copy->GetComponent<RectTransform>();
     EXPECT_EQ(cr->anchoredPosition(), (Vec2{-4, 6}));
@@ -183,10 +192,10 @@ TEST(RectTransform, CopiesKeepTheirLayout) {
 
 TEST(RectTransform, CopiesUnderAnotherParentKeepTheirAnchoredPosition) {
     UiWorld w;
-    auto* small = Ui::Element(w.canvas, "Small", Placement::At({0.5f, 0.5f}, {100, 100}));
-    auto* large = Ui::Element(w.canvas, "Large", Placement::At({0.5f, 0.5f}, {500, 300}));
-    auto* icon = Ui::Element(small->gameObject(), "PriceIcon",
-                             Placement::At({0, 1}, {20, 20}, {5, -5}, {0, 1}));
+    RectTransform* small = Ui::Element(w.canvas, "Small", Placement::At({0.5f, 0.5f}, {100, 100}));
+    RectTransform* large = Ui::Element(w.canvas, "Large", Placement::At({0.5f, 0.5f}, {500, 300}));
+    RectTransform* icon = Ui::Element(small->gameObject(), "PriceIcon",
+                                      Placement::At({0, 1}, {20, 20}, {5, -5}, {0, 1}));
     GameObject* copy = w.engine.Instantiate(Template(icon->gameObject()), large->transform());
     auto* c = copy->GetComponent<RectTransform>();
     EXPECT_EQ(c->anchoredPosition(), (Vec2{5, -5}));
@@ -201,9 +210,9 @@ TEST(RectTransform, CopiesUnderAnotherParentKeepTheirAnchoredPosition) {
 
 TEST(RectTransform, SetParentKeepsTheLayoutOrTheWorldPlace) {
     UiWorld w;
-    auto* a = Ui::Element(w.canvas, "A", Placement::At({0, 0}, {200, 200}, {}, {0, 0}));
-    auto* b = Ui::Element(w.canvas, "B", Placement::At({1, 1}, {300, 300}, {}, {1, 1}));
-    auto* child =
+    RectTransform* a = Ui::Element(w.canvas, "A", Placement::At({0, 0}, {200, 200}, {}, {0, 0}));
+    RectTransform* b = Ui::Element(w.canvas, "B", Placement::At({1, 1}, {300, 300}, {}, {1, 1}));
+    RectTransform* child =
         Ui::Element(a->gameObject(), "Child", Placement::At({1, 0}, {10, 10}, {-20, 30}, {1, 0}));
     child->SetParent(b->transform());
     EXPECT_EQ(child->anchoredPosition(), (Vec2{-20, 30}));
