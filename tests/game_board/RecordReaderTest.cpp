@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "game/board/level/LevelData.h"
+#include "game/board/level/RecordReader.h"
+
+#include <limits>
+
+namespace tangle {
+
+struct ReaderInner {
+    int n = 0;
+    bool on = false;
+};
+
+struct ReaderSample {
+    int count = 7;
+    bool flag = false;
+    ReaderInner inner;
+    std::vector<int> codes;
+    std::vector<ReaderInner> inners;
+};
+
+template <> struct RecordFields<ReaderInner> {
+    static constexpr auto fields =
+        std::tuple{Key("n", &ReaderInner::n), Key("on", &ReaderInner::on)};
+};
+
+template <> struct RecordFields<ReaderSample> {
+    static constexpr auto fields =
+        std::tuple{Key("count", &ReaderSample::count), Key("flag", &ReaderSample::flag),
+                   Key("inner", &ReaderSample::inner), Key("codes", &ReaderSample::codes),
+                   Key("inners", &ReaderSample::inners)};
+};
+
+namespace {
+
+std::optional<ReaderSample> Read(const char* text) {
+    return RecordReader<ReaderSample, ReaderInner>::Read(text);
+}
+
+TEST(RecordReader, ReadsEachKindOfField) {
+    auto s = Read(R"({"count": -3, "flag": true, "inner": {"n": 4, "on": true},
+                      "codes": [2, 4, 8], "inners": [{"n": 1}, {"on": true}]})");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->count, -3);
+    EXPECT_TRUE(s->flag);
+    EXPECT_EQ(s->inner.n, 4);
+    EXPECT_TRUE(s->inner.on);
+    EXPECT_EQ(s->codes, (std::vector<int>{2, 4, 8}));
+    ASSERT_EQ(s->inners.size(), 2u);
+    EXPECT_EQ(s->inners[0].n, 1);
+    EXPECT_FALSE(s->inners[0].on);
+    EXPECT_EQ(s->inners[1].n, 0);
+    EXPECT_TRUE(s->inners[1].on);
+}
+
+TEST(RecordReader, NullsKeepDefaultsAndAddDefaultElements) {
+    auto s = Read(R"({"count": null, "inner": null, "codes": [1, null, 3],
+                      "inners": [null, {"n": 2}]})");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->count, 7);
+    EXPECT_EQ(s->inner.n, 0);
+    EXPECT_EQ(s->codes, (std::vector<int>{1, 0, 3}));
+    ASSERT_EQ(s->inners.size(), 2u);
+    EXPECT_EQ(s->inners[0].n, 0);
+    EXPECT_EQ(s->inners[1].n, 2);
+}
+
+TEST(RecordReader, RepeatedKeysMergeRecordsAndRestartLists) {
+    auto s = Read(R"({"inner": {"n": 1}, "inner": {"on": true}, "codes": [1, 2], "codes": [3],
+                      "inners": [{"n": 1}], "inners": null, "count": 1, "count": 2})");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->inner.n, 1);
+    EXPECT_TRUE(s->inner.on);
+    EXPECT_EQ(s->codes, (std::vector<int>{3}));
+    EXPECT_TRUE(s->inners.empty());
+    EXPECT_EQ(s->count, 2);
+}
+
+TEST(RecordReader, UnknownKeysAreSkippedWithTheirWholeValue) {
+    // Values inside a skipped value never reach a field, not even one read just before.
+    auto s = Read(R"({"count": 1, "flag": true, "Count": 5,
+                      "extra": {"count": 9, "flag": false, "deep": [[1, false], {"n": 3}]},
+                      "list": [4, 1.5, "x", null, 99999999999], "inner": {"m": [true]}})");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->count, 1);
+    EXPECT_TRUE(s->flag);
+    EXPECT_EQ(s->inner.n, 0);
+    EXPECT_FALSE(s->inner.on);
+}
+
+TEST(RecordReader, WholeNumbersMustFitAnInt) {
+    struct Case {
+        const char* text;
+        std::optional<int> count;
+    };
+    const Case cases[] = {
+        {R"({"count": 2147483647})", 2147483647},
+        {R"({"count": -2147483648})", std::numeric_limits<int>::min()},
+        {R"({"count": 2147483648})", std::nullopt},
+        {R"({"count": -2147483649})", std::nullopt},
+        {R"({"count": 18446744073709551615})", std::nullopt},
+        {R"({"codes": [2147483648]})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto s = Read(c.text);
+        ASSERT_EQ(s.has_value(), c.count.has_value()) << c.text;
+        if (s) {
+            EXPECT_EQ(s->count, *c.count) << c.text;
+        }
+    }
+}
+
+TEST(RecordReader, ValuesOfTheWrongTypeRefuseTheText) {
+    const char* cases[] = {
+        R"([])",
+        R"("text")",
+        R"({"count": true})",
+        R"({"count": 1.0})",
+        R"({"count": "1"})",
+        R"({"count": {}})",
+        R"({"count": []})",
+        R"({"flag": 1})",
+        R"({"flag": "true"})",
+        R"({"inner": 1})",
+        R"({"inner": []})",
+        R"({"inner": {"n": false}})",
+        R"({"codes": {}})",
+        R"({"codes": 1})",
+        R"({"codes": [true]})",
+        R"({"codes": [1.5]})",
+        R"({"codes": [[1]]})",
+        R"({"codes": [{}]})",
+        R"({"inners": [1]})",
+        R"({"inners": [[]]})",
+        R"({"inners": {}})",
+    };
+    for (const char* text : cases)
+        EXPECT_FALSE(Read(text)) << text;
+}
+
+TEST(LevelData, NumbersInsideAnUnknownKeyLeaveTheLevelAlone) {
+    auto level = LevelData::Parse(R"({"totalBlock": 2, "gridSize": {"x": 3, "y": 4},
+        "notes": {"totalBlock": 9, "list": [5, 6]},
+        "blocks": [{"state": {"isKey": false, "color": 8, "extra": [true, 64]}}]})");
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->totalBlock, 2);
+    EXPECT_EQ(level->gridSize.y, 4);
+    ASSERT_EQ(level->blocks.size(), 1u);
+    EXPECT_FALSE(level->blocks[0].state.isKey);
+    EXPECT_EQ(level->blocks[0].state.color, 8);
+}
+
+} // namespace
+} // namespace tangle
