@@ -1,15 +1,15 @@
 #include "game/board/build/LevelSpawner.h"
 
-#include <stdexcept>
-
 #include "game/board/build/BoardLookup.h"
-#include "game/board/build/BoardNames.h"
 #include "game/board/build/BoardRegistry.h"
+#include "game/board/build/ObstacleBuilder.h"
+#include "game/board/build/PipeBuilder.h"
+#include "game/board/build/RollBuilder.h"
 #include "game/board/level/Palette.h"
-#include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rolls/RollsManager.h"
+#include "game/board/rope/KnotsHolder.h"
 #include "host/Log.h"
 #include "host/render/Camera.h"
 #include "host/render/Render.h"
@@ -18,31 +18,6 @@ namespace tangle {
 
 using host::Log;
 using host::Vec3;
-
-namespace {
-
-std::string Fmt2(const char* before, int a, const char* mid, int b, const char* after = "") {
-    return before + std::to_string(a) + mid + std::to_string(b) + after;
-}
-
-void SetColor(host::GameObject* model, host::Color color) {
-    if (!model) return;
-    if (auto* renderer = model->GetComponent<host::ModelRenderer>()) renderer->color = color;
-}
-
-void SetActive(const host::Ref<host::GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
-
-// "1.5" rather than "1.500000", as the level screen's log reads it.
-std::string FloatText(float value) {
-    std::string text = std::to_string(value);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- loading
 
@@ -124,8 +99,11 @@ void LevelSpawner::SpawnRollContainers(int levelIndex) {
 
 // ---------------------------------------------------------------- grid and walls
 
-host::Vec3 LevelSpawner::GridCenter() const {
-    return gridCenter ? gridCenter->transform()->position() : Vec3{};
+TileGridLayout LevelSpawner::GridLayout() {
+    return {
+        engine(),    transform(),         gridCenter ? gridCenter->transform()->position() : Vec3{},
+        tileSpacing, boundaryWallSpacing, tileTemplate,
+        wallTemplate};
 }
 
 void LevelSpawner::GenerateGrid() {
@@ -133,26 +111,7 @@ void LevelSpawner::GenerateGrid() {
         Log::Error("Level data is null!");
         return;
     }
-    int sizeX = levelData->gridSize.x;
-    int sizeY = levelData->gridSize.y;
-    Log::Info(Fmt2("Creating grid: ", sizeX, "x", sizeY));
-    tileGrid.assign(size_t(std::max(sizeX, 0)), {});
-    for (auto& column : tileGrid)
-        column.resize(size_t(std::max(sizeY, 0)));
-    Vec3 g = GridCenter();
-    float t = tileSpacing;
-    for (int x = 0; x < sizeX; ++x) {
-        for (int y = 0; y < sizeY; ++y) {
-            Vec3 at{g.x - t * float(sizeX - 1) * 0.5f + t * float(x), g.y,
-                    g.z - t * float(sizeY - 1) * 0.5f + t * float(y)};
-            host::GameObject* tile =
-                engine().Instantiate(tileTemplate, at, host::Quat::Identity(), transform());
-            if (!tile) continue;
-            tile->SetName(CellName(TilePrefix, x, y));
-            tileGrid[size_t(x)][size_t(y)] = tile;
-        }
-    }
-    Log::Info(Fmt2("Generated grid: ", sizeX, "x", sizeY));
+    tileGrid.Build(GridLayout(), levelData->gridSize);
 }
 
 void LevelSpawner::GenerateBoundaries() {
@@ -160,57 +119,15 @@ void LevelSpawner::GenerateBoundaries() {
         Log::Error("Level data or grid size is null!");
         return;
     }
-    int sizeX = levelData->gridSize.x;
-    int sizeY = levelData->gridSize.y;
-    if (sizeX < 1 || sizeY < 1) {
-        Log::Error(Fmt2("Invalid grid size: ", sizeX, "x", sizeY));
-        return;
-    }
-    try {
-        auto tileAt = [&](int x, int y) -> Vec3 {
-            if (size_t(x) >= tileGrid.size() || size_t(y) >= tileGrid[size_t(x)].size() ||
-                !tileGrid[size_t(x)][size_t(y)])
-                throw std::runtime_error("the tile of cell (" + std::to_string(x) + ", " +
-                                         std::to_string(y) + ") does not exist");
-            return tileGrid[size_t(x)][size_t(y)]->transform()->position();
-        };
-        auto wallAt = [&](Vec3 at, float yaw) {
-            host::GameObject* wall =
-                engine().Instantiate(wallTemplate, at, host::Quat::Euler(0, yaw, 0), transform());
-            if (!wall) throw std::runtime_error("the wall template does not exist");
-            return wall->transform();
-        };
-        Vec3 first = tileAt(0, 0);
-        float minX = first.x;
-        float maxX = tileAt(sizeX - 1, 0).x;
-        float minZ = first.z;
-        float h = first.y;
-        float t = tileSpacing;
-        float w = boundaryWallSpacing;
-        float gz = GridCenter().z;
-        float left = minX - 0.5f * t;
-        float right = maxX + 0.5f * t;
+    tileGrid.BuildWalls(GridLayout(), levelData->gridSize);
+}
 
-        host::Transform* leftWall = wallAt({left - (w - 0.3f), h, gz - 0.1f}, 90);
-        Vec3 scale = leftWall->localScale();
-        leftWall->SetLocalScale({float(sizeY), scale.y, scale.z});
+host::Vec3 LevelSpawner::GetGridWorldPosition(int x, int y) const {
+    return tileGrid.WorldPosition(x, y);
+}
 
-        host::Transform* rightWall = wallAt({right + (w - 0.3f), h, gz - 0.1f}, -90);
-        scale = rightWall->localScale();
-        rightWall->SetLocalScale({float(sizeY), scale.y, scale.z});
-
-        // One wall model serves all three walls, so the back wall is stretched along its own
-        // length (x) to span the board and both side walls.
-        host::Transform* backWall =
-            wallAt({(left + right) * 0.5f, h, minZ - 0.5f * t - (w - 0.2f)}, 0);
-        scale = backWall->localScale();
-        backWall->SetLocalScale({(right - left) + 2 * t, scale.y, scale.z});
-
-        Log::Info("Generated 3 boundary walls with consistent " + FloatText(w) +
-                  " spacing from grid");
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Error generating boundaries: ") + e.what());
-    }
+host::Quat LevelSpawner::GetRotation(Position direction) {
+    return TileGrid::Facing(direction);
 }
 
 // ---------------------------------------------------------------- blocks
@@ -220,18 +137,20 @@ void LevelSpawner::SpawnBlocks() {
         Log::Error("No blocks data found!");
         return;
     }
+    const PipeBuilder pipes(engine(), transform(), pipeTemplate);
+    const RollBuilder rolls(engine(), transform(), rollTemplate, mergeRingTemplate, colors);
+    const ObstacleBuilder obstacles(engine(), transform(), obstacleTemplate);
     for (const BlockData& block : levelData->blocks) {
         if (!IsValidBlock(block)) continue;
         int x = block.position.x;
         int y = block.position.y;
-        host::GameObject* tile = tileGrid[size_t(x)][size_t(y)].get();
-        Vec3 at = tile ? tile->transform()->position() : Vec3{};
+        Vec3 at = tileGrid.WorldPosition(x, y);
         if (block.IsPipe())
-            SpawnPipe(block, x, y, at);
+            pipes.Spawn(block, x, y, at);
         else if (block.state.color != 0)
-            SpawnRoll(block, x, y, at);
+            rolls.Spawn(block, x, y, at, InFrontRow(y));
         else
-            SpawnObstacle(x, y, at);
+            obstacles.Spawn(x, y, at);
     }
     Log::Info("Spawned " + std::to_string(levelData->blocks.size()) + " blocks");
 }
@@ -239,124 +158,141 @@ void LevelSpawner::SpawnBlocks() {
 bool LevelSpawner::IsValidBlock(const BlockData& block) const {
     int x = block.position.x;
     int y = block.position.y;
-    bool inside = levelData && x >= 0 && y >= 0 && x < levelData->gridSize.x &&
-                  y < levelData->gridSize.y && size_t(x) < tileGrid.size() &&
-                  size_t(y) < tileGrid[size_t(x)].size();
+    bool inside = levelData && x < levelData->gridSize.x && y < levelData->gridSize.y &&
+                  tileGrid.Contains(x, y);
     if (!inside) {
-        Log::Error(Fmt2("Block position (", x, ", ", y, ") is out of grid bounds!"));
+        Log::Error("Block position (" + std::to_string(x) + ", " + std::to_string(y) +
+                   ") is out of grid bounds!");
         return false;
     }
     return true;
 }
 
+bool LevelSpawner::InFrontRow(int y) const {
+    return levelData && y == levelData->gridSize.y - 1;
+}
+
 void LevelSpawner::SpawnObstacle(int x, int y, Vec3 position) {
-    host::GameObject* obstacle = engine().Instantiate(obstacleTemplate, transform());
-    if (!obstacle) return;
-    // The obstacle keeps the height its template was made at.
-    float height = obstacle->transform()->localPosition().y;
-    obstacle->transform()->SetPosition({position.x, height, position.z});
-    obstacle->transform()->SetRotation(host::Quat::Identity());
-    obstacle->SetName(CellName(ObstaclePrefix, x, y));
-    obstacle->SetTag(ObstacleTag);
+    ObstacleBuilder(engine(), transform(), obstacleTemplate).Spawn(x, y, position);
 }
 
 void LevelSpawner::SpawnPipe(const BlockData& blockData, int x, int y, Vec3 position) {
-    host::GameObject* pipeObject = engine().Instantiate(
-        pipeTemplate, position, GetRotation(blockData.targetDirection), transform());
-    if (!pipeObject) return;
-    pipeObject->SetName(CellName(PipePrefix, x, y));
-    Pipe* pipe = pipeObject->GetComponent<Pipe>();
-    if (!pipe) return;
-    pipe->x = x;
-    pipe->y = y;
-    Position d = blockData.targetDirection;
-    bool facing = (d.x == 0 && (d.y == 1 || d.y == -1)) || (d.y == 0 && (d.x == 1 || d.x == -1));
-    pipe->facingX = facing ? d.x : 0;
-    pipe->facingY = facing ? d.y : 1;
-    pipe->rollsToSpawnColorIds.clear();
-    for (const AttachmentData& a : blockData.attachments)
-        pipe->rollsToSpawnColorIds.push_back(a.color);
+    PipeBuilder(engine(), transform(), pipeTemplate).Spawn(blockData, x, y, position);
 }
 
 void LevelSpawner::SpawnRoll(const BlockData& blockData, int x, int y, Vec3 position) {
-    host::GameObject* rollObject =
-        engine().Instantiate(rollTemplate, position, host::Quat::Identity(), transform());
-    if (!rollObject) return;
-    rollObject->SetName(CellName(RollPrefix, x, y));
-    Roll* roll = rollObject->GetComponent<Roll>();
-    if (!roll) return;
-    SetupRollState(*roll, blockData, x, y);
-    if (blockData.IsConnected()) SetupMergeRing(*rollObject, *roll, blockData, position);
-    if (levelData && y == levelData->gridSize.y - 1) roll->CanMove();
+    RollBuilder(engine(), transform(), rollTemplate, mergeRingTemplate, colors)
+        .Spawn(blockData, x, y, position, InFrontRow(y));
 }
 
-void LevelSpawner::SetupRollState(Roll& roll, const BlockData& blockData, int x, int y) {
-    const BlockState& state = blockData.state;
-    roll.colorId = state.color;
-    host::Color color = GetColor(roll.colorId);
-    SetColor(roll.rollModel.get(), color);
-    if (state.isHidden) {
-        roll.ShowPart(roll.hideModelObj, roll.hideModelTemplate);
-        SetActive(roll.notMovableModel, false);
-    } else {
-        SetColor(roll.notMovableModel.get(), color);
-    }
-    if (state.isFrozen) {
-        roll.ShowPart(roll.frozenObj, roll.frozenTemplate);
-        roll.isFrozen = true;
-    }
-    if (state.isKey)
-        roll.ShowPart(roll.keyObj, roll.keyTemplate);
-    else if (state.isLocked)
-        roll.ShowPart(roll.lockObj, roll.lockTemplate);
+void LevelSpawner::SetupRollState(Roll& roll, const BlockData& blockData, int, int) {
+    RollBuilder(engine(), transform(), rollTemplate, mergeRingTemplate, colors)
+        .SetupState(roll, blockData);
 }
 
 void LevelSpawner::SetupMergeRing(host::GameObject& rollObject, Roll& roll,
                                   const BlockData& blockData, Vec3 position) {
-    int dx = blockData.targetDirection.x;
-    int dy = blockData.targetDirection.y;
-    host::GameObject* partner = FindRollFromDir(rollObject.name(), dx, dy);
-    if (!partner || !partner->GetComponent<Roll>())
-        engine().Instantiate(mergeRingTemplate, position, GetRotation({dx, dy}),
-                             rollObject.transform());
-    roll.isConnectedRoll = true;
-    roll.targetRollDirection = {float(dx), float(dy)};
+    RollBuilder(engine(), transform(), rollTemplate, mergeRingTemplate, colors)
+        .SetupMergeRing(rollObject, roll, blockData, position);
 }
 
 host::GameObject* LevelSpawner::FindRollFromDir(const std::string& name, int dx, int dy) const {
-    auto cell = ParseCellName(name);
-    if (!cell) return nullptr;
-    int x = cell->x + dx;
-    int y = cell->y + dy;
-    if (auto* roll = engine().Find(CellName(RollPrefix, x, y))) return roll;
-    return engine().Find(CellName(PipePrefix, x, y));
+    return RollBuilder::FindPartner(engine(), name, dx, dy);
 }
 
-host::Quat LevelSpawner::GetRotation(Position direction) {
-    if (direction.x == 0 && direction.y == -1) return host::Quat::Euler(0, 180, 0);
-    if (direction.x == 1 && direction.y == 0) return host::Quat::Euler(0, 90, 0);
-    if (direction.x == -1 && direction.y == 0) return host::Quat::Euler(0, -90, 0);
-    return host::Quat::Identity();
+// ---------------------------------------------------------------- queue columns
+
+QueueLayout LevelSpawner::ColumnsLayout() {
+    return {engine(),
+            this,
+            columnCenter,
+            columnSpacing,
+            knotSpacing,
+            initialKnotsHoldersPerColumn,
+            knotsHolderTemplate,
+            hidePanelTemplate,
+            knotTemplate,
+            colors};
 }
 
-host::Vec3 LevelSpawner::GetGridWorldPosition(int x, int y) const {
-    if (x < 0 || y < 0 || size_t(x) >= tileGrid.size() || size_t(y) >= tileGrid[size_t(x)].size())
-        return {};
-    const auto& tile = tileGrid[size_t(x)][size_t(y)];
-    return tile ? tile->transform()->position() : Vec3{};
+void LevelSpawner::SpawnKnotsHolders() {
+    if (!levelData || levelData->blindQueues.empty()) {
+        Log::Error("No blind queues data found!");
+        return;
+    }
+    QueueColumns::Build(ColumnsLayout(), levelData->blindQueues);
+}
+
+void LevelSpawner::SpawnKnotsHoldersInColumn(const std::vector<QueueItem>& queueItems,
+                                             host::GameObject* column,
+                                             const std::string& columnName) {
+    FillColumn(ColumnsLayout(), queueItems, column, columnName);
+}
+
+void LevelSpawner::SpawnSingleKnotHolder(host::GameObject* column, int index,
+                                         const QueueItem& queueItem,
+                                         const std::string& columnName) {
+    SpawnHolder(ColumnsLayout(), column, index, queueItem, columnName);
+}
+
+void LevelSpawner::SpawnKnotsInHolder(KnotsHolder& holder) {
+    SpawnKnots(ColumnsLayout(), holder);
+}
+
+void LevelSpawner::SpawnNextKnotsHolder(host::GameObject* column) {
+    SpawnNext(ColumnsLayout(), column);
+}
+
+QueueItems& LevelSpawner::GetQueueSortedFrontToBack() {
+    return SortedFrontToBack();
+}
+
+QueueItems LevelSpawner::GetQueueItemsSortedFrontToBack() {
+    return SortedFrontToBack();
+}
+
+QueueItems LevelSpawner::GetFrontQueueItems(int count) {
+    return Front(count);
+}
+
+void LevelSpawner::RemoveQueueItemAndReplenish(QueueRuntimeItem* item, bool destroyHolder) {
+    Remove(ColumnsLayout(), item, destroyHolder);
+}
+
+std::vector<int> LevelSpawner::GetRemainingColorPool() {
+    return ColorPool();
+}
+
+void LevelSpawner::ApplyQueueColors(const QueueItems& items, const std::vector<int>& colorIds) {
+    Recolour(colors, items, colorIds);
+}
+
+void LevelSpawner::ShuffleFrontQueueItems(int count) {
+    Shuffle(colors, count, random_);
+}
+
+bool LevelSpawner::ConsumeQueueItemByTool(QueueRuntimeItem* item, Roll* targetRoll) {
+    if (!item || !targetRoll || !item->holder) return false;
+    host::Ref<LevelSpawner> self = this;
+    item->holder->StartRopeAnimation(
+        targetRoll,
+        [self, item] {
+            if (self) self->RemoveQueueItemAndReplenish(item, false);
+        },
+        false, false);
+    targetRoll->BeginRopeReceivingVisuals();
+    return targetRoll->consumedKnotHoldersCount > Roll::HoldersToFill - 1;
+}
+
+KnotsHolder* LevelSpawner::FrontHolder(const host::GameObject* column) {
+    return QueueColumns::FrontHolder(column);
 }
 
 // ---------------------------------------------------------------- clearing
 
 void LevelSpawner::ClearSpawnedLevel() {
-    for (auto it = columnTransforms.rbegin(); it != columnTransforms.rend(); ++it)
-        if (*it) engine().Destroy(it->get());
-    columnTransforms.clear();
-    remainingColumnItems.clear();
-    currentColumnSpawnIndex.clear();
-    allQueueItems.clear();
-
-    tileGrid.clear();
+    QueueColumns::Clear(engine());
+    tileGrid.Clear();
     levelData.reset();
 
     // Destroying a roll changes the registry, so walk a copy.

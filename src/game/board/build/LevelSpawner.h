@@ -1,17 +1,18 @@
 // LevelSpawner: the level builder. It reads the level text of a level index, builds the
-// container row, the grid of tiles, three walls and the board pieces (rolls, pipes, obstacles),
-// then the queue columns with their knot holders; it keeps the queue bookkeeping (what each
-// column still has to spawn, the spawned holders in front-to-back order) and clears all of it
-// again so another level can be built in place.
+// container row, then hands the level to its builders — the tiles and walls (TileGrid), the
+// rolls, pipes and obstacles on them, and the queue columns with their knot holders
+// (QueueColumns, which keeps the queue bookkeeping) — and clears all of it again so another
+// level can be built in place. Its settings are the scene's; each build step reads them when
+// it runs.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "game/board/build/QueueColumns.h"
+#include "game/board/build/TileGrid.h"
 #include "game/board/level/LevelData.h"
 #include "game/board/level/LevelFile.h"
 #include "game/board/rope/QueueRuntimeItem.h"
@@ -30,12 +31,12 @@ class KnotsHolder;
 class Roll;
 class RollsManager;
 
-class LevelSpawner : public host::ComponentOf<LevelSpawner> {
+class LevelSpawner : public host::ComponentOf<LevelSpawner>, private QueueColumns {
   public:
-    static constexpr int rows = 6;
-    static constexpr int columns = 4;
-    static constexpr float spacingX = 0.3f;
-    static constexpr float spacingZ = 0.3f;
+    static constexpr int rows = KnotRows;
+    static constexpr int columns = KnotColumns;
+    static constexpr float spacingX = KnotSpacingX;
+    static constexpr float spacingZ = KnotSpacingZ;
     static constexpr float NarrowBeltWidth = 7.1f;
     static constexpr float WideBeltWidth = 8.f;
     static constexpr int LastNarrowBeltLevel = 14;
@@ -72,13 +73,14 @@ class LevelSpawner : public host::ComponentOf<LevelSpawner> {
 
     // Board state.
     std::optional<LevelData> levelData;
-    std::vector<std::vector<host::Ref<host::GameObject>>> tileGrid; // [x][y]
+    TileGrid tileGrid; // tileGrid[x][y]
 
-    // Queue state.
-    std::vector<host::Ref<host::GameObject>> columnTransforms;
-    std::unordered_map<const host::GameObject*, std::vector<QueueItem>> remainingColumnItems;
-    std::unordered_map<const host::GameObject*, int> currentColumnSpawnIndex;
-    QueueItems allQueueItems;
+    // Queue state: the column objects, what each column still has to spawn and where it is
+    // in that list, and the spawned holders.
+    using QueueColumns::allQueueItems;
+    using QueueColumns::columnTransforms;
+    using QueueColumns::currentColumnSpawnIndex;
+    using QueueColumns::remainingColumnItems;
 
     host::Ref<RollsManager> rollsManager;
 
@@ -132,12 +134,11 @@ class LevelSpawner : public host::ComponentOf<LevelSpawner> {
 
   private:
     RollsManager* FindRollsManager();
-    host::Vec3 GridCenter() const;
-    void ColourKnots(const KnotsHolder& holder, host::Color color) const;
+    TileGridLayout GridLayout();
+    QueueLayout ColumnsLayout();
+    bool InFrontRow(int y) const;
 
     std::mt19937 random_{std::random_device{}()};
-    // Owns every queue item handed out, so pointers held by tools stay valid.
-    std::vector<std::shared_ptr<QueueRuntimeItem>> itemStorage_;
 };
 
 } // namespace tangle

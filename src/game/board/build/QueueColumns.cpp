@@ -1,11 +1,11 @@
-// The queue half of the level builder: columns, knot holders and their knots, the runtime
-// queue in front-to-back order, replenishing, and the queue operations of the tools.
+#include "game/board/build/QueueColumns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
 #include "game/board/build/LevelSpawner.h"
-#include "game/board/rolls/Roll.h"
+#include "game/board/level/Palette.h"
 #include "game/board/rope/Column.h"
 #include "game/board/rope/KnotsHolder.h"
 #include "host/Log.h"
@@ -31,93 +31,91 @@ void ColourSprite(host::GameObject* object, host::Color color) {
         sprite->color = color;
 }
 
+host::GameObject* KnotsParent(const KnotsHolder& holder) {
+    return holder.knotsParent ? holder.knotsParent.get() : holder.gameObject();
+}
+
 } // namespace
 
-void LevelSpawner::SpawnKnotsHolders() {
-    if (!levelData || levelData->blindQueues.empty()) {
-        Log::Error("No blind queues data found!");
-        return;
-    }
+void QueueColumns::Build(const QueueLayout& layout, const std::vector<BlindQueueColumn>& queues) {
     allQueueItems.clear();
-    const auto& queues = levelData->blindQueues;
     int n = int(queues.size());
-    float c = columnSpacing;
-    Vec3 q = columnCenter ? columnCenter->transform()->position() : Vec3{};
+    float c = layout.columnSpacing;
+    Vec3 q = layout.center ? layout.center->transform()->position() : Vec3{};
     for (int i = 0; i < n; ++i) {
-        host::GameObject* column = engine().CreateObject("Column " + std::to_string(i));
+        host::GameObject* column = layout.engine.CreateObject("Column " + std::to_string(i));
         column->transform()->SetPosition({q.x - c * float(n - 1) * 0.5f + c * float(i), q.y, q.z});
         columnTransforms.emplace_back(column);
         column->AddComponent<Column>();
         const auto& items = queues[size_t(i)].column;
         if (!items.empty())
-            SpawnKnotsHoldersInColumn(items, column, "Column" + std::to_string(i + 1));
+            FillColumn(layout, items, column, "Column" + std::to_string(i + 1));
         else
             Log::Error("Column " + std::to_string(i + 1) + " has no items!");
     }
 }
 
-void LevelSpawner::SpawnKnotsHoldersInColumn(const std::vector<QueueItem>& queueItems,
-                                             host::GameObject* column,
-                                             const std::string& columnName) {
-    if (queueItems.empty() || !column) {
+void QueueColumns::FillColumn(const QueueLayout& layout, const std::vector<QueueItem>& items,
+                              host::GameObject* column, const std::string& columnName) {
+    if (items.empty() || !column) {
         Log::Error("Invalid data for " + columnName);
         return;
     }
-    remainingColumnItems[column] = queueItems;
+    remainingColumnItems[column] = items;
     currentColumnSpawnIndex[column] = 0;
-    int n = std::min(initialKnotsHoldersPerColumn, int(queueItems.size()));
+    int n = std::min(layout.initialHoldersPerColumn, int(items.size()));
     for (int index = 0; index < n; ++index)
-        SpawnSingleKnotHolder(column, index, queueItems[size_t(index)], columnName);
+        SpawnHolder(layout, column, index, items[size_t(index)], columnName);
     currentColumnSpawnIndex[column] = std::max(n, 0);
 }
 
-void LevelSpawner::SpawnSingleKnotHolder(host::GameObject* column, int index,
-                                         const QueueItem& queueItem,
-                                         const std::string& columnName) {
-    Vec3 at = SlotPosition(*column, knotSpacing, index);
-    host::GameObject* holderObject =
-        engine().Instantiate(knotsHolderTemplate, at, host::Quat::Identity(), column->transform());
+void QueueColumns::SpawnHolder(const QueueLayout& layout, host::GameObject* column, int index,
+                               const QueueItem& item, const std::string& columnName) {
+    Vec3 at = SlotPosition(*column, layout.knotSpacing, index);
+    host::GameObject* holderObject = layout.engine.Instantiate(
+        layout.holderTemplate, at, host::Quat::Identity(), column->transform());
     if (!holderObject) return;
     KnotsHolder* holder = holderObject->GetComponent<KnotsHolder>();
     if (!holder) {
         Log::Error("The knot holder template of " + columnName + " has no KnotsHolder!");
         return;
     }
-    holder->colorId = queueItem.color;
-    holder->levelSpawner = this;
-    if (queueItem.isHidden)
-        holder->hidePanel = engine().Instantiate(hidePanelTemplate, at, host::Quat::Identity(),
-                                                 holderObject->transform());
-    auto item = std::make_shared<QueueRuntimeItem>();
-    item->holder = holder;
-    item->colorId = queueItem.color;
-    item->columnTransform = column;
-    item->isHidden = queueItem.isHidden;
-    item->indexInColumn = index;
-    itemStorage_.push_back(item);
-    allQueueItems.push_back(item.get());
-    SpawnKnotsInHolder(*holder);
+    holder->colorId = item.color;
+    holder->levelSpawner = layout.spawner;
+    if (item.isHidden)
+        holder->hidePanel = layout.engine.Instantiate(
+            layout.hidePanelTemplate, at, host::Quat::Identity(), holderObject->transform());
+    auto runtime = std::make_shared<QueueRuntimeItem>();
+    runtime->holder = holder;
+    runtime->colorId = item.color;
+    runtime->columnTransform = column;
+    runtime->isHidden = item.isHidden;
+    runtime->indexInColumn = index;
+    itemStorage_.push_back(runtime);
+    allQueueItems.push_back(runtime.get());
+    SpawnKnots(layout, *holder);
 }
 
-void LevelSpawner::SpawnKnotsInHolder(KnotsHolder& holder) {
-    host::GameObject* parent = holder.knotsParent ? holder.knotsParent.get() : holder.gameObject();
+void QueueColumns::SpawnKnots(const QueueLayout& layout, KnotsHolder& holder) {
+    host::GameObject* parent = KnotsParent(holder);
     const host::Transform* t = parent->transform();
     Vec3 origin = t->position();
     Vec3 right = t->right();
     Vec3 forward = t->forward();
-    host::Color color = GetColor(holder.colorId);
-    for (int r = 0; r < rows; ++r) {
-        for (int k = 0; k < columns; ++k) {
-            int b = r % 2 == 0 ? k : columns - 1 - k;
-            Vec3 at = origin - right * (spacingX * float(b)) + forward * (spacingZ * float(r));
-            host::GameObject* knot =
-                engine().Instantiate(knotTemplate, at, host::Quat::Identity(), parent->transform());
+    host::Color color = PaletteColor(layout.palette, holder.colorId);
+    for (int r = 0; r < KnotRows; ++r) {
+        for (int k = 0; k < KnotColumns; ++k) {
+            int b = r % 2 == 0 ? k : KnotColumns - 1 - k;
+            Vec3 at =
+                origin - right * (KnotSpacingX * float(b)) + forward * (KnotSpacingZ * float(r));
+            host::GameObject* knot = layout.engine.Instantiate(
+                layout.knotTemplate, at, host::Quat::Identity(), parent->transform());
             ColourSprite(knot, color);
         }
     }
 }
 
-void LevelSpawner::SpawnNextKnotsHolder(host::GameObject* column) {
+void QueueColumns::SpawnNext(const QueueLayout& layout, host::GameObject* column) {
     std::string name = column ? column->name() : std::string("<none>");
     auto remaining = remainingColumnItems.find(column);
     auto next = currentColumnSpawnIndex.find(column);
@@ -133,11 +131,11 @@ void LevelSpawner::SpawnNextKnotsHolder(host::GameObject* column) {
     }
     // The item is copied: spawning may not touch the list, but it must not depend on that.
     QueueItem item = remaining->second[size_t(i)];
-    SpawnSingleKnotHolder(column, i, item, name);
+    SpawnHolder(layout, column, i, item, name);
     currentColumnSpawnIndex[column] = i + 1;
 }
 
-QueueItems& LevelSpawner::GetQueueSortedFrontToBack() {
+QueueItems& QueueColumns::SortedFrontToBack() {
     std::erase_if(allQueueItems, [](QueueRuntimeItem* item) { return !item->holder; });
     auto columnX = [](const QueueRuntimeItem* item) {
         return item->columnTransform ? item->columnTransform->transform()->position().x : 0.f;
@@ -152,21 +150,17 @@ QueueItems& LevelSpawner::GetQueueSortedFrontToBack() {
     return allQueueItems;
 }
 
-QueueItems LevelSpawner::GetQueueItemsSortedFrontToBack() {
-    return GetQueueSortedFrontToBack();
-}
-
-QueueItems LevelSpawner::GetFrontQueueItems(int count) {
-    const QueueItems& sorted = GetQueueSortedFrontToBack();
+QueueItems QueueColumns::Front(int count) {
+    const QueueItems& sorted = SortedFrontToBack();
     size_t n = std::min(size_t(std::max(count, 0)), sorted.size());
     return QueueItems(sorted.begin(), sorted.begin() + std::ptrdiff_t(n));
 }
 
-void LevelSpawner::RemoveQueueItemAndReplenish(QueueRuntimeItem* item, bool destroyHolder) {
+void QueueColumns::Remove(const QueueLayout& layout, QueueRuntimeItem* item, bool destroyHolder) {
     if (!item) return;
     host::GameObject* column = item->columnTransform.get();
     std::erase(allQueueItems, item);
-    if (destroyHolder && item->holder) engine().Destroy(item->holder->gameObject());
+    if (destroyHolder && item->holder) layout.engine.Destroy(item->holder->gameObject());
     auto remaining = remainingColumnItems.find(column);
     if (!column || remaining == remainingColumnItems.end()) return;
     if (item->indexInColumn >= 0 && item->indexInColumn < int(remaining->second.size()))
@@ -179,13 +173,11 @@ void LevelSpawner::RemoveQueueItemAndReplenish(QueueRuntimeItem* item, bool dest
     for (QueueRuntimeItem* other : allQueueItems)
         if (other->columnTransform.get() == column && other->holder)
             other->holder->transform()->SetPosition(
-                SlotPosition(*column, knotSpacing, other->indexInColumn));
-    SpawnNextKnotsHolder(column);
+                SlotPosition(*column, layout.knotSpacing, other->indexInColumn));
+    SpawnNext(layout, column);
 }
 
-// ---------------------------------------------------------------- tools
-
-std::vector<int> LevelSpawner::GetRemainingColorPool() {
+std::vector<int> QueueColumns::ColorPool() const {
     std::vector<int> pool;
     std::unordered_set<int> seen;
     for (QueueRuntimeItem* item : allQueueItems)
@@ -193,13 +185,8 @@ std::vector<int> LevelSpawner::GetRemainingColorPool() {
     return pool;
 }
 
-void LevelSpawner::ColourKnots(const KnotsHolder& holder, host::Color color) const {
-    host::GameObject* parent = holder.knotsParent ? holder.knotsParent.get() : holder.gameObject();
-    for (host::Transform* knot : parent->transform()->children())
-        ColourSprite(knot->gameObject(), color);
-}
-
-void LevelSpawner::ApplyQueueColors(const QueueItems& items, const std::vector<int>& colorIds) {
+void QueueColumns::Recolour(const std::vector<host::Color>& palette, const QueueItems& items,
+                            const std::vector<int>& colorIds) {
     size_t n = std::min(items.size(), colorIds.size());
     for (size_t i = 0; i < n; ++i) {
         QueueRuntimeItem* item = items[i];
@@ -209,42 +196,40 @@ void LevelSpawner::ApplyQueueColors(const QueueItems& items, const std::vector<i
         KnotsHolder* holder = item->holder.get();
         if (!holder) continue;
         holder->colorId = c;
-        host::Color color = GetColor(c);
+        host::Color color = PaletteColor(palette, c);
         if (auto* line = holder->GetComponent<host::LineRenderer>()) {
             line->startColor = line->endColor = color;
             line->emissionColor = color;
         }
-        ColourKnots(*holder, color);
+        for (host::Transform* knot : KnotsParent(*holder)->transform()->children())
+            ColourSprite(knot->gameObject(), color);
     }
 }
 
-void LevelSpawner::ShuffleFrontQueueItems(int count) {
-    QueueItems items = GetFrontQueueItems(count);
+void QueueColumns::Shuffle(const std::vector<host::Color>& palette, int count,
+                           std::mt19937& random) {
+    QueueItems items = Front(count);
     if (items.size() < 2) return;
     std::vector<int> colorIds;
     for (QueueRuntimeItem* item : items)
         colorIds.push_back(item->colorId);
     for (size_t i = colorIds.size() - 1; i >= 1; --i) {
         std::uniform_int_distribution<size_t> pick(0, i);
-        std::swap(colorIds[i], colorIds[pick(random_)]);
+        std::swap(colorIds[i], colorIds[pick(random)]);
     }
-    ApplyQueueColors(items, colorIds);
+    Recolour(palette, items, colorIds);
 }
 
-bool LevelSpawner::ConsumeQueueItemByTool(QueueRuntimeItem* item, Roll* targetRoll) {
-    if (!item || !targetRoll || !item->holder) return false;
-    host::Ref<LevelSpawner> self = this;
-    item->holder->StartRopeAnimation(
-        targetRoll,
-        [self, item] {
-            if (self) self->RemoveQueueItemAndReplenish(item, false);
-        },
-        false, false);
-    targetRoll->BeginRopeReceivingVisuals();
-    return targetRoll->consumedKnotHoldersCount > Roll::HoldersToFill - 1;
+void QueueColumns::Clear(host::Engine& engine) {
+    for (auto it = columnTransforms.rbegin(); it != columnTransforms.rend(); ++it)
+        if (*it) engine.Destroy(it->get());
+    columnTransforms.clear();
+    remainingColumnItems.clear();
+    currentColumnSpawnIndex.clear();
+    allQueueItems.clear();
 }
 
-KnotsHolder* LevelSpawner::FrontHolder(const host::GameObject* column) {
+KnotsHolder* QueueColumns::FrontHolder(const host::GameObject* column) {
     if (!column || column->transform()->childCount() == 0) return nullptr;
     return column->transform()->GetChild(0)->gameObject()->GetComponent<KnotsHolder>();
 }

@@ -1,0 +1,25 @@
+// ObstacleBuilder: the obstacles of a level, one per block whose state has colour code 0.
+#pragma once
+
+#include "host/Math.h"
+#include "host/engine/Engine.h"
+
+namespace tangle {
+
+class ObstacleBuilder {
+  public:
+    ObstacleBuilder(host::Engine& engine, host::Transform* owner,
+                    const host::Template& obstacleTemplate)
+        : engine_(engine), owner_(owner), template_(obstacleTemplate) {}
+
+    // An obstacle over the tile at `position`, at its template's own height, named and tagged
+    // so that movement sees the cell taken.
+    void Spawn(int x, int y, host::Vec3 position) const;
+
+  private:
+    host::Engine& engine_;
+    host::Transform* owner_;
+    const host::Template& template_;
+};
+
+} // namespace tangle

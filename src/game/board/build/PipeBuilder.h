@@ -1,0 +1,24 @@
+// PipeBuilder: the pipes of a level. A pipe faces its block's step and emits, one by one, a
+// roll of each of its attachments' colours (the first one first).
+#pragma once
+
+#include "game/board/level/LevelData.h"
+#include "host/Math.h"
+#include "host/engine/Engine.h"
+
+namespace tangle {
+
+class PipeBuilder {
+  public:
+    PipeBuilder(host::Engine& engine, host::Transform* owner, const host::Template& pipeTemplate)
+        : engine_(engine), owner_(owner), template_(pipeTemplate) {}
+
+    void Spawn(const BlockData& block, int x, int y, host::Vec3 position) const;
+
+  private:
+    host::Engine& engine_;
+    host::Transform* owner_;
+    const host::Template& template_;
+};
+
+} // namespace tangle
