@@ -50,6 +50,10 @@ const std::unordered_map<std::string, std::string>& ConfigCtrl::TextMap() {
         {CustomLanguageKey::GiftCodeInvalidReward, "Reward configuration is invalid."},
         {CustomLanguageKey::GiftCodeRewardsReceived, "Rewards delivered."},
         {CustomLanguageKey::GiftCodeSuccessPrefix, "Redeemed: "},
+        {CustomLanguageKey::LoadingServerUnreachable, "Cannot reach the game server."},
+        {CustomLanguageKey::LoadingPlayOfflineButton, "Play offline"},
+        {CustomLanguageKey::OnlineSessionExpired,
+         "Online sign-in expired. Playing offline; progress stays on this device."},
     };
     return table;
 }

@@ -47,6 +47,10 @@ struct CustomLanguageKey {
     static constexpr const char* GiftCodeInvalidReward = "gift_code_invalid_reward";
     static constexpr const char* GiftCodeRewardsReceived = "gift_code_rewards_received";
     static constexpr const char* GiftCodeSuccessPrefix = "gift_code_success_prefix";
+    // Start without the game server, and a server token lost during play.
+    static constexpr const char* LoadingServerUnreachable = "loading_server_unreachable";
+    static constexpr const char* LoadingPlayOfflineButton = "loading_play_offline_button";
+    static constexpr const char* OnlineSessionExpired = "online_session_expired";
 };
 
 } // namespace Bus

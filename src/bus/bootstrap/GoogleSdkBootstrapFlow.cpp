@@ -1,0 +1,304 @@
+#include "bus/bootstrap/GoogleSdkBootstrapFlow.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "bus/auth/GoogleLoginProvider.h"
+#include "bus/bootstrap/BootstrapServices.h"
+#include "bus/bootstrap/NoOnlineServices.h"
+#include "bus/loading/LoadingView.h"
+#include "bus/login/LoginGateway.h"
+#include "bus/network/HttpNetworkClient.h"
+#include "bus/runtime/GoogleSdkRuntime.h"
+#include "bus/text/ConfigCtrl.h"
+#include "bus/views/ViewManager.h"
+#include "host/Log.h"
+#include "host/device/Device.h"
+#include "host/engine/Engine.h"
+#include "host/engine/InstanceSlot.h"
+
+namespace Bus {
+
+namespace {
+
+using FlowSlot = host::InstanceSlot<GoogleSdkBootstrapFlow>;
+
+// The device's interface culture, or "en-US" when it has none.
+class DeviceLegalLocaleProvider final : public ILegalLocaleProvider {
+  public:
+    std::string GetLegalLocale() const override {
+        const std::string& culture = host::Device::Current().cultureName;
+        return culture.empty() ? "en-US" : culture;
+    }
+};
+
+template <class T, class Factory, class... Args>
+std::unique_ptr<T> MakeOr(const Factory& factory, std::unique_ptr<T> fallback, Args&&... args) {
+    if (factory)
+        if (auto made = factory(std::forward<Args>(args)...)) return made;
+    return fallback;
+}
+
+} // namespace
+
+GoogleSdkBootstrapFlow* GoogleSdkBootstrapFlow::Instance() {
+    return FlowSlot::Current();
+}
+
+GoogleSdkBootstrapFlow& GoogleSdkBootstrapFlow::EnsureInstance() {
+    if (GoogleSdkBootstrapFlow* existing = Instance()) return *existing;
+    auto* object = host::GameObject::Create(ObjectName);
+    host::Engine::Current().DontDestroyOnLoad(object);
+    return *object->AddComponent<GoogleSdkBootstrapFlow>();
+}
+
+void GoogleSdkBootstrapFlow::Awake() {
+    host::Engine& world = engine();
+    GoogleSdkBootstrapFlow* existing = FlowSlot::In(world);
+    if (existing && existing != this) {
+        world.Destroy(gameObject());
+        return;
+    }
+    FlowSlot::Set(world, this);
+    world.DontDestroyOnLoad(gameObject());
+    GoogleSdkRuntime::Register(this);
+    InitializeOnce();
+}
+
+void GoogleSdkBootstrapFlow::OnDestroy() {
+    GoogleSdkRuntime::Unregister(this);
+    FlowSlot::Release(engine(), this);
+}
+
+void GoogleSdkBootstrapFlow::InitializeOnce() {
+    if (initialized) return;
+    BootstrapServices& services = BootstrapServices::Of(engine());
+    config = GoogleSdkLocalConfig::Load(services.settingsFile);
+    jwtSession = JwtSession::Load();
+    networkClient =
+        MakeOr<INetworkClient>(services.makeNetworkClient, std::make_unique<HttpNetworkClient>());
+    gameServerApi = std::make_unique<GameServerApi>(config, *networkClient, jwtSession);
+    loginProvider = MakeOr<ILoginProvider>(services.makeLoginProvider,
+                                           std::make_unique<GoogleLoginProvider>(&config), config);
+    billing = MakeOr<IPlatformBilling>(services.makeBilling, std::make_unique<NoPlatformBilling>(),
+                                       config);
+    legalLocaleProvider = MakeOr<ILegalLocaleProvider>(
+        services.makeLegalLocaleProvider, std::make_unique<DeviceLegalLocaleProvider>());
+    host::Ref<GoogleSdkBootstrapFlow> self(this);
+    orderRecoveryService = MakeOr<IOrderRecoveryService>(
+        services.makeOrderRecovery, std::make_unique<NoOrderRecoveryService>(), *gameServerApi,
+        std::function<void(const std::string&)>([self](const std::string& reason) {
+            if (self) self->SaveCloudSaveNow(reason);
+        }));
+    cloudSaveService = MakeOr<ICloudSaveService>(
+        services.makeCloudSave, std::make_unique<NoCloudSaveService>(), *gameServerApi, config);
+    if (LoginGateway* gateway = LoginGateway::EnsureInstance()) {
+        loginGateway = gateway;
+        gateway->SetClientPolicy(config.allowLoginWhenNoLegalDocument,
+                                 config.requireAgreementCheckbox);
+    }
+    initialized = true;
+}
+
+bool GoogleSdkBootstrapFlow::CanUseOnlineFeatures() const {
+    return jwtSession.HasValidToken();
+}
+
+bool GoogleSdkBootstrapFlow::CanUsePayments() const {
+    return CanUseOnlineFeatures() && billing;
+}
+
+void GoogleSdkBootstrapFlow::BeginBootstrap(std::function<void()> onCompleted) {
+    InitializeOnce();
+    if (bootstrapCompleted) {
+        if (onCompleted) onCompleted();
+        return;
+    }
+    if (onCompleted) pendingBootstrapCompleted.push_back(std::move(onCompleted));
+    if (!bootstrapStarted) {
+        bootstrapStarted = true; // a second call before the task's first frame adds its action only
+        StartTask(BootstrapRoutine());
+    }
+}
+
+host::Task GoogleSdkBootstrapFlow::BootstrapRoutine() {
+    bootstrapStarted = true;
+    serverUnreachable = false;
+    loginProvider->Initialize();
+    UpdateLoading(0.24f, "loading_status_checking_google");
+
+    bool authDone = false, authReady = false;
+    StartTask(EnsureJwtSessionReadyRoutine(
+        true,
+        [&](bool ready) {
+            authReady = ready;
+            authDone = true;
+        },
+        true));
+    co_await host::Wait::Until([&] { return authDone; });
+    if (!authReady && config.HasGoogleClientConfig() && config.HasGameServerConfig()) {
+        host::Log::Warning(std::string("GoogleSdkBootstrapFlow: bootstrap stopped without a "
+                                       "server token. serverUnreachable=") +
+                           (serverUnreachable ? "True" : "False"));
+        bootstrapStarted = false;
+        co_return;
+    }
+
+    UpdateLoading(0.72f, "loading_status_preparing_services");
+    bool billingInitDone = false;
+    billing->Initialize(*this, [&](bool, const std::string&) { billingInitDone = true; });
+    co_await host::Wait::Until([&] { return billingInitDone; });
+
+    if (jwtSession.HasValidToken()) {
+        bool restoreDone = false;
+        billing->RestorePurchases(*this, [&] { restoreDone = true; });
+        co_await host::Wait::Until([&] { return restoreDone; });
+
+        UpdateLoading(0.86f, "loading_status_syncing_account");
+        bool syncDone = false;
+        cloudSaveService->TryInitialSync(*this, [&] { syncDone = true; });
+        co_await host::Wait::Until([&] { return syncDone; });
+
+        UpdateLoading(0.94f, "loading_status_finalizing");
+        bool recoverDone = false;
+        orderRecoveryService->RecoverStartup(*this, billing.get(), [&] { recoverDone = true; });
+        co_await host::Wait::Until([&] { return recoverDone; });
+    }
+
+    UpdateLoading(0.98f, "loading_status_entering_game");
+    bootstrapCompleted = true;
+    if (LoginGateway* gateway = GetLoginGateway(false)) gateway->Hide();
+    std::vector<std::function<void()>> completed = std::exchange(pendingBootstrapCompleted, {});
+    for (auto& action : completed)
+        if (action) action();
+    if (signedInThisRun) StartTask(KeepTokenFreshRoutine());
+}
+
+// ---------------------------------------------------------------- cloud save, pause, quit
+
+void GoogleSdkBootstrapFlow::MarkCloudSaveDirty(const std::string& reason) {
+    if (cloudSaveService) cloudSaveService->MarkDirty(*this, reason, CanUseOnlineFeatures());
+}
+
+void GoogleSdkBootstrapFlow::SaveCloudSaveNow(const std::string& reason) {
+    if (cloudSaveService) cloudSaveService->SaveNow(*this, reason, CanUseOnlineFeatures());
+}
+
+void GoogleSdkBootstrapFlow::OnApplicationPause(bool paused) {
+    if (paused) SaveCloudSaveNow("application_pause");
+}
+
+void GoogleSdkBootstrapFlow::OnApplicationQuit() {
+    SaveCloudSaveNow("application_quit");
+}
+
+// ---------------------------------------------------------------- purchases and gift codes
+
+std::string
+GoogleSdkBootstrapFlow::GetLocalizedStorePrice(const RechargeProductDefinition& definition) const {
+    return billing ? billing->GetLocalizedPrice(definition) : "";
+}
+
+void GoogleSdkBootstrapFlow::StartPurchase(const RechargeProductDefinition*,
+                                           std::function<void()>) {
+    host::Log::Warning("GoogleSdkBootstrapFlow: the purchase flow is not built yet; nothing "
+                       "was charged.");
+}
+
+host::Task GoogleSdkBootstrapFlow::RedeemRoutine(std::string, RedeemCallback callback) {
+    host::Log::Warning("GoogleSdkBootstrapFlow: gift codes are not built yet.");
+    if (callback) callback(false, "Gift codes are not available yet.");
+    co_return;
+}
+
+host::Task GoogleSdkBootstrapFlow::RedeemDetailedRoutine(std::string,
+                                                         RedeemDetailedCallback callback) {
+    host::Log::Warning("GoogleSdkBootstrapFlow: gift codes are not built yet.");
+    if (callback)
+        callback(
+            ServiceResult<RedeemResponseData>::Fail("Gift codes are not available yet.", 0, ""));
+    co_return;
+}
+
+// ---------------------------------------------------------------- sign-out and reset
+
+void GoogleSdkBootstrapFlow::SignOut(AccountResetCallback callback) {
+    StartTask(AccountResetRoutine(std::move(callback)));
+}
+
+void GoogleSdkBootstrapFlow::SwitchAccount(AccountResetCallback callback) {
+    StartTask(AccountResetRoutine(std::move(callback)));
+}
+
+host::Task GoogleSdkBootstrapFlow::AccountResetRoutine(AccountResetCallback callback) {
+    InitializeOnce();
+    if (authFlowRunning) {
+        if (callback) callback(false, ResetBusyMessage);
+        co_return;
+    }
+    loginProvider->Initialize();
+    std::optional<PlatformSignOutResult> result;
+    bool done = false;
+    loginProvider->SignOut(this, [&](const PlatformSignOutResult* r) {
+        if (r) result = *r;
+        done = true;
+    });
+    co_await host::Wait::Until([&] { return done; });
+    if (result && result->Success) {
+        ResetRuntimeStateForReauth();
+        if (callback) callback(true, "");
+        RestartToStartScene();
+        co_return;
+    }
+    if (callback) callback(false, result ? result->ErrorMessage : SignOutFailedMessage);
+}
+
+void GoogleSdkBootstrapFlow::ResetRuntimeStateForReauth() {
+    // The order-recovery cache is left alone on purpose: a paid purchase that was not yet
+    // granted must survive a sign-out and be granted to the next sign-in.
+    jwtSession.Clear();
+    jwtSession.Save();
+    bootstrapStarted = false;
+    bootstrapCompleted = false;
+    authFlowRunning = false;
+    signedInThisRun = false;
+    refreshGaveUp = false;
+    pendingBootstrapCompleted.clear();
+}
+
+void GoogleSdkBootstrapFlow::RestartToStartScene() {
+    if (LoginGateway* gateway = GetLoginGateway(false)) gateway->Hide();
+    LoadingView::CloseView();
+    ViewManager::ClearInfo();
+    engine().LoadScene(StartSceneName);
+}
+
+// ---------------------------------------------------------------- helpers
+
+LoginGateway* GoogleSdkBootstrapFlow::GetLoginGateway(bool ensureInstance) {
+    if (loginGateway) return loginGateway.get();
+    if (!ensureInstance) return nullptr;
+    loginGateway = LoginGateway::EnsureInstance();
+    return loginGateway.get();
+}
+
+std::string GoogleSdkBootstrapFlow::GetLegalLocale() const {
+    return legalLocaleProvider ? legalLocaleProvider->GetLegalLocale() : "en-US";
+}
+
+void GoogleSdkBootstrapFlow::UpdateLoading(float progress, const std::string& statusKey) {
+    LoadingView::Report(progress, statusKey);
+}
+
+std::string GoogleSdkBootstrapFlow::GetLocalizedText(const std::string& key) {
+    std::string text = ConfigCtrl::GetStringByKey(key);
+    return text == key ? "" : text;
+}
+
+std::string GoogleSdkBootstrapFlow::GetLocalizedTextOrFallback(const std::string& key,
+                                                               const std::string& fallback) {
+    std::string text = GetLocalizedText(key);
+    return text.empty() ? fallback : text;
+}
+
+} // namespace Bus

@@ -1,0 +1,253 @@
+#include "bus/loading/LoadingView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "bus/text/ConfigCtrl.h"
+#include "bus/text/CustomLanguageKey.h"
+#include "bus/views/ViewManager.h"
+#include "host/device/Device.h"
+#include "host/engine/Engine.h"
+#include "host/engine/InstanceSlot.h"
+#include "host/ui/Ui.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/RectTransform.h"
+#include "host/ui/widgets/Button.h"
+#include "host/ui/widgets/Image.h"
+#include "host/ui/widgets/Slider.h"
+
+namespace Bus {
+
+namespace {
+
+using host::ui::Placement;
+using host::ui::Ui;
+using ViewSlot = host::InstanceSlot<LoadingView>;
+
+struct StepListeners {
+    std::vector<LoadingView::StepListener> listeners;
+};
+
+std::string Text(const char* key) {
+    return ConfigCtrl::GetStringByKey(key);
+}
+
+// Depth first, each child's own name before its descendants, children in order.
+host::GameObject* FindByName(host::GameObject* root, const std::string& name) {
+    for (host::Transform* child : root->transform()->children()) {
+        host::GameObject* g = child->gameObject();
+        if (g->name() == name) return g;
+        if (host::GameObject* found = FindByName(g, name)) return found;
+    }
+    return nullptr;
+}
+
+template <class T> T* FindComponentByName(host::GameObject* root, const std::string& name) {
+    host::GameObject* g = FindByName(root, name);
+    return g ? g->GetComponent<T>() : nullptr;
+}
+
+host::ui::Text* CardText(host::GameObject* parent, const char* name, host::Vec2 at, host::Vec2 size,
+                         const std::string& text, int fontSize) {
+    return Ui::Label(parent, name, Placement::At(at, size), text, fontSize);
+}
+
+host::ui::Button* CardButton(host::GameObject* parent, const char* name, host::Vec2 offset,
+                             const std::string& label) {
+    return Ui::Button(parent, name, Placement::At({0.5f, 0.5f}, {180, 52}, offset), label, {},
+                      host::Color{0.22f, 0.45f, 0.82f, 1}, 22);
+}
+
+} // namespace
+
+LoadingView* LoadingView::Instance() {
+    return ViewSlot::Current();
+}
+
+LoadingView* LoadingView::OpenView() {
+    if (LoadingView* open = Instance()) return open;
+    static const bool registered = [] {
+        ViewManager::RegisterClearedView(
+            [](const host::GameObject& g) { return g.GetComponent<LoadingView>() != nullptr; });
+        return true;
+    }();
+    (void)registered;
+    host::GameObject* view = ViewManager::LoadViewObj(ResourcePath, SortingOrder);
+    LoadingView* made = view->GetComponent<LoadingView>();
+    if (!made) made = view->AddComponent<LoadingView>();
+    made->BuildFallbackIfNeeded();
+    return made;
+}
+
+void LoadingView::CloseView() {
+    if (LoadingView* open = Instance()) {
+        ViewSlot::Release(open->engine(), open);
+        ViewManager::CloseView(open->gameObject());
+    }
+}
+
+void LoadingView::Report(float progress, const std::string& statusKey) {
+    LoadingView* open = Instance();
+    if (!open) return;
+    open->SetProgress(progress);
+    if (!statusKey.empty()) open->SetStatusText(ConfigCtrl::GetStringByKey(statusKey));
+    if (auto* observers = open->engine().FindService<StepListeners>())
+        for (const StepListener& listener : observers->listeners)
+            listener(open->targetProgress, open->StatusText());
+}
+
+void LoadingView::AddStepListener(host::Engine& engine, StepListener listener) {
+    engine.Service<StepListeners>().listeners.push_back(std::move(listener));
+}
+
+void LoadingView::Awake() {
+    ViewSlot::Set(engine(), this);
+    BuildFallbackIfNeeded();
+    BindExistingReferencesIfNeeded();
+    WireButtons();
+    if (loadingText) loadingText->text = Text(CustomLanguageKey::LoadingTitle);
+    if (tipText) tipText->text = Text(CustomLanguageKey::LoadingDefaultStatus);
+    SetStatusText(Text(CustomLanguageKey::LoadingDefaultStatus));
+    targetProgress = 0;
+    RefreshProgress(true);
+}
+
+void LoadingView::OnDestroy() {
+    ViewSlot::Release(engine(), this);
+}
+
+void LoadingView::Update() {
+    RefreshProgress(false);
+}
+
+void LoadingView::BuildFallbackIfNeeded() {
+    if (progressBar) return;
+    host::GameObject* root = gameObject();
+    auto* rect = host::ui::RectTransform::Of(root);
+    Placement::Fill().ApplyTo(rect);
+    auto* backdrop = root->GetComponent<host::ui::Image>();
+    if (!backdrop) backdrop = root->AddComponent<host::ui::Image>();
+    backdrop->color = {0.08f, 0.10f, 0.14f, 0.95f};
+
+    auto* card = Ui::Panel(root, "Card", Placement::At({0.5f, 0.5f}, {760, 320}),
+                           host::Color{1, 1, 1, 0.08f})
+                     ->gameObject();
+    loadingText = CardText(card, "LoadingText", {0.5f, 0.78f}, {620, 60},
+                           Text(CustomLanguageKey::LoadingTitle), 42);
+    statusText = CardText(card, "Status", {0.5f, 0.53f}, {620, 50}, "", 28);
+    percentText = CardText(card, "Percent", {0.5f, 0.36f}, {620, 40}, "0%", 26);
+    tipText = CardText(card, "TipText", {0.5f, 0.12f}, {620, 36}, "", 20);
+    host::ui::Slider* bar =
+        Ui::Slider(card, "ProgressBar", Placement::At({0.5f, 0.22f}, {620, 30}), 0, 1, 0, false, 4);
+    bar->transition = host::ui::Selectable::Transition::None;
+    bar->interactable = false; // shows progress; the player does not drag it
+    if (auto* fill = FindComponentByName<host::ui::Image>(bar->gameObject(), "Fill"))
+        fill->color = {0.22f, 0.72f, 0.48f, 1};
+    progressBar = bar;
+
+    auto* panel = Ui::Element(card, "ErrorPanel", Placement::At({0.5f, 0.1f}, {620, 90}));
+    errorPanel = panel->gameObject();
+    errorText = CardText(errorPanel.get(), "ErrorText", {0.5f, 0.72f}, {600, 40}, "", 22);
+    errorTipText = CardText(errorPanel.get(), "ErrorTipText", {0.5f, 0.42f}, {600, 26}, "", 18);
+    retryButton = CardButton(errorPanel.get(), "RetryButton", {-200, -20},
+                             Text(CustomLanguageKey::LoadingRetryButton));
+    playOfflineButton = CardButton(errorPanel.get(), "PlayOfflineButton", {0, -20},
+                                   Text(CustomLanguageKey::LoadingPlayOfflineButton));
+    quitButton = CardButton(errorPanel.get(), "QuitButton", {200, -20},
+                            Text(CustomLanguageKey::LoadingQuitButton));
+    errorPanel->SetActive(false);
+}
+
+void LoadingView::BindExistingReferencesIfNeeded() {
+    host::GameObject* root = gameObject();
+    auto text = [&](const char* first, const char* second = nullptr) {
+        host::ui::Text* found = FindComponentByName<host::ui::Text>(root, first);
+        if (!found && second) found = FindComponentByName<host::ui::Text>(root, second);
+        return found;
+    };
+    if (!progressBar) progressBar = root->GetComponentInChildren<host::ui::Slider>(true);
+    if (!loadingText) loadingText = text("LoadingText", "Title");
+    if (!statusText) statusText = text("StatusText", "Status");
+    if (!percentText) percentText = text("PercentText");
+    if (!tipText) tipText = text("TipText");
+    if (!errorPanel) errorPanel = FindByName(root, "ErrorPanel");
+    if (!errorText) errorText = text("ErrorText");
+    if (!errorTipText) errorTipText = text("ErrorTipText");
+    if (!retryButton) retryButton = FindComponentByName<host::ui::Button>(root, "RetryButton");
+    if (!playOfflineButton)
+        playOfflineButton = FindComponentByName<host::ui::Button>(root, "PlayOfflineButton");
+    if (!quitButton) quitButton = FindComponentByName<host::ui::Button>(root, "QuitButton");
+}
+
+void LoadingView::WireButtons() {
+    host::Ref<LoadingView> self(this);
+    auto wire = [&](host::ui::Button* button, void (LoadingView::*handler)()) {
+        if (!button) return;
+        button->onClick.RemoveAllListeners();
+        button->onClick.AddListener([self, handler] {
+            if (self) (self.get()->*handler)();
+        });
+    };
+    wire(retryButton.get(), &LoadingView::OnRetryClicked);
+    wire(playOfflineButton.get(), &LoadingView::OnPlayOfflineClicked);
+    wire(quitButton.get(), &LoadingView::OnQuitClicked);
+}
+
+void LoadingView::SetProgress(float progress) {
+    targetProgress = std::clamp(progress, 0.f, 1.f);
+}
+
+void LoadingView::SetStatusText(const std::string& text) {
+    if (statusText) statusText->text = text;
+}
+
+const std::string& LoadingView::StatusText() const {
+    static const std::string none;
+    return statusText ? statusText->text : none;
+}
+
+void LoadingView::RefreshProgress(bool immediate) {
+    if (!progressBar) return;
+    float step = immediate ? 1.f : ProgressPerSecond * engine().Time().unscaledDeltaTime;
+    float gap = targetProgress - displayedProgress;
+    displayedProgress =
+        std::fabs(gap) <= step ? targetProgress : displayedProgress + (gap > 0 ? step : -step);
+    progressBar->SetValueWithoutNotify(displayedProgress);
+    if (percentText)
+        percentText->text =
+            std::to_string(static_cast<int>(std::nearbyint(displayedProgress * 100.f))) + "%";
+}
+
+void LoadingView::ShowError(const std::string& message, std::function<void()> retryAction,
+                            std::function<void()> quitAction,
+                            std::function<void()> playOfflineAction) {
+    onRetry = std::move(retryAction);
+    onQuit = std::move(quitAction);
+    onPlayOffline = std::move(playOfflineAction);
+    if (errorPanel) errorPanel->SetActive(true);
+    if (errorText) errorText->text = message;
+    if (errorTipText) errorTipText->text = Text(CustomLanguageKey::LoadingErrorTip);
+    if (playOfflineButton) playOfflineButton->gameObject()->SetActive(bool(onPlayOffline));
+}
+
+bool LoadingView::IsErrorShown() const {
+    return errorPanel && errorPanel->activeSelf();
+}
+
+void LoadingView::OnRetryClicked() {
+    if (errorPanel) errorPanel->SetActive(false);
+    if (onRetry) onRetry();
+}
+
+void LoadingView::OnPlayOfflineClicked() {
+    if (errorPanel) errorPanel->SetActive(false);
+    if (onPlayOffline) onPlayOffline();
+}
+
+void LoadingView::OnQuitClicked() {
+    if (onQuit) onQuit();
+    host::Device::Of(engine()).Quit();
+}
+
+} // namespace Bus

@@ -1,0 +1,274 @@
+#include "bus/login/LegalText.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace Bus::LegalText {
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+const std::unordered_map<std::string, uint32_t>& NamedReferences() {
+    static const std::unordered_map<std::string, uint32_t> names = {
+        {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},
+        {"apos", '\''},    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},
+        {"trade", 0x2122}, {"mdash", 0x2014}, {"ndash", 0x2013}, {"hellip", 0x2026},
+        {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},
+        {"bull", 0x2022},  {"middot", 0xB7},  {"sect", 0xA7},    {"euro", 0x20AC},
+    };
+    return names;
+}
+
+std::string Trim(const std::string& s) {
+    const char* space = " \t\r\n\f\v";
+    size_t begin = s.find_first_not_of(space);
+    if (begin == std::string::npos) return "";
+    size_t end = s.find_last_not_of(space);
+    return s.substr(begin, end - begin + 1);
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
+bool IsSpaceOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// Removes every white-space character (tag names are matched with spaces allowed anywhere
+// around their parts).
+std::string Squeeze(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (!IsWhite(c)) out += c;
+    return out;
+}
+
+// What a tag "<inner>" turns into in legal text; nullopt when it is not a structural tag.
+std::optional<std::string> StructuralTag(const std::string& inner) {
+    std::string tag = Lower(Squeeze(inner));
+    if (tag == "br" || tag == "br/") return std::string("\n");
+    if (tag == "li") return std::string("\n- ");
+    static const char* closing[] = {"p",  "div", "section", "article", "ul", "ol", "li",
+                                    "h1", "h2",  "h3",      "h4",      "h5", "h6"};
+    if (tag.size() > 1 && tag[0] == '/') {
+        for (const char* name : closing)
+            if (tag.compare(1, std::string::npos, name) == 0) return std::string("\n");
+    }
+    return std::nullopt;
+}
+
+// Structural tags (no "<" inside) become line breaks; then every "<…>" with something inside
+// is dropped. Written as scans, not regular expressions: a hostile document (a "<" followed
+// by a megabyte without ">") must cost linear time and no deep recursion.
+std::string ReplaceTags(const std::string& s) {
+    std::string pass;
+    pass.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '<') {
+            size_t stop = s.find_first_of("<>", i + 1);
+            if (stop != std::string::npos && s[stop] == '>') {
+                if (auto replacement = StructuralTag(s.substr(i + 1, stop - i - 1))) {
+                    pass += *replacement;
+                    i = stop;
+                    continue;
+                }
+            }
+        }
+        pass += s[i];
+    }
+    std::string out;
+    out.reserve(pass.size());
+    size_t i = 0;
+    while (i < pass.size()) {
+        if (pass[i] == '<') {
+            size_t close = pass.find('>', i + 1);
+            if (close == std::string::npos) {
+                out.append(pass, i, std::string::npos);
+                break;
+            }
+            if (close > i + 1) {
+                i = close + 1;
+                continue;
+            }
+        }
+        out += pass[i++];
+    }
+    return out;
+}
+
+// Spaces and tabs around line breaks go; at most one empty line in a row.
+std::string TidyLines(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\n') {
+            while (!out.empty() && IsSpaceOrTab(out.back()))
+                out.pop_back();
+            out += '\n';
+            while (i + 1 < s.size() && IsSpaceOrTab(s[i + 1]))
+                ++i;
+            continue;
+        }
+        out += c;
+    }
+    std::string collapsed;
+    collapsed.reserve(out.size());
+    size_t breaks = 0;
+    for (char c : out) {
+        breaks = c == '\n' ? breaks + 1 : 0;
+        if (breaks <= 2) collapsed += c;
+    }
+    return collapsed;
+}
+
+} // namespace
+
+std::string DecodeCharacterReferences(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        size_t semi = text.find(';', i + 1);
+        if (semi == std::string::npos || semi - i > 12) {
+            out += '&';
+            continue;
+        }
+        std::string name = text.substr(i + 1, semi - i - 1);
+        bool decoded = false;
+        if (name.size() > 1 && name[0] == '#') {
+            bool hex = name[1] == 'x' || name[1] == 'X';
+            std::string digits = name.substr(hex ? 2 : 1);
+            const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+            if (!digits.empty() && digits.size() <= 8 &&
+                digits.find_first_not_of(allowed) == std::string::npos) {
+                AppendUtf8(out, uint32_t(std::stoul(digits, nullptr, hex ? 16 : 10)));
+                decoded = true;
+            }
+        } else if (auto it = NamedReferences().find(name); it != NamedReferences().end()) {
+            AppendUtf8(out, it->second);
+            decoded = true;
+        }
+        if (decoded) {
+            i = semi;
+        } else {
+            out += '&';
+        }
+    }
+    return out;
+}
+
+std::string NormalizeInlineText(const NullableString& text) {
+    if (!text) return "";
+    return ReplaceAll(DecodeCharacterReferences(*text), "\xC2\xA0", " ");
+}
+
+std::string NormalizeLegalText(const NullableString& text) {
+    std::string s = Trim(NormalizeInlineText(text));
+    if (s.empty()) return "";
+    s = ReplaceTags(s);
+    s = ReplaceAll(s, "\r\n", "\n");
+    s = ReplaceAll(s, "\r", "\n");
+    return Trim(TidyLines(s));
+}
+
+std::string EscapeRichText(const std::string& text) {
+    return ReplaceAll(ReplaceAll(text, "<", "&lt;"), ">", "&gt;");
+}
+
+std::string SanitizeDisplayText(const NullableString& text) {
+    if (!text || text->empty()) return "";
+    std::string kept;
+    bool inTag = false;
+    for (char c : *text) {
+        if (inTag) {
+            if (c == '>') inTag = false;
+            continue;
+        }
+        if (c == '<') {
+            inTag = true;
+            continue;
+        }
+        if (c != '>') kept += c;
+    }
+    std::string s = DecodeCharacterReferences(kept);
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::string collapsed;
+    for (size_t i = 0; i < s.size(); ++i) {
+        size_t run = i;
+        while (run < s.size() && IsWhite(s[run]))
+            ++run;
+        if (run - i >= 2) {
+            collapsed += ' ';
+            i = run - 1;
+        } else {
+            collapsed += s[i];
+        }
+    }
+    return Trim(collapsed);
+}
+
+std::string BuildRichTextFromRuns(const std::vector<LoginLegalInlineRunData>& runs) {
+    std::string out;
+    for (const LoginLegalInlineRunData& run : runs) {
+        std::string s = EscapeRichText(NormalizeInlineText(run.text));
+        if (run.bold) s = "<b>" + s + "</b>";
+        if (run.italic) s = "<i>" + s + "</i>";
+        if (!IsNullOrEmpty(run.link))
+            s = std::string("<color=#") + LinkColorHex + ">" + s + "</color>";
+        out += s;
+    }
+    return out;
+}
+
+std::string BuildBlockText(const LoginLegalBlockData* block) {
+    if (!block) return "";
+    if (block->runs && !block->runs->empty()) return BuildRichTextFromRuns(*block->runs);
+    return EscapeRichText(NormalizeLegalText(block->text));
+}
+
+std::string BuildListItemText(const LoginLegalListItemData* item) {
+    if (!item) return "";
+    if (item->runs && !item->runs->empty()) return BuildRichTextFromRuns(*item->runs);
+    return EscapeRichText(NormalizeLegalText(item->text));
+}
+
+} // namespace Bus::LegalText
