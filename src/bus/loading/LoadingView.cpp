@@ -10,7 +10,7 @@
 #include "host/device/Device.h"
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
-#include "host/ui/Ui.h"
+#include "host/ui/build/Ui.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"
 #include "host/ui/widgets/Button.h"
@@ -146,7 +146,8 @@ void LoadingView::BuildFallbackIfNeeded() {
         fill->color = {0.22f, 0.72f, 0.48f, 1};
     progressBar = bar;
 
-    auto* panel = Ui::Element(card, "ErrorPanel", Placement::At({0.5f, 0.1f}, {620, 90}));
+    host::ui::RectTransform* panel =
+        Ui::Element(card, "ErrorPanel", Placement::At({0.5f, 0.1f}, {620, 90}));
     errorPanel = panel->gameObject();
     errorText = CardText(errorPanel.get(), "ErrorText", {0.5f, 0.72f}, {600, 40}, "", 22);
     errorTipText = CardText(errorPanel.get(), "ErrorTipText", {0.5f, 0.42f}, {600, 26}, "", 18);

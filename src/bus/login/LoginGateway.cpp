@@ -13,6 +13,7 @@
 #include "bus/views/ViewManager.h"
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
+#include "host/ui/build/Ui.h"
 #include "host/ui/layout/ContentSizeFitter.h"
 #include "host/ui/layout/LayoutElement.h"
 #include "host/ui/layout/LayoutGroup.h"
@@ -106,7 +107,7 @@ LoginGateway* LoginGateway::EnsureInstance() {
         return true;
     }();
     (void)registered;
-    ViewManager::EnsureEventSystem();
+    host::ui::Ui::EnsureEventSystem();
     host::GameObject* view = ViewManager::LoadViewObj(ResourcePath, SortingOrder);
     LoginGateway* gateway = view->GetComponent<LoginGateway>();
     if (!gateway) gateway = view->AddComponent<LoginGateway>();

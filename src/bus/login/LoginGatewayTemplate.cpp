@@ -1,6 +1,6 @@
 #include "bus/login/LoginGatewayTemplate.h"
 
-#include "host/ui/Ui.h"
+#include "host/ui/build/Ui.h"
 #include "host/ui/layout/ContentSizeFitter.h"
 #include "host/ui/layout/LayoutElement.h"
 #include "host/ui/layout/LayoutGroup.h"
