@@ -4,13 +4,13 @@
 
 #include "server/api/GameApi.h"
 #include "server/http/HttpServer.h"
-#include "server/store/SqliteStore.h"
+#include "server/store/OpenStore.h"
 
 namespace tangle::server {
 
 struct Server::Impl {
     Settings settings;
-    std::unique_ptr<SqliteStore> store;
+    std::unique_ptr<Store> store;
     std::unique_ptr<ProductCatalog> products;
     std::unique_ptr<LegalLibrary> legal;
     std::unique_ptr<IdentityVerifier> identity;
@@ -34,7 +34,7 @@ bool ParseListenAddress(const std::string& listen, std::string& host, uint16_t& 
     return true;
 }
 
-std::unique_ptr<Server> Server::Start(const Settings& settings, const std::filesystem::path& db,
+std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLocation& db,
                                       std::string* error, const std::string& listen) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -48,7 +48,7 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const std::files
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
     std::string why;
-    impl->store = SqliteStore::Open(db, &why);
+    impl->store = OpenStore(db, settings.databaseConnections, &why);
     if (!impl->store) return fail(why);
     auto productsFile =
         settings.productsFile.empty() ? DefaultAssetDir() / "products.json" : settings.productsFile;

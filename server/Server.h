@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,7 +15,8 @@ class Server {
   public:
     // listen: "127.0.0.1:0" picks a free port. nullptr and *error when anything is wrong
     // with the settings, the database, the products, the legal documents or the address.
-    static std::unique_ptr<Server> Start(const Settings& settings, const std::filesystem::path& db,
+    // The database is opened with settings.databaseConnections connections.
+    static std::unique_ptr<Server> Start(const Settings& settings, const DatabaseLocation& db,
                                          std::string* error,
                                          const std::string& listen = "127.0.0.1:0");
     ~Server();

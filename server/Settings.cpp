@@ -1,5 +1,6 @@
 #include "server/Settings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -35,6 +36,7 @@ std::string Settings::Problem() const {
     }
     if (timestampWindowSeconds <= 0) return "setting \"timestamp_window_seconds\" must be positive";
     if (threads <= 0) return "setting \"threads\" must be positive";
+    if (databaseConnections <= 0) return "setting \"database_connections\" must be positive";
     return "";
 }
 
@@ -66,8 +68,8 @@ std::optional<Settings> Settings::Parse(const std::string& text, const std::file
         return std::nullopt;
     }
     Settings s;
-    std::string products, legal;
-    int64_t threads = s.threads;
+    std::string products, legal, database;
+    int64_t threads = s.threads, connections = s.databaseConnections;
     if (!Read(root, "app_id", true, s.appId, error) ||
         !Read(root, "app_secret", true, s.appSecret, error) ||
         !Read(root, "identity_key", true, s.identityKey, error) ||
@@ -77,10 +79,21 @@ std::optional<Settings> Settings::Parse(const std::string& text, const std::file
         !Read(root, "timestamp_window_seconds", false, s.timestampWindowSeconds, error) ||
         !Read(root, "products_file", false, products, error) ||
         !Read(root, "legal_dir", false, legal, error) ||
-        !Read(root, "threads", false, threads, error)) {
+        !Read(root, "threads", false, threads, error) ||
+        !Read(root, "database", false, database, error) ||
+        !Read(root, "database_connections", false, connections, error)) {
         return std::nullopt;
     }
     s.threads = static_cast<int>(threads);
+    s.databaseConnections = static_cast<int>(std::clamp<int64_t>(connections, -1, 1024));
+    if (!database.empty()) {
+        std::string why;
+        s.database = DatabaseLocation::Parse(database, base, &why);
+        if (!s.database) {
+            if (error) *error = "setting \"database\": " + why;
+            return std::nullopt;
+        }
+    }
     if (!products.empty()) s.productsFile = base / products;
     if (!legal.empty()) s.legalDir = base / legal;
     std::string problem = s.Problem();

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "server/store/DatabaseLocation.h"
+
 namespace tangle::server {
 
 struct Settings {
@@ -23,6 +25,9 @@ struct Settings {
     std::filesystem::path productsFile; // empty: the shipped products file
     std::filesystem::path legalDir;     // empty: the shipped legal documents
     int threads = 4;
+    // Where the data lives when the command line names no database.
+    std::optional<DatabaseLocation> database;
+    int databaseConnections = 8; // per server
     // The server's clock in Unix seconds; tests move it to expire tokens and codes.
     std::function<int64_t()> clock;
 
@@ -30,7 +35,8 @@ struct Settings {
 
     // Reads the keys app_id, app_secret, identity_key, store_key, web_client_id,
     // token_lifetime_seconds (required) and timestamp_window_seconds, products_file,
-    // legal_dir, threads (optional). Relative paths are taken from the file's folder.
+    // legal_dir, threads, database, database_connections (optional). Relative paths are
+    // taken from the file's folder.
     static std::optional<Settings> LoadFile(const std::filesystem::path& file, std::string* error);
     // For the embedded server of the desktop program: loads the file, or first creates it
     // with fresh random secrets, readable and writable only by the user.

@@ -7,7 +7,7 @@
 #include "base/cli/CommandLine.h"
 #include "server/Server.h"
 #include "server/admin/AdminCommands.h"
-#include "server/store/SqliteStore.h"
+#include "server/store/OpenStore.h"
 
 using namespace tangle::server;
 
@@ -15,7 +15,7 @@ namespace {
 
 struct Options {
     std::string listen = "127.0.0.1:8787";
-    std::string db = "tangle-server.db";
+    std::string db; // "": the settings' database, else tangle-server.db
     std::string settings;
     std::vector<std::string> command; // an admin command: its words and its own options
 };
@@ -31,15 +31,34 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
     set.Text("--listen", "HOST:PORT", o.listen,
              "address to serve on; port 0 picks a free port. The port is printed on the first "
              "line of output.");
-    set.Text("--db", "FILE", o.db, "SQLite database, created and migrated on start");
+    set.Text("--db", "DATABASE", o.db,
+             "where the data lives, created and migrated on start: a SQLite file (PATH or "
+             "sqlite:PATH; the default, tangle-server.db) or a PostgreSQL database "
+             "(postgresql://USER@HOST:PORT/NAME, a libpq connection URI), which several servers "
+             "can share. Without it, the setting database (same forms) is used.");
     set.Text("--settings", "FILE", o.settings,
              "needed to serve: a JSON object with app_id, app_secret, identity_key, store_key, "
              "web_client_id and token_lifetime_seconds (all required; there are no built-in "
              "secrets), and optionally timestamp_window_seconds (default 300), products_file, "
-             "legal_dir (default: the shipped assets/server files), threads");
+             "legal_dir (default: the shipped assets/server files), threads, database, "
+             "database_connections (connections each server keeps open, default 8)");
     set.Rest("COMMAND", o.command, "an admin command, below");
-    line.SetEpilogue(std::string("Commands (on the database given by --db):\n") + AdminUsage);
+    line.SetEpilogue(std::string("Commands (on the database given by --db, or by the settings' "
+                                 "database with --settings):\n") +
+                     AdminUsage);
     return line;
+}
+
+// The --db option, else the settings' database, else the default file.
+std::optional<DatabaseLocation> ChooseDatabase(const Options& o, const Settings* settings) {
+    if (o.db.empty()) {
+        if (settings && settings->database) return settings->database;
+        return DatabaseLocation(std::filesystem::path("tangle-server.db"));
+    }
+    std::string error;
+    auto location = DatabaseLocation::Parse(o.db, "", &error);
+    if (!location) std::cerr << "tangle-server: --db: " << error << "\n";
+    return location;
 }
 
 int Serve(const Options& o) {
@@ -58,15 +77,17 @@ int Serve(const Options& o) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    auto db = ChooseDatabase(o, &*settings);
+    if (!db) return base::cli::ExitUsage;
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    auto server = Server::Start(*settings, o.db, &error, o.listen);
+    auto server = Server::Start(*settings, *db, &error, o.listen);
     if (!server) {
         std::cerr << "tangle-server: " << error << "\n";
         return 1;
     }
     std::cout << server->Port() << std::endl;
-    std::cerr << "tangle-server: serving on port " << server->Port() << " with database " << o.db
-              << "\n";
+    std::cerr << "tangle-server: serving on port " << server->Port() << " with database "
+              << db->Describe() << "\n";
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server->Stop();
@@ -85,7 +106,17 @@ int main(int argc, char** argv) {
     if (!IsAdminCommand(options.command))
         return line.Refuse(std::cerr, "unknown command '" + options.command[0] + "'");
     std::string error;
-    auto store = SqliteStore::Open(options.db, &error);
+    std::optional<Settings> settings;
+    if (!options.settings.empty()) {
+        settings = Settings::LoadFile(options.settings, &error);
+        if (!settings) {
+            std::cerr << "tangle-server: " << error << "\n";
+            return 1;
+        }
+    }
+    auto db = ChooseDatabase(options, settings ? &*settings : nullptr);
+    if (!db) return base::cli::ExitUsage;
+    auto store = OpenStore(*db, 1, &error);
     if (!store) {
         std::cerr << "tangle-server: " << error << "\n";
         return 1;

@@ -14,6 +14,7 @@ enum class ErrorCode : int {
     MethodNotAllowed = 1005,
     TooLarge = 1013, // body or value above its limit
     Internal = 1500,
+    Unavailable = 1503, // the database cannot be reached for now; nothing was stored
     UnknownApp = 2001,
     BadTimestamp = 2002,
     BadSignature = 2003,

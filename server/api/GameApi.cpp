@@ -38,6 +38,10 @@ HttpResponse GameApi::Handle(const HttpRequest& request) const {
     } catch (const ApiError& error) {
         if (error.httpStatus == 401) LogLine("refused " + request.path + ": " + error.what());
         return ErrorEnvelope(error);
+    } catch (const StoreUnavailable& error) {
+        LogLine("unavailable " + request.path + ": " + error.what());
+        return ErrorEnvelope(ApiError(503, ErrorCode::Unavailable,
+                                      "the service is unavailable for a moment; try again"));
     } catch (const std::exception& error) {
         LogLine("failed " + request.path + ": " + error.what());
         return ErrorEnvelope(ApiError(500, ErrorCode::Internal, "internal server error"));

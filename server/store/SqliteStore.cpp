@@ -1,10 +1,11 @@
 #include "server/store/SqliteStore.h"
 
-#include <stdexcept>
+#include <chrono>
 #include <wire/Crypto.h>
 
 #include "base/sqlite/Statement.h"
 #include "base/sqlite/Transaction.h"
+#include "server/store/SchemaMigrations.h"
 
 namespace tangle::server {
 
@@ -14,7 +15,9 @@ using base::sqlite::Connection;
 using base::sqlite::Statement;
 using base::sqlite::Transaction;
 
-const char* kSchema = R"sql(
+// The SQLite schema, as numbered migrations recorded in the table "schema_version".
+const Migration kMigrations[] = {
+    {1, R"sql(
 CREATE TABLE IF NOT EXISTS players (
   id TEXT PRIMARY KEY,
   subject TEXT NOT NULL UNIQUE,
@@ -69,9 +72,8 @@ CREATE TABLE IF NOT EXISTS redemptions (
   redeemed_at INTEGER NOT NULL,
   PRIMARY KEY (code, player_id)
 );
-)sql";
-
-const int kSchemaVersion = 1;
+)sql"},
+};
 
 PlayerRecord ReadPlayer(const Statement& s) {
     return PlayerRecord{s.Text(0), s.Text(1), s.Text(2), s.Int(3) != 0, s.Int(4), s.Int(5)};
@@ -104,29 +106,47 @@ std::optional<GrantRecord> GrantWhere(Connection& c, const char* column, const s
     return ReadGrant(s);
 }
 
-void Migrate(Connection& c, const std::filesystem::path& file) {
-    Statement version(c, "PRAGMA user_version");
+// Databases made before "schema_version" existed kept their version in PRAGMA user_version.
+int RecordedVersion(Connection& c) {
+    Statement table(c, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                       "name = 'schema_version'");
+    if (!table.Step()) return std::stoi(c.Pragma("user_version"));
+    Statement version(c, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
     version.Step();
-    int64_t current = version.Int(0);
-    if (current > kSchemaVersion) {
-        throw std::runtime_error("database " + file.string() + " has schema version " +
-                                 std::to_string(current) + ", newer than this server's " +
-                                 std::to_string(kSchemaVersion));
+    return static_cast<int>(version.Int(0));
+}
+
+// In one IMMEDIATE transaction, so that two processes opening the file at once take turns.
+void Migrate(Connection& c, const std::filesystem::path& file, int64_t now) {
+    Transaction tx(c, Transaction::Immediate);
+    int current = RecordedVersion(c);
+    auto pending = PendingMigrations(kMigrations, current, file.string());
+    c.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, "
+           "applied_at INTEGER NOT NULL)");
+    if (current > 0) {
+        Statement legacy(c, "INSERT OR IGNORE INTO schema_version (version, applied_at) "
+                            "VALUES (?, ?)");
+        legacy.Bind(1, int64_t{current}).Bind(2, now);
+        legacy.Run();
     }
-    if (current < kSchemaVersion) {
-        Transaction tx(c, Transaction::Immediate);
-        c.Exec(kSchema);
-        c.Exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
-        tx.Commit();
+    for (const Migration& step : pending) {
+        c.Exec(step.sql);
+        Statement record(c, "INSERT INTO schema_version (version, applied_at) VALUES (?, ?)");
+        record.Bind(1, int64_t{step.version}).Bind(2, now);
+        record.Run();
     }
+    tx.Commit();
 }
 
 } // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file,
                                                std::string* error, int connections) {
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
     auto pool = SqlitePool::Open(
-        file, connections, [&](Connection& c) { Migrate(c, file); }, error);
+        file, connections, [&](Connection& c) { Migrate(c, file, now); }, error);
     if (!pool) return nullptr;
     return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(pool)));
 }

@@ -1,15 +1,24 @@
 // The server's storage, as one small interface: players, bearer tokens (by hash), orders
-// and their grants, cloud saves, gift codes. The reference implementation is SQLite
-// (SqliteStore); a networked database can replace it. Every operation is atomic and safe
-// to call from several threads at once. Times are Unix seconds.
+// and their grants, cloud saves, gift codes. SQLite (SqliteStore) is the embedded default;
+// PostgreSQL (PostgresStore) lets several servers share one database. Every operation is
+// atomic, also across servers on one database, and safe to call from several threads at
+// once. Times are Unix seconds.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tangle::server {
+
+// The database cannot be reached (down, restarting, connection lost). The operation wrote
+// nothing, or (only when the connection broke during the commit) its outcome is unknown; it
+// was not acknowledged, so the caller may try again.
+struct StoreUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct PlayerRecord {
     std::string id;

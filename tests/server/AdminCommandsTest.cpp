@@ -1,18 +1,16 @@
-// The operator's commands, in-process on the store and through the tangle-server program.
+// The operator's commands on the store of either backend.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "TempDir.h"
+#include "TestDatabase.h"
 #include "server/Settings.h"
 #include "server/admin/AdminCommands.h"
-#include "server/store/SqliteStore.h"
 
-using servertest::TempDir;
 using tangle::server::RunAdminCommand;
-using tangle::server::SqliteStore;
+using tangle::server::Store;
 
 namespace {
 
@@ -21,19 +19,18 @@ struct Run {
     std::string out, err;
 };
 
-Run Admin(SqliteStore& store, std::vector<std::string> args, int64_t now = 1767225600) {
+Run Admin(Store& store, std::vector<std::string> args, int64_t now = 1767225600) {
     std::ostringstream out, err;
     int exit = RunAdminCommand(args, store, now, out, err);
     return Run{exit, out.str(), err.str()};
 }
 
+class AdminCommands : public servertest::BackendTest {};
+
 } // namespace
 
-TEST(AdminCommands, CodesAddAndListWithLimitsAndExpiry) {
-    TempDir dir;
-    std::string error;
-    auto store = SqliteStore::Open(dir.path / "db", &error);
-    ASSERT_TRUE(store) << error;
+TEST_P(AdminCommands, CodesAddAndListWithLimitsAndExpiry) {
+    auto store = db.Open();
     EXPECT_EQ(Admin(*store, {"codes", "add", "welcome", R"({"coins": 100})"}).exit, 0);
     auto limited = Admin(*store, {"codes", "add", "VIP", R"([{"item_type":2,"count":1}])",
                                   "--max-uses", "3", "--expires", "2027-02-01T12:00:00Z"});
@@ -44,11 +41,8 @@ TEST(AdminCommands, CodesAddAndListWithLimitsAndExpiry) {
                         "VIP\t0\t3\t2027-02-01T12:00:00Z\t[{\"count\":1,\"item_type\":2}]\n");
 }
 
-TEST(AdminCommands, BadArgumentsAreExplainedAndChangeNothing) {
-    TempDir dir;
-    std::string error;
-    auto store = SqliteStore::Open(dir.path / "db", &error);
-    ASSERT_TRUE(store) << error;
+TEST_P(AdminCommands, BadArgumentsAreExplainedAndChangeNothing) {
+    auto store = db.Open();
     ASSERT_EQ(Admin(*store, {"codes", "add", "ONE", "{}"}).exit, 0);
     struct Case {
         std::vector<std::string> args;
@@ -74,11 +68,8 @@ TEST(AdminCommands, BadArgumentsAreExplainedAndChangeNothing) {
     EXPECT_EQ(store->Codes().size(), 1u);
 }
 
-TEST(AdminCommands, PlayersAndOrdersListWhatTheServerStored) {
-    TempDir dir;
-    std::string error;
-    auto store = SqliteStore::Open(dir.path / "db", &error);
-    ASSERT_TRUE(store) << error;
+TEST_P(AdminCommands, PlayersAndOrdersListWhatTheServerStored) {
+    auto store = db.Open();
     bool isNew = false;
     auto player = store->SignIn("sub-1", "Ada\tLovelace", true, 1767225600, &isNew);
     ASSERT_TRUE(store->AddOrder(
@@ -90,6 +81,8 @@ TEST(AdminCommands, PlayersAndOrdersListWhatTheServerStored) {
     EXPECT_EQ(orders.out,
               "TO1\t" + player.id + "\tcoins_pack_1\tcreated\t-\t2026-01-01T00:00:00Z\n");
 }
+
+INSTANTIATE_FOR_EVERY_BACKEND(AdminCommands);
 
 TEST(Settings, ParseNeedsEverySecretAndChecksTypes) {
     std::string full =

@@ -10,13 +10,15 @@
 #include <unistd.h>
 
 #include "ApiClient.h"
+#include "ServerProcess.h"
 #include "TempDir.h"
+#include "TestDatabase.h"
 
 using servertest::TempDir;
 
 namespace {
 
-const std::string kProgram = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-server";
+const std::string kProgram = servertest::ServerProgram();
 
 struct Run {
     int exit;
@@ -52,8 +54,9 @@ TEST(TangleServerProgram, HelpDocumentsOptionsSettingsAndCommands) {
     auto help = Program("--help");
     EXPECT_EQ(help.exit, 0);
     for (const char* part :
-         {"--listen", "--db", "--settings", "codes add", "--max-uses", "--expires", "codes list",
-          "players list", "orders list", "app_secret", "token_lifetime_seconds", "port 0"}) {
+         {"--listen", "--db", "postgresql://", "sqlite:PATH", "database_connections", "--settings",
+          "codes add", "--max-uses", "--expires", "codes list", "players list", "orders list",
+          "app_secret", "token_lifetime_seconds", "port 0"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
 }
@@ -81,41 +84,41 @@ TEST(TangleServerProgram, RefusesToStartWithoutEverySecret) {
     EXPECT_NE(none.out.find("--settings FILE is required"), std::string::npos) << none.out;
 }
 
-TEST(TangleServerProgram, ServesOnThePrintedPortUntilTerminated) {
+// The program on either backend: admin commands and serving on the database --db names.
+class TangleServerProgramOn : public servertest::BackendTest {};
+
+TEST_P(TangleServerProgramOn, AdminCommandsAndServingUseTheDatabaseOfDb) {
     TempDir dir;
     WriteSettings(dir.path / "settings.json");
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::string db = (dir.path / "db").string(),
-                    settings = (dir.path / "settings.json").string();
-        execl(kProgram.c_str(), "tangle-server", "--listen", "127.0.0.1:0", "--db", db.c_str(),
-              "--settings", settings.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string firstLine;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        firstLine += c;
-    close(out[0]);
-    ASSERT_FALSE(firstLine.empty());
-    int port = std::stoi(firstLine);
-    EXPECT_GT(port, 0);
+    std::string db = "--db '" + this->db.Text() + "'";
+    EXPECT_EQ(Program(db + " codes add GIFT '{\"coins\":5}'").exit, 0);
+    auto list = Program(db + " codes list");
+    EXPECT_EQ(list.exit, 0) << list.out;
+    EXPECT_NE(list.out.find("GIFT\t0\t-\t-\t{\"coins\":5}"), std::string::npos) << list.out;
 
-    servertest::ApiClient client(static_cast<uint16_t>(port));
+    servertest::ServerProcess server({"--listen", "127.0.0.1:0", "--db", this->db.Text(),
+                                      "--settings", (dir.path / "settings.json").string()},
+                                     dir.path / "server.log");
+    ASSERT_GT(server.Port(), 0) << server.Log();
+    servertest::ApiClient client(server.Port());
     client.signing = {"prog-app", "prog-secret", nullptr};
     auto answer = client.Get("/api/v1/legal/login-bundle?locale=en-US");
     EXPECT_EQ(answer.status, 200) << answer.body;
     EXPECT_EQ(answer.Code(), 0);
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_NE(server.Log().find("with database " + this->db.Location().Describe()),
+              std::string::npos)
+        << server.Log();
+}
 
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+INSTANTIATE_FOR_EVERY_BACKEND(TangleServerProgramOn);
+
+TEST(TangleServerProgram, AnUnknownDatabaseIsAUsageError) {
+    TempDir dir;
+    WriteSettings(dir.path / "settings.json");
+    auto run = Program("--db 'mysql://u:hunter2@h/db' --settings " +
+                       (dir.path / "settings.json").string());
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_NE(run.out.find("use sqlite:PATH or postgresql://"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("hunter2"), std::string::npos) << run.out;
 }

@@ -71,3 +71,30 @@ TEST_F(Server, DesktopSettingsAreCreatedOnceWithPrivateRandomSecrets) {
     EXPECT_NE(other->identityKey, first->identityKey);
     EXPECT_TRUE(tangle::server::Server::Start(*first, dir / "desktop.db", &error)) << error;
 }
+
+TEST(ParseListenAddress, AcceptsHostAndPortOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        uint16_t port;
+    } cases[] = {
+        {"127.0.0.1:0", true, "127.0.0.1", 0},
+        {"127.0.0.1:8787", true, "127.0.0.1", 8787},
+        {"[::1]:9000", true, "::1", 9000},
+        {"localhost", false, "", 0},
+        {":80", false, "", 0},
+        {"127.0.0.1:", false, "", 0},
+        {"127.0.0.1:65536", false, "", 0},
+        {"127.0.0.1:8x", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string host;
+        uint16_t port = 1;
+        EXPECT_EQ(tangle::server::ParseListenAddress(c.text, host, port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#include "server/store/postgres/PostgresSchema.h"
+
+#include <chrono>
+#include <pqxx/transaction>
+
+#include "server/store/SchemaMigrations.h"
+
+namespace tangle::server {
+
+namespace {
+
+// "seq" keeps the order rows were added in, for the admin lists.
+const Migration kMigrations[] = {
+    {1, R"sql(
+CREATE TABLE players (
+  id TEXT PRIMARY KEY,
+  subject TEXT NOT NULL UNIQUE,
+  display_name TEXT NOT NULL DEFAULT '',
+  accepted_terms BOOLEAN NOT NULL DEFAULT FALSE,
+  created_at BIGINT NOT NULL,
+  last_sign_in_at BIGINT NOT NULL,
+  seq BIGINT GENERATED ALWAYS AS IDENTITY
+);
+CREATE TABLE tokens (
+  token_hash TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(id),
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX tokens_by_player ON tokens (player_id);
+CREATE TABLE orders (
+  order_no TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(id),
+  product_id TEXT NOT NULL,
+  status TEXT NOT NULL,
+  store_order_id TEXT NOT NULL DEFAULT '',
+  recovered BOOLEAN NOT NULL DEFAULT FALSE,
+  created_at BIGINT NOT NULL,
+  updated_at BIGINT NOT NULL,
+  seq BIGINT GENERATED ALWAYS AS IDENTITY
+);
+CREATE INDEX orders_recovered ON orders (player_id, store_order_id) WHERE recovered;
+CREATE TABLE grants (
+  purchase_token TEXT PRIMARY KEY,
+  order_no TEXT NOT NULL UNIQUE REFERENCES orders(order_no),
+  player_id TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  reward TEXT NOT NULL,
+  granted_at BIGINT NOT NULL
+);
+CREATE INDEX grants_by_player ON grants (player_id);
+CREATE TABLE game_data (
+  player_id TEXT NOT NULL,
+  key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  updated_at BIGINT NOT NULL,
+  PRIMARY KEY (player_id, key)
+);
+CREATE TABLE codes (
+  code TEXT PRIMARY KEY,
+  reward TEXT NOT NULL,
+  max_uses BIGINT NOT NULL DEFAULT 0,
+  expires_at BIGINT NOT NULL DEFAULT 0,
+  uses BIGINT NOT NULL DEFAULT 0,
+  created_at BIGINT NOT NULL,
+  seq BIGINT GENERATED ALWAYS AS IDENTITY
+);
+CREATE TABLE redemptions (
+  code TEXT NOT NULL REFERENCES codes(code),
+  player_id TEXT NOT NULL,
+  redeemed_at BIGINT NOT NULL,
+  PRIMARY KEY (code, player_id)
+);
+)sql"},
+};
+
+// Any fixed number: the key of the advisory lock the migrating servers take turns on.
+constexpr int64_t kMigrationLock = 0x74616e676c65; // "tangle"
+
+} // namespace
+
+void MigratePostgres(pqxx::connection& connection, const std::string& database) {
+    pqxx::work tx(connection);
+    tx.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
+    tx.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, "
+            "applied_at BIGINT NOT NULL)");
+    int current = tx.exec1("SELECT COALESCE(MAX(version), 0) FROM schema_version")[0].as<int>();
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+    for (const Migration& step : PendingMigrations(kMigrations, current, database)) {
+        tx.exec(step.sql);
+        tx.exec("INSERT INTO schema_version (version, applied_at) VALUES (" +
+                std::to_string(step.version) + ", " + std::to_string(now) + ")");
+    }
+    tx.commit();
+}
+
+} // namespace tangle::server

@@ -1,0 +1,328 @@
+#include "server/store/postgres/PostgresStore.h"
+
+#include <pqxx/nontransaction>
+#include <pqxx/transaction>
+#include <wire/Crypto.h>
+
+#include "server/store/DatabaseLocation.h"
+#include "server/store/postgres/PostgresSchema.h"
+
+namespace tangle::server {
+
+namespace {
+
+#define PLAYER_COLUMNS "id, subject, display_name, accepted_terms, created_at, last_sign_in_at"
+#define ORDER_COLUMNS                                                                              \
+    "order_no, player_id, product_id, status, store_order_id, recovered, created_at, updated_at"
+#define GRANT_COLUMNS "purchase_token, order_no, player_id, product_id, reward, granted_at"
+#define CODE_COLUMNS "code, reward, max_uses, expires_at, uses, created_at"
+
+// Every statement the store runs, prepared once on each connection.
+const PreparedStatement kStatements[] = {
+    // A new player, or the sign-in of a known one, in one statement; "inserted" tells which.
+    {"sign_in", "INSERT INTO players (" PLAYER_COLUMNS ") VALUES ($1, $2, $3, $4, $5, $5) "
+                "ON CONFLICT (subject) DO UPDATE SET "
+                "display_name = CASE WHEN $3 = '' THEN players.display_name ELSE $3 END, "
+                "accepted_terms = $4, last_sign_in_at = $5 "
+                "RETURNING " PLAYER_COLUMNS ", (xmax = 0) AS inserted"},
+    {"players", "SELECT " PLAYER_COLUMNS " FROM players ORDER BY created_at, seq"},
+    {"add_token", "WITH expired AS (DELETE FROM tokens WHERE player_id = $2 AND expires_at <= $4) "
+                  "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES ($1, $2, $3)"},
+    {"token_player", "SELECT player_id FROM tokens WHERE token_hash = $1 AND expires_at > $2"},
+    {"add_order", "INSERT INTO orders (" ORDER_COLUMNS ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8) "
+                  "ON CONFLICT DO NOTHING"},
+    {"find_order", "SELECT " ORDER_COLUMNS " FROM orders WHERE order_no = $1"},
+    {"orders", "SELECT " ORDER_COLUMNS " FROM orders ORDER BY created_at, seq"},
+    {"find_recovered_order", "SELECT " ORDER_COLUMNS " FROM orders WHERE player_id = $1 AND "
+                             "store_order_id = $2 AND recovered ORDER BY created_at, seq LIMIT 1"},
+    {"mark_order_pending", "UPDATE orders SET status = 'pending', store_order_id = $2, "
+                           "updated_at = $3 WHERE order_no = $1 AND status = 'created'"},
+    {"mark_order_paid", "UPDATE orders SET status = 'paid', store_order_id = $2, updated_at = $3 "
+                        "WHERE order_no = $1"},
+    // Grants of one player take turns, so that only one of them can be the first.
+    {"lock_player", "SELECT 1 FROM players WHERE id = $1 FOR UPDATE"},
+    {"grant_by_token", "SELECT " GRANT_COLUMNS " FROM grants WHERE purchase_token = $1"},
+    {"grant_by_order", "SELECT " GRANT_COLUMNS " FROM grants WHERE order_no = $1"},
+    {"player_has_grant", "SELECT EXISTS (SELECT 1 FROM grants WHERE player_id = $1)"},
+    // The unique purchase token and order number decide between servers granting at once.
+    {"add_grant", "INSERT INTO grants (" GRANT_COLUMNS ") VALUES ($1, $2, $3, $4, $5, $6) "
+                  "ON CONFLICT DO NOTHING"},
+    {"save_game_data", "INSERT INTO game_data (player_id, key, value, updated_at) "
+                       "VALUES ($1, $2, $3, $4) ON CONFLICT (player_id, key) DO UPDATE SET "
+                       "value = excluded.value, updated_at = excluded.updated_at"},
+    {"load_game_data", "SELECT value, updated_at FROM game_data WHERE player_id = $1 AND key = $2"},
+    {"add_code", "INSERT INTO codes (" CODE_COLUMNS ") VALUES ($1, $2, $3, $4, 0, $5) "
+                 "ON CONFLICT DO NOTHING"},
+    {"codes", "SELECT " CODE_COLUMNS " FROM codes ORDER BY created_at, seq"},
+    // Redemptions of one code take turns on its row, so its limit holds over all servers.
+    {"lock_code", "SELECT " CODE_COLUMNS " FROM codes WHERE code = $1 FOR UPDATE"},
+    {"redeemed_by", "SELECT 1 FROM redemptions WHERE code = $1 AND player_id = $2"},
+    {"add_redemption",
+     "INSERT INTO redemptions (code, player_id, redeemed_at) VALUES ($1, $2, $3)"},
+    {"count_use", "UPDATE codes SET uses = uses + 1 WHERE code = $1"},
+};
+
+PlayerRecord ReadPlayer(const pqxx::row& r) {
+    return PlayerRecord{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(),
+                        r[3].as<bool>(),        r[4].as<int64_t>(),     r[5].as<int64_t>()};
+}
+
+OrderRecord ReadOrder(const pqxx::row& r) {
+    return OrderRecord{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(),
+                       r[3].as<std::string>(), r[4].as<std::string>(), r[5].as<bool>(),
+                       r[6].as<int64_t>(),     r[7].as<int64_t>()};
+}
+
+GrantRecord ReadGrant(const pqxx::row& r) {
+    return GrantRecord{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(),
+                       r[3].as<std::string>(), r[4].as<std::string>(), r[5].as<int64_t>()};
+}
+
+CodeRecord ReadCode(const pqxx::row& r) {
+    return CodeRecord{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<int64_t>(),
+                      r[3].as<int64_t>(),     r[4].as<int64_t>(),     r[5].as<int64_t>()};
+}
+
+template <class Record, class Read>
+std::optional<Record> First(const pqxx::result& rows, Read read) {
+    if (rows.empty()) return std::nullopt;
+    return read(rows[0]);
+}
+
+template <class Record, class Read> std::vector<Record> All(const pqxx::result& rows, Read read) {
+    std::vector<Record> out;
+    out.reserve(rows.size());
+    for (pqxx::result::size_type i = 0; i < rows.size(); ++i)
+        out.push_back(read(rows[i]));
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, std::string* error,
+                                                   int connections) {
+    std::string described = RedactDatabaseUrl(url);
+    auto pool = PostgresPool::Open(
+        url, connections, kStatements, [&](pqxx::connection& c) { MigratePostgres(c, described); },
+        error);
+    if (!pool) return nullptr;
+    return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(pool)));
+}
+
+PostgresStore::~PostgresStore() = default;
+
+// Reads run outside a transaction (one statement each); every write runs in one, so that a
+// write cut off by a lost connection is rolled back and may safely run again.
+
+PlayerRecord PostgresStore::SignIn(const std::string& subject, const std::string& displayName,
+                                   bool acceptedTerms, int64_t now, bool* isNew) {
+    PlayerRecord player;
+    pool_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        auto row = tx.exec_prepared1("sign_in", "p_" + Bus::Crypto::RandomHex(12), subject,
+                                     displayName, acceptedTerms, now);
+        tx.commit();
+        player = ReadPlayer(row);
+        if (isNew) *isNew = row[6].as<bool>();
+    });
+    return player;
+}
+
+std::vector<PlayerRecord> PostgresStore::Players() {
+    std::vector<PlayerRecord> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = All<PlayerRecord>(pqxx::nontransaction(c).exec_prepared("players"), ReadPlayer);
+    });
+    return out;
+}
+
+void PostgresStore::AddToken(const std::string& tokenHash, const std::string& playerId,
+                             int64_t expiresAt, int64_t now) {
+    pool_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        tx.exec_prepared("add_token", tokenHash, playerId, expiresAt, now);
+        tx.commit();
+    });
+}
+
+std::optional<std::string> PostgresStore::TokenPlayer(const std::string& tokenHash, int64_t now) {
+    std::optional<std::string> player;
+    pool_->Run([&](pqxx::connection& c) {
+        auto rows = pqxx::nontransaction(c).exec_prepared("token_player", tokenHash, now);
+        player = rows.empty() ? std::nullopt : std::optional(rows[0][0].as<std::string>());
+    });
+    return player;
+}
+
+bool PostgresStore::AddOrder(const OrderRecord& o) {
+    bool added = false;
+    pool_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        auto rows = tx.exec_prepared("add_order", o.orderNo, o.playerId, o.productId, o.status,
+                                     o.storeOrderId, o.recovered, o.createdAt, o.updatedAt);
+        tx.commit();
+        added = rows.affected_rows() == 1;
+    });
+    return added;
+}
+
+std::optional<OrderRecord> PostgresStore::FindOrder(const std::string& orderNo) {
+    std::optional<OrderRecord> order;
+    pool_->Run([&](pqxx::connection& c) {
+        order = First<OrderRecord>(pqxx::nontransaction(c).exec_prepared("find_order", orderNo),
+                                   ReadOrder);
+    });
+    return order;
+}
+
+std::vector<OrderRecord> PostgresStore::Orders() {
+    std::vector<OrderRecord> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = All<OrderRecord>(pqxx::nontransaction(c).exec_prepared("orders"), ReadOrder);
+    });
+    return out;
+}
+
+std::optional<OrderRecord> PostgresStore::FindRecoveredOrder(const std::string& playerId,
+                                                             const std::string& storeOrderId) {
+    std::optional<OrderRecord> order;
+    pool_->Run([&](pqxx::connection& c) {
+        order = First<OrderRecord>(
+            pqxx::nontransaction(c).exec_prepared("find_recovered_order", playerId, storeOrderId),
+            ReadOrder);
+    });
+    return order;
+}
+
+void PostgresStore::MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
+                                     int64_t now) {
+    pool_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        tx.exec_prepared("mark_order_pending", orderNo, storeOrderId, now);
+        tx.commit();
+    });
+}
+
+GrantResult PostgresStore::Grant(const GrantRecord& g, const std::string& storeOrderId) {
+    GrantResult result;
+    pool_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        tx.exec_prepared("lock_player", g.playerId);
+        auto earlier = [&]() -> std::optional<GrantResult> {
+            if (auto t = First<GrantRecord>(tx.exec_prepared("grant_by_token", g.purchaseToken),
+                                            ReadGrant)) {
+                return GrantResult{GrantStatus::AlreadyGranted, *t};
+            }
+            if (auto o =
+                    First<GrantRecord>(tx.exec_prepared("grant_by_order", g.orderNo), ReadGrant)) {
+                return GrantResult{GrantStatus::OrderPaid, *o};
+            }
+            return std::nullopt;
+        };
+        if (auto found = earlier()) {
+            result = *found;
+            return;
+        }
+        bool first = !tx.exec_prepared1("player_has_grant", g.playerId)[0].as<bool>();
+        auto added = tx.exec_prepared("add_grant", g.purchaseToken, g.orderNo, g.playerId,
+                                      g.productId, g.rewardJson, g.grantedAt);
+        if (added.affected_rows() == 0) {
+            // Another player's request granted this token or order a moment ago; its row is
+            // committed (the insert waited for it), so this statement sees it.
+            auto found = earlier();
+            if (!found) throw std::runtime_error("grant conflict without an earlier grant");
+            result = *found;
+            return;
+        }
+        tx.exec_prepared("mark_order_paid", g.orderNo, storeOrderId, g.grantedAt);
+        tx.commit();
+        result = GrantResult{GrantStatus::Granted, g, first};
+    });
+    return result;
+}
+
+std::optional<GrantRecord> PostgresStore::FindGrantByToken(const std::string& purchaseToken) {
+    std::optional<GrantRecord> grant;
+    pool_->Run([&](pqxx::connection& c) {
+        grant = First<GrantRecord>(
+            pqxx::nontransaction(c).exec_prepared("grant_by_token", purchaseToken), ReadGrant);
+    });
+    return grant;
+}
+
+std::optional<GrantRecord> PostgresStore::FindGrantByOrder(const std::string& orderNo) {
+    std::optional<GrantRecord> grant;
+    pool_->Run([&](pqxx::connection& c) {
+        grant = First<GrantRecord>(pqxx::nontransaction(c).exec_prepared("grant_by_order", orderNo),
+                                   ReadGrant);
+    });
+    return grant;
+}
+
+void PostgresStore::SaveGameData(const std::string& playerId, const std::string& key,
+                                 const std::string& value, int64_t now) {
+    pool_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        tx.exec_prepared("save_game_data", playerId, key, value, now);
+        tx.commit();
+    });
+}
+
+std::optional<GameDataRecord> PostgresStore::LoadGameData(const std::string& playerId,
+                                                          const std::string& key) {
+    std::optional<GameDataRecord> data;
+    pool_->Run([&](pqxx::connection& c) {
+        data = First<GameDataRecord>(
+            pqxx::nontransaction(c).exec_prepared("load_game_data", playerId, key),
+            [](const pqxx::row& r) {
+                return GameDataRecord{r[0].as<std::string>(), r[1].as<int64_t>()};
+            });
+    });
+    return data;
+}
+
+bool PostgresStore::AddCode(const CodeRecord& code) {
+    bool added = false;
+    pool_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        auto rows = tx.exec_prepared("add_code", code.code, code.rewardJson, code.maxUses,
+                                     code.expiresAt, code.createdAt);
+        tx.commit();
+        added = rows.affected_rows() == 1;
+    });
+    return added;
+}
+
+std::vector<CodeRecord> PostgresStore::Codes() {
+    std::vector<CodeRecord> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = All<CodeRecord>(pqxx::nontransaction(c).exec_prepared("codes"), ReadCode);
+    });
+    return out;
+}
+
+RedeemResult PostgresStore::Redeem(const std::string& code, const std::string& playerId,
+                                   int64_t now) {
+    RedeemResult result;
+    pool_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        auto found = First<CodeRecord>(tx.exec_prepared("lock_code", code), ReadCode);
+        if (!found) {
+            result = RedeemResult{RedeemStatus::NotFound, ""};
+        } else if (!tx.exec_prepared("redeemed_by", code, playerId).empty()) {
+            result = RedeemResult{RedeemStatus::AlreadyRedeemed, ""};
+        } else if (found->expiresAt > 0 && now >= found->expiresAt) {
+            result = RedeemResult{RedeemStatus::Expired, ""};
+        } else if (found->maxUses > 0 && found->uses >= found->maxUses) {
+            result = RedeemResult{RedeemStatus::UsedUp, ""};
+        } else {
+            tx.exec_prepared("add_redemption", code, playerId, now);
+            tx.exec_prepared("count_use", code);
+            tx.commit();
+            result = RedeemResult{RedeemStatus::Redeemed, found->rewardJson};
+        }
+    });
+    return result;
+}
+
+} // namespace tangle::server

@@ -1,0 +1,53 @@
+// The PostgreSQL implementation of Store, for several servers on one database. The schema is
+// created and migrated on open. Each operation is one statement or one READ COMMITTED
+// transaction whose rows are locked or guarded by unique constraints, so that what must
+// happen once (a grant per purchase token, a gift code's uses, a redemption per player)
+// happens once over all servers, not only over this server's threads.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/store/Store.h"
+#include "server/store/postgres/PostgresPool.h"
+
+namespace tangle::server {
+
+class PostgresStore final : public Store {
+  public:
+    // url: a libpq connection URI. *error never holds the password.
+    static std::unique_ptr<PostgresStore> Open(const std::string& url, std::string* error,
+                                               int connections = 8);
+    ~PostgresStore() override;
+
+    PlayerRecord SignIn(const std::string& subject, const std::string& displayName,
+                        bool acceptedTerms, int64_t now, bool* isNew) override;
+    std::vector<PlayerRecord> Players() override;
+    void AddToken(const std::string& tokenHash, const std::string& playerId, int64_t expiresAt,
+                  int64_t now) override;
+    std::optional<std::string> TokenPlayer(const std::string& tokenHash, int64_t now) override;
+    bool AddOrder(const OrderRecord& order) override;
+    std::optional<OrderRecord> FindOrder(const std::string& orderNo) override;
+    std::vector<OrderRecord> Orders() override;
+    std::optional<OrderRecord> FindRecoveredOrder(const std::string& playerId,
+                                                  const std::string& storeOrderId) override;
+    void MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
+                          int64_t now) override;
+    GrantResult Grant(const GrantRecord& grant, const std::string& storeOrderId) override;
+    std::optional<GrantRecord> FindGrantByToken(const std::string& purchaseToken) override;
+    std::optional<GrantRecord> FindGrantByOrder(const std::string& orderNo) override;
+    void SaveGameData(const std::string& playerId, const std::string& key, const std::string& value,
+                      int64_t now) override;
+    std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
+                                               const std::string& key) override;
+    bool AddCode(const CodeRecord& code) override;
+    std::vector<CodeRecord> Codes() override;
+    RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;
+
+  private:
+    explicit PostgresStore(std::unique_ptr<PostgresPool> pool) : pool_(std::move(pool)) {}
+
+    std::unique_ptr<PostgresPool> pool_;
+};
+
+} // namespace tangle::server

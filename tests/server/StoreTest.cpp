@@ -1,0 +1,267 @@
+// The store on both backends (one suite, parameterised): sign-in, tokens, orders and grants,
+// saves, gift codes, schema versions, and what must happen once when several stores (as
+// several servers would) work on one database at the same time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "TestDatabase.h"
+#include "server/store/OpenStore.h"
+
+using servertest::Backend;
+using servertest::BackendTest;
+using namespace tangle::server;
+
+namespace {
+
+class StoreTest : public BackendTest {};
+
+std::string Count(const servertest::TestDatabase& db, const std::string& where) {
+    return db.Query("SELECT COUNT(*) FROM " + where);
+}
+
+} // namespace
+
+TEST_P(StoreTest, SignInCreatesAPlayerOnceAndUpdatesItAfterwards) {
+    auto store = db.Open();
+    bool isNew = false;
+    auto first = store->SignIn("sub-1", "Ada", false, 100, &isNew);
+    EXPECT_TRUE(isNew);
+    EXPECT_EQ(first.id.rfind("p_", 0), 0u) << first.id;
+    auto again = store->SignIn("sub-1", "", true, 200, &isNew);
+    EXPECT_FALSE(isNew);
+    EXPECT_EQ(again.id, first.id);
+    EXPECT_EQ(again.displayName, "Ada") << "an empty name keeps the stored one";
+    EXPECT_TRUE(again.acceptedTerms);
+    EXPECT_EQ(again.createdAt, 100);
+    EXPECT_EQ(again.lastSignInAt, 200);
+    store->SignIn("sub-2", "Bob", true, 150, &isNew);
+    auto players = store->Players();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0].subject, "sub-1");
+    EXPECT_EQ(players[1].displayName, "Bob");
+}
+
+TEST_P(StoreTest, TokensExpireAndExpiredOnesAreForgottenAtTheNextSignIn) {
+    auto store = db.Open();
+    bool isNew;
+    auto alice = store->SignIn("a", "A", false, 100, &isNew);
+    auto bob = store->SignIn("b", "B", false, 100, &isNew);
+    store->AddToken("alice-old", alice.id, 200, 100);
+    store->AddToken("bob-old", bob.id, 200, 100);
+    EXPECT_EQ(store->TokenPlayer("alice-old", 199), alice.id);
+    EXPECT_FALSE(store->TokenPlayer("alice-old", 200));
+    EXPECT_FALSE(store->TokenPlayer("nobody's", 100));
+    store->AddToken("alice-new", alice.id, 900, 300);
+    EXPECT_EQ(store->TokenPlayer("alice-new", 300), alice.id);
+    EXPECT_EQ(Count(db, "tokens WHERE token_hash = 'alice-old'"), "0");
+    EXPECT_EQ(Count(db, "tokens WHERE token_hash = 'bob-old'"), "1")
+        << "another player's tokens are theirs to lose";
+}
+
+TEST_P(StoreTest, OrdersAreUniqueAndMovePendingOnlyFromCreated) {
+    auto store = db.Open();
+    bool isNew;
+    auto p = store->SignIn("a", "A", true, 1, &isNew);
+    ASSERT_TRUE(store->AddOrder({"O1", p.id, "coins_pack_1", "created", "", false, 1, 1}));
+    EXPECT_FALSE(store->AddOrder({"O1", p.id, "coins_pack_2", "created", "", false, 1, 1}));
+    ASSERT_TRUE(store->AddOrder({"O2", p.id, "coins_pack_2", "created", "GPA.9", true, 2, 2}));
+    store->MarkOrderPending("O1", "GPA.1", 5);
+    auto pending = store->FindOrder("O1");
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->status, "pending");
+    EXPECT_EQ(pending->storeOrderId, "GPA.1");
+    EXPECT_EQ(pending->productId, "coins_pack_1");
+    EXPECT_EQ(pending->updatedAt, 5);
+    EXPECT_FALSE(store->FindOrder("O3"));
+    EXPECT_EQ(store->FindRecoveredOrder(p.id, "GPA.9")->orderNo, "O2");
+    EXPECT_TRUE(store->FindRecoveredOrder(p.id, "GPA.9")->recovered);
+    EXPECT_FALSE(store->FindRecoveredOrder(p.id, "GPA.1")) << "O1 was not made by a recover";
+    ASSERT_EQ(store->Grant({"T1", "O1", p.id, "coins_pack_1", "null", 6}, "GPA.1").status,
+              GrantStatus::Granted);
+    store->MarkOrderPending("O1", "GPA.1", 7);
+    EXPECT_EQ(store->FindOrder("O1")->status, "paid") << "a paid order stays paid";
+    auto orders = store->Orders();
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0].orderNo, "O1");
+    EXPECT_EQ(orders[1].orderNo, "O2");
+}
+
+TEST_P(StoreTest, AGrantIsRecordedOncePerTokenAndPerOrder) {
+    auto store = db.Open();
+    bool isNew;
+    auto p = store->SignIn("a", "A", true, 1, &isNew);
+    ASSERT_TRUE(store->AddOrder({"O1", p.id, "coins_pack_1", "created", "", false, 1, 1}));
+    ASSERT_TRUE(store->AddOrder({"O2", p.id, "coins_pack_1", "created", "", false, 1, 1}));
+    auto first = store->Grant({"T1", "O1", p.id, "coins_pack_1", "null", 5}, "GPA.1");
+    EXPECT_EQ(first.status, GrantStatus::Granted);
+    EXPECT_TRUE(first.firstForPlayer);
+    EXPECT_EQ(store->FindOrder("O1")->status, "paid");
+    EXPECT_EQ(store->FindOrder("O1")->storeOrderId, "GPA.1");
+    auto again = store->Grant({"T1", "O1", p.id, "coins_pack_1", "null", 9}, "GPA.1");
+    EXPECT_EQ(again.status, GrantStatus::AlreadyGranted);
+    EXPECT_EQ(again.grant.grantedAt, 5);
+    auto other = store->Grant({"T2", "O1", p.id, "coins_pack_1", "null", 9}, "GPA.2");
+    EXPECT_EQ(other.status, GrantStatus::OrderPaid);
+    EXPECT_EQ(other.grant.purchaseToken, "T1");
+    EXPECT_FALSE(store->FindGrantByToken("T2"));
+    auto second = store->Grant({"T3", "O2", p.id, "coins_pack_1", R"({"coins":5})", 10}, "GPA.3");
+    EXPECT_EQ(second.status, GrantStatus::Granted);
+    EXPECT_FALSE(second.firstForPlayer);
+    EXPECT_EQ(store->FindGrantByOrder("O2")->rewardJson, R"({"coins":5})");
+}
+
+TEST_P(StoreTest, SavesReplaceTheValueOfTheirKey) {
+    auto store = db.Open();
+    EXPECT_FALSE(store->LoadGameData("p", "k"));
+    store->SaveGameData("p", "k", "one", 10);
+    store->SaveGameData("p", "k", "two", 11);
+    store->SaveGameData("p", "other", "x", 12);
+    store->SaveGameData("q", "k", "theirs", 13);
+    auto loaded = store->LoadGameData("p", "k");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->value, "two");
+    EXPECT_EQ(loaded->updatedAt, 11);
+    EXPECT_EQ(store->LoadGameData("q", "k")->value, "theirs");
+}
+
+TEST_P(StoreTest, GiftCodesAreRedeemedOncePerPlayerWithinTheirLimitAndDate) {
+    auto store = db.Open();
+    ASSERT_TRUE(store->AddCode({"OPEN", R"({"coins":1})", 0, 0, 0, 1}));
+    ASSERT_TRUE(store->AddCode({"ONE", "{}", 1, 0, 0, 2}));
+    ASSERT_TRUE(store->AddCode({"OLD", "{}", 0, 500, 0, 3}));
+    EXPECT_FALSE(store->AddCode({"OPEN", "{}", 0, 0, 0, 4}));
+    struct Case {
+        std::string code, player;
+        int64_t now;
+        RedeemStatus status;
+    } cases[] = {
+        {"OPEN", "p1", 100, RedeemStatus::Redeemed},
+        {"OPEN", "p1", 101, RedeemStatus::AlreadyRedeemed},
+        {"OPEN", "p2", 102, RedeemStatus::Redeemed},
+        {"ONE", "p1", 103, RedeemStatus::Redeemed},
+        {"ONE", "p2", 104, RedeemStatus::UsedUp},
+        {"ONE", "p1", 105, RedeemStatus::AlreadyRedeemed},
+        {"OLD", "p1", 499, RedeemStatus::Redeemed},
+        {"OLD", "p2", 500, RedeemStatus::Expired},
+        {"NONE", "p1", 100, RedeemStatus::NotFound},
+    };
+    for (const auto& c : cases) {
+        auto result = store->Redeem(c.code, c.player, c.now);
+        EXPECT_EQ(result.status, c.status) << c.code << " " << c.player;
+        if (c.status == RedeemStatus::Redeemed && c.code == "OPEN") {
+            EXPECT_EQ(result.rewardJson, R"({"coins":1})");
+        }
+    }
+    auto codes = store->Codes();
+    ASSERT_EQ(codes.size(), 3u);
+    EXPECT_EQ(codes[0].code, "OPEN");
+    EXPECT_EQ(codes[0].uses, 2);
+    EXPECT_EQ(codes[1].uses, 1);
+    EXPECT_EQ(codes[1].maxUses, 1);
+    EXPECT_EQ(codes[2].expiresAt, 500);
+}
+
+TEST_P(StoreTest, TwoStoresOnOneDatabaseSeeEachOthersWrites) {
+    auto server = db.Open();
+    auto admin = db.Open();
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) {
+            CodeRecord code;
+            code.code = "C" + std::to_string(i);
+            code.rewardJson = "{}";
+            ASSERT_TRUE(admin->AddCode(code));
+        }
+    });
+    bool isNew;
+    auto p = server->SignIn("a", "A", true, 1, &isNew);
+    for (int i = 0; i < 200; ++i)
+        server->SaveGameData(p.id, "k", std::to_string(i), i);
+    writer.join();
+    EXPECT_EQ(server->Codes().size(), 200u);
+    EXPECT_EQ(admin->LoadGameData(p.id, "k")->value, "199");
+}
+
+// Stores on one database stand for servers: what must happen once happens once over all.
+TEST_P(StoreTest, ConcurrentGrantsAndRedemptionsFromSeveralStoresHappenOnce) {
+    constexpr int kStores = 3, kThreadsPerStore = 4, kLimit = 5;
+    std::vector<std::unique_ptr<Store>> stores;
+    for (int i = 0; i < kStores; ++i)
+        stores.push_back(db.Open(kThreadsPerStore));
+    bool isNew;
+    auto buyer = stores[0]->SignIn("buyer", "B", true, 1, &isNew);
+    ASSERT_TRUE(stores[0]->AddOrder({"O1", buyer.id, "coins_pack_1", "created", "", false, 1, 1}));
+    ASSERT_TRUE(stores[0]->AddCode({"LIMITED", "{}", kLimit, 0, 0, 1}));
+
+    std::atomic<int> granted{0}, first{0}, redeemed{0}, usedUp{0};
+    std::vector<std::thread> threads;
+    for (int s = 0; s < kStores; ++s) {
+        for (int t = 0; t < kThreadsPerStore; ++t) {
+            threads.emplace_back([&, s, t] {
+                Store& store = *stores[s];
+                auto result =
+                    store.Grant({"T1", "O1", buyer.id, "coins_pack_1", "null", 2}, "GPA.1");
+                if (result.status == GrantStatus::Granted) ++granted;
+                if (result.firstForPlayer) ++first;
+                for (int round = 0; round < 3; ++round) {
+                    std::string player = "p" + std::to_string(s) + "-" + std::to_string(t) + "-" +
+                                         std::to_string(round);
+                    auto redeem = store.Redeem("LIMITED", player, 10);
+                    if (redeem.status == RedeemStatus::Redeemed) ++redeemed;
+                    if (redeem.status == RedeemStatus::UsedUp) ++usedUp;
+                }
+            });
+        }
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(granted.load(), 1);
+    EXPECT_EQ(first.load(), 1);
+    EXPECT_EQ(Count(db, "grants"), "1");
+    EXPECT_EQ(redeemed.load(), kLimit);
+    EXPECT_EQ(usedUp.load(), kStores * kThreadsPerStore * 3 - kLimit);
+    EXPECT_EQ(stores[1]->Codes()[0].uses, kLimit);
+    EXPECT_EQ(Count(db, "redemptions"), std::to_string(kLimit));
+}
+
+TEST_P(StoreTest, TheSchemaIsMadeOnceAndADatabaseFromANewerServerIsRefused) {
+    {
+        auto store = db.Open();
+        bool isNew;
+        store->SignIn("kept", "K", true, 1, &isNew);
+    }
+    auto reopened = db.Open();
+    EXPECT_EQ(reopened->Players().size(), 1u);
+    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "1");
+    EXPECT_EQ(Count(db, "schema_version"), "1");
+    reopened.reset();
+
+    db.Query("INSERT INTO schema_version (version, applied_at) VALUES (99, 0)");
+    std::string error;
+    EXPECT_FALSE(OpenStore(db.Location(), 1, &error));
+    EXPECT_NE(error.find("schema version 99"), std::string::npos) << error;
+}
+
+INSTANTIATE_FOR_EVERY_BACKEND(StoreTest);
+
+// Databases made before the version table kept their version in PRAGMA user_version.
+TEST(SqliteStore, ADatabaseOfTheFirstSchemaWithoutAVersionTableIsAdopted) {
+    servertest::TestDatabase db(Backend::Sqlite);
+    {
+        auto store = db.Open();
+        bool isNew;
+        store->SignIn("old", "O", true, 1, &isNew);
+    }
+    db.Query("DROP TABLE schema_version");
+    db.Query("PRAGMA user_version=1");
+    auto store = db.Open();
+    EXPECT_EQ(store->Players().size(), 1u);
+    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "1");
+
+    db.Query("DROP TABLE schema_version");
+    db.Query("PRAGMA user_version=7");
+    std::string error;
+    EXPECT_FALSE(OpenStore(db.Location(), 1, &error));
+    EXPECT_NE(error.find("schema version 7"), std::string::npos) << error;
+}
