@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "PostgresCluster.h"
@@ -19,6 +20,9 @@ namespace servertest {
 enum class Backend { Sqlite, Postgres };
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
+inline void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::Sqlite ? "Sqlite" : "Postgres");
+}
 
 class TestDatabase {
   public:
