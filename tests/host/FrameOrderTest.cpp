@@ -33,6 +33,7 @@ class Recorder : public ComponentOf<Recorder> {
     std::string label;
     explicit Recorder(std::string l) : label(std::move(l)) {
         Method("Call", &Recorder::Call);
+        Method("Echo", &Recorder::Echo);
         MessageMethod("Hello", &Recorder::Hello);
     }
     void Start() override { Note(label + " start"); }
@@ -50,8 +51,9 @@ class Recorder : public ComponentOf<Recorder> {
     }
     void Call() {
         Note(label + " delayed call");
-        if (FirstFrameActor()) Invoke("Call", 0); // due at once, yet run next frame
+        if (FirstFrameActor()) Invoke("Echo", 0); // due at once, yet run next frame
     }
+    void Echo() { Note(label + " delayed echo"); }
     void Hello(const std::string& argument) { Note(label + " message " + argument); }
 
     Task Loop() {
@@ -62,7 +64,7 @@ class Recorder : public ComponentOf<Recorder> {
     }
     Task Inline() {
         Note(label + " inline task begins"); // a started task runs at once to its first wait
-        co_await Wait::NextFrame();
+        co_await Wait::Seconds(0);
         Note(label + " inline task");
     }
 
@@ -107,40 +109,42 @@ TEST_F(FrameOrderTest, PhasesRunInOrderAndNewWorkWaitsForTheNextFrame) {
     engine.Step(0.1f);
 
     const std::vector<std::string> expected = {
-        // Frame 1: the clock has moved before anything runs.
-        "1 actor message first",      // input: messages, then the input hooks
-        "1 input hook",               //
-        "1 actor start",              // start
-        "1 actor update",             // update
-        "1 doomed on destroy",        //   destroying runs OnDestroy at once
-        "1 actor inline task begins", //   a started task runs to its first wait
-        "1 actor late update",        // late update (asks for a scene)
-        "1 actor delayed call",       // delayed calls
-        "1 actor task",               // frame tasks
-        "1 tween",                    // tweens
-        "1 layout hook",              // layout
-        "1 end of frame hook",        //
-        "1 doomed freed",             // destruction
-        "1 scene build",              // scene load
+        // Frame 1; the clock has moved before anything runs.
+        // Input: messages from other threads, then the input hooks.
+        "1 actor message first",
+        "1 input hook",
+        "1 actor start",
+        // Update: destroying runs OnDestroy at once; a started task runs to its first wait.
+        "1 actor update",
+        "1 doomed on destroy",
+        "1 actor inline task begins",
+        "1 actor late update", // asks for a scene
+        "1 actor delayed call",
+        "1 actor task",
+        "1 tween",
+        "1 layout hook",
+        "1 end of frame hook",
+        "1 doomed freed", // destruction: memory goes after the frame
+        "1 scene build",
         // Frame 2: the work made in frame 1 runs for the first time.
         "2 actor message again", // posted during an update
-        "2 added message again", //
-        "2 input hook",          //
-        "2 added start",         // added during an update
-        "2 scene start",         // made by the scene builder
-        "2 actor update",        //
-        "2 added update",        //
-        "2 scene update",        //
-        "2 actor late update",   //
-        "2 added late update",   //
-        "2 scene late update",   //
-        "2 actor delayed call",  // scheduled by a delayed call, due at once
-        "2 actor task",          // a wait made during the task phase
-        "2 actor inline task",   // a wait made during an update
-        "2 tween",               //
-        "2 new tween",           // made by a tween callback
-        "2 layout hook",         //
-        "2 end of frame hook",   //
+        "2 added message again",
+        "2 input hook",
+        "2 added start", // added during an update
+        "2 scene start", // made by the scene builder
+        "2 actor update",
+        "2 added update",
+        "2 scene update",
+        "2 actor late update",
+        "2 added late update",
+        "2 scene late update",
+        "2 actor delayed echo", // scheduled by a delayed call, due at once
+        "2 actor task",         // a wait made during the task phase
+        "2 actor inline task",  // a wait made during an update
+        "2 tween",
+        "2 new tween", // made by a tween callback
+        "2 layout hook",
+        "2 end of frame hook",
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(engine.ActiveSceneName(), "Next");

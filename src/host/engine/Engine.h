@@ -1,7 +1,14 @@
-// Engine: one world. It owns every object, the name and tag index, the clock, delayed
-// calls, frame tasks, templates, scenes and the services (input, audio, tweens, …).
-// Tests create as many engines as they like; the one most recently created (or made
-// current, or stepping) is Engine::Current(), which the static helpers use.
+// Engine: one world, and the frame loop that runs it. Tests create as many engines as they
+// like; the one most recently created (or made current, or stepping) is Engine::Current(),
+// which the static helpers use. The engine owns its parts and delegates to them:
+//   World (engine/World.h)           objects, with their ObjectIndex (names, tags, types)
+//                                    and their Lifecycle (wake, enable, start, update lists)
+//   Templates (engine/Templates.h)   factories and live objects to copy
+//   Scenes (engine/Scenes.h)         scene builders, and the load asked for
+//   Clock (time/Clock.h)             frame count, game and real time
+//   DelayedCalls (time/DelayedCalls.h), FrameTasks (time/FrameTasks.h)
+//   MessageQueue (engine/Messages.h) messages to named objects from other threads
+//   Services (engine/Services.h)     per-engine services and their phase hooks
 //
 // The frame, Step(dt), runs these phases in order:
 //   1. Clock      — frameCount += 1; unscaled time += dt; game time += min(dt, 1/3 s) · timeScale.
@@ -9,64 +16,36 @@
 //                   (keys down this frame; pointer presses to the interface, then to tap targets).
 //   3. Start      — Start() of every component enabled before this phase that has not started.
 //   4. Update     — Update() of started, active, enabled components, in the order they were
-//   enabled.
+//                   enabled.
 //   5. LateUpdate — likewise.
 //   6. Delayed calls that are due, in order of due time (then order of scheduling).
 //   7. Frame tasks whose wait is over, in order of starting.
 //   8. Tweens      (the Tweens phase hooks).
-//   9. Layout      (the Layout phase hooks: interface layout, render state).
+//   9. Layout      (the Layout phase hooks: interface layout, render state), then the
+//                  EndOfFrame hooks.
 //  10. Destruction — memory of objects destroyed this frame is freed; their tasks are dropped.
 //  11. Scene load  — a scene asked for by LoadScene replaces every non-persistent object.
 // Work created during a phase (a component, a delayed call due at once, a task's wait)
 // is first run in the next frame.
 #pragma once
 
-#include <any>
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "host/Math.h"
+#include "host/engine/Messages.h"
+#include "host/engine/Scenes.h"
+#include "host/engine/Services.h"
+#include "host/engine/Templates.h"
+#include "host/engine/World.h"
 #include "host/objects/GameObject.h"
-#include "host/time/Task.h"
+#include "host/time/Clock.h"
+#include "host/time/DelayedCalls.h"
+#include "host/time/FrameTasks.h"
 
 namespace host {
-
-enum class FramePhase { Input, Tweens, Layout, EndOfFrame };
-
-struct TimeState {
-    // How far short of a due time still counts as reached: float steps and float delays do
-    // not add up exactly (three steps of 0.1f fall short of 0.3f).
-    static constexpr double Slack = 1e-5;
-    float deltaTime = 0;         // scaled, capped at maximumDeltaTime
-    float unscaledDeltaTime = 0; // as fed
-    double time = 0;             // scaled game time since start
-    double unscaledTime = 0;
-    double realtimeSinceStartup = 0;
-    float timeScale = 1;
-    float maximumDeltaTime = 1.f / 3.f;
-    int targetFrameRate = -1;
-    long long frameCount = 0;
-};
-
-// A template: a factory registered by path, or a live object to copy.
-struct Template {
-    std::string path;
-    Ref<GameObject> live;
-    Template() = default;
-    Template(std::string p) : path(std::move(p)) {}
-    Template(const char* p) : path(p) {}
-    Template(GameObject* g) : live(g) {}
-    explicit operator bool() const { return !path.empty() || bool(live); }
-};
-
-using TemplateFactory = std::function<void(GameObject& root)>;
-using SceneBuilder = std::function<void()>;
 
 class Engine {
   public:
@@ -84,31 +63,43 @@ class Engine {
     void RunFor(float seconds, float dt = 1.f / 60.f);
     // Steps until done() holds (checked after each frame) or maxSeconds pass; true when done.
     bool RunUntil(const std::function<bool()>& done, float maxSeconds, float dt = 1.f / 60.f);
-    long long FrameCount() const { return time_.frameCount; }
-    TimeState& Time() { return time_; }
-    const TimeState& Time() const { return time_; }
+    long long FrameCount() const { return clock_.frameCount; }
+    Clock& Time() { return clock_; }
+    const Clock& Time() const { return clock_; }
 
     // Objects.
-    GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+    GameObject* CreateObject(const std::string& name, Transform* parent = nullptr) {
+        return world_.Create(name, parent);
+    }
     void Destroy(GameObject* object);
-    void Destroy(Component* component);
+    void Destroy(Component* component) { world_.Destroy(component); }
     // Destroys after `delay` seconds of game time.
     void Destroy(GameObject* object, float delay);
-    void DontDestroyOnLoad(GameObject* object);
-    GameObject* Find(const std::string& name) const;
-    GameObject* FindIncludingInactive(const std::string& name) const;
-    GameObject* FindWithTag(const std::string& tag) const;
-    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    void DontDestroyOnLoad(GameObject* object) { world_.DontDestroyOnLoad(object); }
+    GameObject* Find(const std::string& name) const { return world_.index().FindActive(name); }
+    GameObject* FindIncludingInactive(const std::string& name) const {
+        return world_.index().FindAny(name);
+    }
+    GameObject* FindWithTag(const std::string& tag) const {
+        return world_.index().FindActiveWithTag(tag);
+    }
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const {
+        return world_.index().ActiveWithTag(tag);
+    }
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
-    size_t ObjectCount() const { return objects_.size(); }
+    size_t ObjectCount() const { return world_.Count(); }
     // Calls visit(T*) for every live component that is a T, until it returns false.
-    template <class T, class F> void VisitComponentsOf(F&& visit) const;
-    std::vector<GameObject*> RootObjects() const;
+    template <class T, class F> void VisitComponentsOf(F&& visit) const {
+        world_.index().VisitComponentsOf<T>(std::forward<F>(visit));
+    }
+    std::vector<GameObject*> RootObjects() const { return world_.Roots(); }
 
     // Templates.
-    void RegisterTemplate(const std::string& path, TemplateFactory factory);
-    bool HasTemplate(const std::string& path) const;
+    void RegisterTemplate(const std::string& path, TemplateFactory factory) {
+        templates_.Register(path, std::move(factory));
+    }
+    bool HasTemplate(const std::string& path) const { return templates_.Has(path); }
     // A copy of the template at a world position and rotation under `parent` (or at the root).
     // The copy is named after the template's root followed by "(Clone)". Returns nullptr,
     // with an error logged, for an unknown template.
@@ -118,116 +109,67 @@ class Engine {
     GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
 
     // Scenes, by name and by build index (the order of registration).
-    void RegisterScene(const std::string& name, SceneBuilder build);
+    void RegisterScene(const std::string& name, SceneBuilder build) {
+        scenes_.Register(name, std::move(build));
+    }
     // Replaces the scene after the current frame. False for an unknown scene.
-    bool LoadScene(const std::string& name);
-    bool LoadScene(int buildIndex);
-    const std::string& ActiveSceneName() const { return activeScene_; }
-    int ActiveSceneIndex() const;
-    int SceneCount() const { return int(scenes_.size()); }
+    bool LoadScene(const std::string& name) { return scenes_.Request(name); }
+    bool LoadScene(int buildIndex) { return scenes_.Request(buildIndex); }
+    const std::string& ActiveSceneName() const { return scenes_.ActiveName(); }
+    int ActiveSceneIndex() const { return scenes_.ActiveIndex(); }
+    int SceneCount() const { return scenes_.Count(); }
 
     // Messages to a named object from any thread; delivered at the start of the next frame
     // to every component of the object that registered the method.
     void SendMessage(const std::string& objectName, const std::string& method,
-                     const std::string& argument);
+                     const std::string& argument) {
+        messages_.Post(objectName, method, argument);
+    }
 
     // Hooks that run in a phase of every frame (services register them).
-    void OnPhase(FramePhase phase, std::function<void()> hook);
+    void OnPhase(FramePhase phase, std::function<void()> hook) {
+        services_.OnPhase(phase, std::move(hook));
+    }
 
     // Services: one instance of S per engine, made on first use (S(Engine&) or S()).
-    template <class S> S& Service();
-    template <class S> S* FindService() const;
+    template <class S> S& Service() { return services_.Get<S>(*this); }
+    template <class S> S* FindService() const { return services_.Find<S>(); }
 
     // The asset root (text resources, levels, fonts, sounds).
     const std::filesystem::path& AssetRoot() const { return assetRoot_; }
     void SetAssetRoot(std::filesystem::path root) { assetRoot_ = std::move(root); }
 
-    // Delayed calls (used by Component).
-    void ScheduleInvoke(Component* target, const std::string& method, float delay, float period);
-    void CancelInvokes(Component* target, const std::string* method);
+    // Delayed calls and frame tasks (used by Component).
+    void ScheduleInvoke(Component* target, const std::string& method, float delay, float period) {
+        delayedCalls_.Schedule(target, method, delay, period);
+    }
+    void CancelInvokes(Component* target, const std::string* method) {
+        delayedCalls_.Cancel(target, method);
+    }
+    bool IsInvoking(const Component* target, const std::string* method) const {
+        return delayedCalls_.IsPending(target, method);
+    }
     TaskHandle StartTask(Component* runner, Task task);
+    void StopTasks(const Component* runner) { frameTasks_.StopAll(runner); }
 
   private:
     friend class GameObject;
     friend class Component;
-    friend class Transform;
 
-    struct InvokeEntry {
-        double due;
-        unsigned long long seq;
-        Ref<Component> target;
-        std::string method;
-        float period; // < 0: once
-        bool cancelled = false;
-    };
-    struct Message {
-        std::string object, method, argument;
-    };
-
-    void IndexComponent(Component* c);
-    void UnindexComponent(Component* c);
-    void IndexName(GameObject* g);
-    void UnindexName(GameObject* g);
-    void IndexTag(GameObject* g);
-    void UnindexTag(GameObject* g);
-    void Awaken(Component* c);
-    void EnableComponent(Component* c);
-    void DisableComponent(Component* c);
-    void FlushPendingAwake();
-    void RunStart();
-    void RunUpdates(std::vector<Component*>& list, bool late);
-    void RunInvokes();
-    void RunTasks();
-    void DeliverMessages();
+    ObjectIndex& index() { return world_.index(); }
+    Lifecycle& lifecycle() { return world_.lifecycle(); }
     void FreeDestroyed();
-    void DoSceneLoad();
-    void DestroyTree(GameObject* g, std::vector<GameObject*>& order);
-    GameObject* CloneTree(GameObject* original, Transform* parent);
-    GameObject* BuildFromFactory(const std::string& path, Transform* parent);
-    void RunHooks(FramePhase phase);
+    void LoadRequestedScene();
 
-    TimeState time_;
+    Clock clock_;
     std::filesystem::path assetRoot_;
-
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<std::unique_ptr<GameObject>> destroyedObjects_;
-    std::vector<std::unique_ptr<Component>> destroyedComponents_;
-    // Objects by name and by tag, each key's objects linked in the order they were indexed:
-    // adding and removing are O(1) however many objects share a name or a tag.
-    struct Bucket {
-        GameObject* head = nullptr;
-        GameObject* tail = nullptr;
-    };
-    using Index = std::unordered_map<std::string, Bucket>;
-    static void Link(Index& index, const std::string& key, GameObject* g, int which);
-    static void Unlink(Index& index, const std::string& key, GameObject* g, int which);
-    static GameObject* FirstActive(const Index& index, const std::string& key, int which);
-    Index byName_;
-    Index byTag_;
-
-    std::unordered_map<std::type_index, std::vector<Component*>> byType_;
-    std::vector<Component*> updates_, lateUpdates_;
-    size_t updateHoles_ = 0, lateUpdateHoles_ = 0;
-    std::vector<Ref<Component>> startQueue_;
-    std::vector<Ref<Component>> pendingAwake_;
-    int buildDepth_ = 0;
-
-    std::vector<InvokeEntry> invokes_; // a min-heap on (due, seq)
-    unsigned long long invokeSeq_ = 0;
-    std::vector<std::shared_ptr<TaskRoot>> tasks_;
-
-    std::unordered_map<std::string, TemplateFactory> templates_;
-    std::vector<std::pair<std::string, SceneBuilder>> scenes_;
-    std::string activeScene_;
-    int pendingScene_ = -1;
-
-    std::mutex messageMutex_;
-    std::vector<Message> messages_;
-
-    std::vector<std::pair<FramePhase, std::function<void()>>> hooks_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
-    std::vector<std::shared_ptr<void>> serviceOrder_;
-    bool tearingDown_ = false;
+    World world_{*this};
+    Templates templates_{world_};
+    Scenes scenes_;
+    DelayedCalls delayedCalls_{clock_};
+    FrameTasks frameTasks_{clock_};
+    MessageQueue messages_;
+    Services services_;
 };
 
 template <class T> T* Engine::FindObjectOfType(bool includeInactive) const {
@@ -247,34 +189,6 @@ template <class T> std::vector<T*> Engine::FindObjectsOfType(bool includeInactiv
         return true;
     });
     return out;
-}
-
-template <class T, class F> void Engine::VisitComponentsOf(F&& visit) const {
-    // Every live component is listed under its own type; a list whose type is a T holds
-    // only Ts, so each list is tested once, not each component.
-    for (const auto& [type, list] : byType_) {
-        if (list.empty() || !dynamic_cast<T*>(list.front())) continue;
-        for (Component* c : list)
-            if (!visit(dynamic_cast<T*>(c))) return;
-    }
-}
-
-template <class S> S& Engine::Service() {
-    auto it = services_.find(typeid(S));
-    if (it != services_.end()) return *static_cast<S*>(it->second.get());
-    std::shared_ptr<S> s;
-    if constexpr (std::is_constructible_v<S, Engine&>)
-        s = std::make_shared<S>(*this);
-    else
-        s = std::make_shared<S>();
-    services_[typeid(S)] = s;
-    serviceOrder_.push_back(s);
-    return *s;
-}
-
-template <class S> S* Engine::FindService() const {
-    auto it = services_.find(typeid(S));
-    return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
 }
 
 // Static shortcuts to the current engine, for call sites that read like game code.

@@ -30,9 +30,9 @@ void Component::SetEnabled(bool on) {
     enabled_ = on;
     if (!IsAlive() || !gameObject_ || !gameObject_->activeInHierarchy() || !awoken_) return;
     if (on)
-        engine().EnableComponent(this);
+        engine().lifecycle().Enable(this);
     else
-        engine().DisableComponent(this);
+        engine().lifecycle().Disable(this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -55,8 +55,20 @@ void Component::CancelInvoke() {
     engine().CancelInvokes(this, nullptr);
 }
 
+bool Component::IsInvoking(const std::string& method) const {
+    return engine().IsInvoking(this, &method);
+}
+
+bool Component::IsInvoking() const {
+    return engine().IsInvoking(this, nullptr);
+}
+
 TaskHandle Component::StartTask(Task task) {
     return engine().StartTask(this, std::move(task));
+}
+
+void Component::StopAllTasks() {
+    engine().StopTasks(this);
 }
 
 void Component::CallMethod(const std::string& name) {

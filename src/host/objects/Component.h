@@ -85,7 +85,12 @@ class Component : public Object {
     }
 
   private:
-    friend class Engine;
+    // The engine's parts that keep components.
+    friend class DelayedCalls;
+    friend class Lifecycle;
+    friend class ObjectIndex;
+    friend class Templates;
+    friend class World;
     friend class GameObject;
     void CallMethod(const std::string& name);
 

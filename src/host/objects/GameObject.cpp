@@ -31,16 +31,16 @@ void GameObject::SetName(const std::string& name) {
         name_ = name;
         return;
     }
-    engine_->UnindexName(this);
+    engine_->index().RemoveName(this);
     name_ = name;
-    engine_->IndexName(this);
+    engine_->index().AddName(this);
 }
 
 void GameObject::SetTag(const std::string& tag) {
     if (tag == tag_) return;
-    if (!destroyed_) engine_->UnindexTag(this);
+    if (!destroyed_) engine_->index().RemoveTag(this);
     tag_ = tag;
-    if (!destroyed_) engine_->IndexTag(this);
+    if (!destroyed_) engine_->index().AddTag(this);
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -68,13 +68,14 @@ void GameObject::PropagateActive(bool wasActive) {
                 comps.push_back(c.get());
             for (Component* c : comps) {
                 if (!c->IsAlive()) continue;
+                Lifecycle& lifecycle = g->engine_->lifecycle();
                 if (on) {
-                    if (g->engine_->buildDepth_ > 0) continue; // awoken when the build ends
-                    if (!c->awoken_) g->engine_->Awaken(c);
+                    if (lifecycle.Building()) continue; // awoken when the build ends
+                    if (!c->awoken_) lifecycle.Awaken(c);
                     if (c->enabled_ && !c->enabledCalled_ && g->activeInHierarchy())
-                        g->engine_->EnableComponent(c);
+                        lifecycle.Enable(c);
                 } else if (c->enabledCalled_) {
-                    g->engine_->DisableComponent(c);
+                    lifecycle.Disable(c);
                 }
             }
             std::vector<Transform*> kids = g->transform_.children();
@@ -97,12 +98,13 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, bool wantsU
         raw->MarkDead();
         return raw;
     }
-    engine_->IndexComponent(raw);
-    if (engine_->buildDepth_ > 0) {
-        engine_->pendingAwake_.push_back(raw);
+    engine_->index().AddComponent(raw);
+    Lifecycle& lifecycle = engine_->lifecycle();
+    if (lifecycle.Building()) {
+        lifecycle.WakeAfterBuild(raw);
     } else if (activeInHierarchy()) {
-        engine_->Awaken(raw);
-        if (raw->IsAlive() && raw->enabled_ && activeInHierarchy()) engine_->EnableComponent(raw);
+        lifecycle.Awaken(raw);
+        if (raw->IsAlive() && raw->enabled_ && activeInHierarchy()) lifecycle.Enable(raw);
     }
     return raw;
 }

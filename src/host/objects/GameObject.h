@@ -53,7 +53,11 @@ class GameObject : public Object {
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   private:
+    // The engine and its parts that keep objects.
     friend class Engine;
+    friend class ObjectIndex;
+    friend class Templates;
+    friend class World;
     friend class Component;
     friend class Transform;
     Component* AttachComponent(std::unique_ptr<Component> c, bool wantsUpdate,

@@ -20,7 +20,6 @@
 
 namespace host {
 
-class Engine;
 class RefBase;
 
 class Object {
@@ -37,7 +36,8 @@ class Object {
 
   protected:
     friend class RefBase;
-    friend class Engine;
+    friend class World;      // marks what it destroys dead
+    friend class FrameTasks; // a task ends with its runner
     void MarkDead() { alive_.reset(); }
 
   private:

@@ -59,7 +59,8 @@ class Transform {
     bool IsChildOf(const Transform* other) const;
 
   private:
-    friend class Engine;
+    friend class Templates;
+    friend class World;
     void Detach();
 
     GameObject* gameObject_;

@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-constexpr double Slack = TimeState::Slack;
+constexpr double Slack = Clock::Slack;
 
 float& Axis(Vec3& v, int axis) {
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;

@@ -44,7 +44,7 @@ void TweenSystem::AdmitPending() {
 
 void TweenSystem::Advance() {
     if (!pending_.empty()) AdmitPending();
-    const TimeState& time = engine_.Time();
+    const Clock& time = engine_.Time();
     // Callbacks may add tweens (to pending_) but never touch running_, so indexing is safe.
     for (size_t i = 0, n = running_.size(); i < n; ++i) {
         TweenState& s = *running_[i];
