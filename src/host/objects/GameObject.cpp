@@ -66,9 +66,9 @@ void GameObject::PropagateActive(bool wasActive) {
             std::vector<Component*> comps;
             for (auto& c : g->components_)
                 comps.push_back(c.get());
+            Lifecycle& lifecycle = g->engine_->lifecycle();
             for (Component* c : comps) {
                 if (!c->IsAlive()) continue;
-                Lifecycle& lifecycle = g->engine_->lifecycle();
                 if (on) {
                     if (lifecycle.Building()) continue; // awoken when the build ends
                     if (!c->awoken_) lifecycle.Awaken(c);
