@@ -4,6 +4,7 @@
 
 #include "server/api/GameApi.h"
 #include "server/http/HttpServer.h"
+#include "server/http/RefusalLog.h"
 #include "server/store/OpenStore.h"
 
 namespace tangle::server {
@@ -14,6 +15,7 @@ struct Server::Impl {
     std::unique_ptr<ProductCatalog> products;
     std::unique_ptr<LegalLibrary> legal;
     std::unique_ptr<IdentityVerifier> identity;
+    std::unique_ptr<RefusalLog> refusals;
     std::unique_ptr<GameApi> api;
     std::unique_ptr<HttpServer> http;
 };
@@ -58,8 +60,10 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLo
     impl->legal = LegalLibrary::Load(legalDir, &why);
     if (!impl->legal) return fail(why);
     impl->identity = MakeDevIdentityVerifier(settings.identityKey, settings.webClientId);
-    impl->api = std::make_unique<GameApi>(
-        ApiContext{impl->settings, *impl->store, *impl->products, *impl->legal, *impl->identity});
+    impl->refusals = std::make_unique<RefusalLog>([s = &impl->settings] { return s->Now(); });
+    impl->api =
+        std::make_unique<GameApi>(ApiContext{impl->settings, *impl->store, *impl->products,
+                                             *impl->legal, *impl->identity, *impl->refusals});
     options.threads = settings.threads;
     options.errorAnswer = [](int status, const std::string& message) {
         ErrorCode code = status == 400   ? ErrorCode::BadRequest
@@ -86,6 +90,7 @@ uint16_t Server::Port() const {
 
 void Server::Stop() {
     impl_->http->Stop();
+    impl_->refusals->FlushNow();
 }
 
 } // namespace tangle::server

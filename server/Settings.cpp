@@ -25,17 +25,37 @@ std::filesystem::path DefaultAssetDir() {
 #endif
 }
 
+namespace {
+
+// The ranges a number setting may take. Beyond them the server would not work: a window that
+// overflows when added to the clock refuses every request; tens of thousands of threads abort.
+struct Range {
+    const char* key;
+    int64_t max; // and at least 1
+};
+constexpr Range kTokenLifetime{"token_lifetime_seconds", 2147483647};
+constexpr Range kTimestampWindow{"timestamp_window_seconds", 24 * 3600};
+constexpr Range kThreads{"threads", 256};
+
+std::string OutOfRange(const Range& range, int64_t value) {
+    if (value >= 1 && value <= range.max) return "";
+    return std::string("setting \"") + range.key + "\" must be positive and at most " +
+           std::to_string(range.max) + ", not " + std::to_string(value);
+}
+
+} // namespace
+
 std::string Settings::Problem() const {
     if (appId.empty()) return "setting \"app_id\" is missing";
     if (appSecret.empty()) return "setting \"app_secret\" is missing";
     if (identityKey.empty()) return "setting \"identity_key\" is missing";
     if (storeKey.empty()) return "setting \"store_key\" is missing";
     if (webClientId.empty()) return "setting \"web_client_id\" is missing";
-    if (tokenLifetimeSeconds <= 0 || tokenLifetimeSeconds > 2147483647) {
-        return "setting \"token_lifetime_seconds\" must be positive and fit 32 bits";
+    for (auto [range, value] : {std::pair{kTokenLifetime, tokenLifetimeSeconds},
+                                std::pair{kTimestampWindow, timestampWindowSeconds},
+                                std::pair{kThreads, int64_t{threads}}}) {
+        if (std::string problem = OutOfRange(range, value); !problem.empty()) return problem;
     }
-    if (timestampWindowSeconds <= 0) return "setting \"timestamp_window_seconds\" must be positive";
-    if (threads <= 0) return "setting \"threads\" must be positive";
     if (databaseConnections <= 0) return "setting \"database_connections\" must be positive";
     return "";
 }
@@ -82,6 +102,11 @@ std::optional<Settings> Settings::Parse(const std::string& text, const std::file
         !Read(root, "threads", false, threads, error) ||
         !Read(root, "database", false, database, error) ||
         !Read(root, "database_connections", false, connections, error)) {
+        return std::nullopt;
+    }
+    // Checked before it is narrowed, so that 2^32 + 4 is not read as 4.
+    if (std::string problem = OutOfRange(kThreads, threads); !problem.empty()) {
+        if (error) *error = problem;
         return std::nullopt;
     }
     s.threads = static_cast<int>(threads);

@@ -7,6 +7,7 @@
 #include "base/cli/CommandLine.h"
 #include "server/Server.h"
 #include "server/admin/AdminCommands.h"
+#include "server/api/Routes.h"
 #include "server/store/OpenStore.h"
 
 using namespace tangle::server;
@@ -39,13 +40,18 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
     set.Text("--settings", "FILE", o.settings,
              "needed to serve: a JSON object with app_id, app_secret, identity_key, store_key, "
              "web_client_id and token_lifetime_seconds (all required; there are no built-in "
-             "secrets), and optionally timestamp_window_seconds (default 300), products_file, "
-             "legal_dir (default: the shipped assets/server files), threads, database, "
-             "database_connections (connections each server keeps open, default 8)");
+             "secrets), and optionally timestamp_window_seconds (default 300, at most 86400), "
+             "products_file, legal_dir (default: the shipped assets/server files), threads "
+             "(default 4, 1 to 256), database, database_connections (connections each server "
+             "keeps open, default 8)");
     set.Rest("COMMAND", o.command, "an admin command, below");
-    line.SetEpilogue(std::string("Commands (on the database given by --db, or by the settings' "
-                                 "database with --settings):\n") +
-                     AdminUsage);
+    line.SetEpilogue(
+        "Endpoints (open: no checks; signed: X-App-Id, X-Timestamp and X-Sign; player: "
+        "also Authorization: Bearer TOKEN):\n" +
+        RouteUsage() +
+        "\nCommands (on the database given by --db, or by the settings' database "
+        "with --settings):\n" +
+        AdminUsage);
     return line;
 }
 

@@ -1,4 +1,4 @@
-// Sign-in and the legal documents shown before it.
+// The health probe, sign-in and the legal documents shown before it.
 #include <wire/AuthRecords.h>
 
 #include "server/api/Endpoints.h"
@@ -8,6 +8,15 @@
 
 namespace tangle::server::endpoints {
 
+Json Health(const ApiContext& ctx, const ApiCall&) {
+    if (!ctx.store.Answers()) {
+        ctx.refusals.Refused("health: the database does not answer",
+                             "health: the database does not answer");
+        throw ApiError(503, ErrorCode::Unavailable, "the database does not answer");
+    }
+    return Json{{"status", "ok"}, {"store", "answering"}};
+}
+
 Json AuthGoogle(const ApiContext& ctx, const ApiCall& call) {
     auto request = ReadBody<Bus::GoogleAuthRequest>(call.request.body);
     std::string idToken = Required(request.id_token, "id_token");
@@ -16,13 +25,14 @@ Json AuthGoogle(const ApiContext& ctx, const ApiCall& call) {
     std::string why;
     auto identity = ctx.identity.Verify(idToken, call.now, &why);
     if (!identity) {
-        LogLine("sign-in refused: " + why);
+        ctx.refusals.Refused("sign-in refused: " + why, "sign-in refused: " + why);
         throw ApiError::Unauthorized(ErrorCode::IdTokenRejected, "id token rejected: " + why);
     }
     // A token bound to a nonce is only good together with that nonce (no replay of a token
     // minted for another sign-in attempt).
     if (!identity->nonce.empty() && identity->nonce != nonce) {
-        LogLine("sign-in refused: nonce does not match the id token");
+        ctx.refusals.Refused("sign-in refused: nonce does not match",
+                             "sign-in refused: nonce does not match the id token");
         throw ApiError::Unauthorized(ErrorCode::IdTokenRejected,
                                      "id token rejected: nonce does not match");
     }

@@ -1,6 +1,6 @@
 // What every endpoint works with: the settings, the store, the products, the legal
-// documents and the identity verifier (all owned by Server), and the one request being
-// answered with its checked player and the server's time.
+// documents, the identity verifier and the log of refused requests (all owned by Server), and the
+// one request being answered with its checked player and the server's time.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "server/domain/LegalLibrary.h"
 #include "server/domain/ProductCatalog.h"
 #include "server/http/HttpMessage.h"
+#include "server/http/RefusalLog.h"
 #include "server/store/Store.h"
 
 namespace tangle::server {
@@ -22,6 +23,7 @@ struct ApiContext {
     const ProductCatalog& products;
     const LegalLibrary& legal;
     const IdentityVerifier& identity;
+    RefusalLog& refusals;
 };
 
 struct ApiCall {

@@ -13,6 +13,7 @@ enum class ErrorCode : int {
     NotFound = 1004,   // no such endpoint
     MethodNotAllowed = 1005,
     TooLarge = 1013, // body or value above its limit
+    TooDeep = 1014,  // JSON nested deeper than the wire limit
     Internal = 1500,
     Unavailable = 1503, // the database cannot be reached for now; nothing was stored
     UnknownApp = 2001,

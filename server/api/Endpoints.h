@@ -1,11 +1,12 @@
-// The nine endpoints. Each reads its request, does its work through the context and
-// returns the envelope's data record, or throws ApiError.
+// The endpoints (Routes.h lists them). Each reads its request, does its work through the
+// context and returns the envelope's data record, or throws ApiError.
 #pragma once
 
 #include "server/api/ApiContext.h"
 
 namespace tangle::server::endpoints {
 
+Json Health(const ApiContext& ctx, const ApiCall& call);
 Json AuthGoogle(const ApiContext& ctx, const ApiCall& call);
 Json LoginLegalBundle(const ApiContext& ctx, const ApiCall& call);
 Json RechargeCreate(const ApiContext& ctx, const ApiCall& call);

@@ -1,42 +1,39 @@
 #include "server/api/GameApi.h"
 
-#include "server/api/Endpoints.h"
 #include "server/api/RequestGuard.h"
 #include "server/http/ServerLog.h"
 
 namespace tangle::server {
 
 GameApi::GameApi(ApiContext context) : ctx_(context) {
-    using namespace endpoints;
-    routes_ = {
-        {"/api/v1/auth/google", {"POST", false, &AuthGoogle}},
-        {"/api/v1/legal/login-bundle", {"GET", false, &LoginLegalBundle}},
-        {"/api/v1/recharge/create", {"POST", true, &RechargeCreate}},
-        {"/api/v1/recharge/submit", {"POST", true, &RechargeSubmit}},
-        {"/api/v1/recharge/recover", {"POST", true, &RechargeRecover}},
-        {"/api/v1/recharge/query", {"GET", true, &RechargeQuery}},
-        {"/api/v1/gamedata/save", {"POST", true, &GameDataSave}},
-        {"/api/v1/gamedata/load", {"GET", true, &GameDataLoad}},
-        {"/api/v1/redeem", {"POST", true, &Redeem}},
-    };
+    for (const Route& route : ApiRoutes())
+        routes_.emplace(route.path, &route);
 }
 
 HttpResponse GameApi::Handle(const HttpRequest& request) const {
+    ctx_.refusals.Flush();
     try {
-        auto route = routes_.find(request.path);
-        if (route == routes_.end()) {
+        auto found = routes_.find(request.path);
+        if (found == routes_.end()) {
             throw ApiError(404, ErrorCode::NotFound, "no endpoint " + request.path);
         }
-        if (request.method != route->second.method) {
+        const Route& route = *found->second;
+        if (request.method != route.method) {
             throw ApiError(405, ErrorCode::MethodNotAllowed,
-                           request.path + " takes " + route->second.method);
+                           request.path + " takes " + route.method);
         }
         ApiCall call{request, "", ctx_.settings.Now()};
-        CheckSignature(request, ctx_.settings, call.now);
-        if (route->second.needsPlayer) call.playerId = CheckBearer(request, ctx_.store, call.now);
-        return OkEnvelope(route->second.endpoint(ctx_, call));
+        if (route.access != Access::Open) CheckSignature(request, ctx_.settings, call.now);
+        if (route.access == Access::Player) {
+            call.playerId = CheckBearer(request, ctx_.store, call.now);
+        }
+        return OkEnvelope(route.endpoint(ctx_, call));
     } catch (const ApiError& error) {
-        if (error.httpStatus == 401) LogLine("refused " + request.path + ": " + error.what());
+        if (error.httpStatus == 401) {
+            // The path is a known route here and the message one of the guard's own.
+            std::string line = "refused " + request.path + ": " + error.what();
+            ctx_.refusals.Refused(line, line);
+        }
         return ErrorEnvelope(error);
     } catch (const StoreUnavailable& error) {
         LogLine("unavailable " + request.path + ": " + error.what());

@@ -1,12 +1,13 @@
-// The API's router: maps method and path to an endpoint, runs the request checks (the
-// signature always, the bearer token where the endpoint needs a player) and wraps the
-// endpoint's record or error in the envelope.
+// The API's router: finds the endpoint of method and path in the route table, runs the
+// request checks its access asks for (the signature; and the bearer token where the endpoint
+// needs a player) and wraps the endpoint's record or error in the envelope.
 #pragma once
 
 #include <map>
 #include <string>
 
 #include "server/api/ApiContext.h"
+#include "server/api/Routes.h"
 
 namespace tangle::server {
 
@@ -16,14 +17,8 @@ class GameApi {
     HttpResponse Handle(const HttpRequest& request) const;
 
   private:
-    using Endpoint = Json (*)(const ApiContext&, const ApiCall&);
-    struct Route {
-        std::string method;
-        bool needsPlayer;
-        Endpoint endpoint;
-    };
     ApiContext ctx_;
-    std::map<std::string, Route> routes_; // by path
+    std::map<std::string, const Route*> routes_; // by path
 };
 
 } // namespace tangle::server

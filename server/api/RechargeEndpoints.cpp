@@ -25,7 +25,8 @@ Bus::PurchasePayload VerifyPurchase(const ApiContext& ctx, const std::string& to
     std::string why;
     auto payload = Bus::PurchaseToken::Verify(token, ctx.settings.storeKey, &why);
     if (!payload) {
-        LogLine("purchase refused: " + why + " token=" + MaskToken(token));
+        ctx.refusals.Refused("purchase refused: " + why,
+                             "purchase refused: " + why + " token=" + MaskToken(token));
         throw ApiError::Business(ErrorCode::PurchaseNotGenuine, "purchase token is not genuine");
     }
     if (payload->product_id != productId) {

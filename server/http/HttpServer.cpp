@@ -8,6 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -139,7 +140,11 @@ asio::awaitable<void> HttpServer::Impl::Accept() {
             co_await acceptor->async_accept(asio::redirect_error(asio::use_awaitable, ec));
         if (ec) {
             if (!acceptor->is_open()) co_return;
-            continue; // a failed accept (for example too many open files) is not fatal
+            // A failed accept (for example too many open files) is not fatal, but it fails
+            // again at once while the cause lasts: pause instead of spinning on it.
+            asio::steady_timer pause(*io, std::chrono::milliseconds(50));
+            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            continue;
         }
         asio::co_spawn(*io, Serve(std::move(socket)), asio::detached);
     }

@@ -11,6 +11,9 @@ using namespace std::chrono_literals;
 std::unique_ptr<base::sqlite::Connection> OpenConnection(const std::filesystem::path& file) {
     base::sqlite::OpenOptions options;
     options.singleThreaded = true; // a lease hands a connection to one thread at a time
+    // Players, orders and saves: readable by the server's user only (SQLite gives the -wal
+    // and -shm files the same mode).
+    options.fileMode = 0600;
     // Another process (the admin commands) may hold the write lock for a moment.
     options.busyTimeout = 5000ms;
     auto connection = base::sqlite::Connection::Open(file, options);

@@ -153,6 +153,16 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
 
 SqliteStore::~SqliteStore() = default;
 
+bool SqliteStore::Answers() {
+    try {
+        auto db = pool_->Read();
+        Statement s(*db, "SELECT count(*) FROM sqlite_master");
+        return s.Step();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& displayName,
                                  bool acceptedTerms, int64_t now, bool* isNew) {
     auto db = pool_->Write();

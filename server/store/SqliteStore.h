@@ -19,6 +19,8 @@ class SqliteStore final : public Store {
                                              int connections = 8);
     ~SqliteStore() override;
 
+    bool Answers() override;
+
     PlayerRecord SignIn(const std::string& subject, const std::string& displayName,
                         bool acceptedTerms, int64_t now, bool* isNew) override;
     std::vector<PlayerRecord> Players() override;

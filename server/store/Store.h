@@ -86,6 +86,9 @@ class Store {
   public:
     virtual ~Store() = default;
 
+    // Whether the database answers a small read now (the health probe); never throws.
+    virtual bool Answers() = 0;
+
     // Finds the player of `subject` or creates one; *isNew tells which. Updates the display
     // name (when given), the terms flag and the sign-in time.
     virtual PlayerRecord SignIn(const std::string& subject, const std::string& displayName,

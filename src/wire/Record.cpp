@@ -1,5 +1,7 @@
 #include "Record.h"
 
+#include "JsonLimits.h"
+
 namespace Bus {
 
 namespace {
@@ -40,10 +42,10 @@ namespace detail {
 
 void FailType(const std::string& path, const char* expected, const Json& got) {
     std::string where = path.empty() ? "the root" : "'" + path + "'";
-    std::string shown = Dump(got);
-    if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
-    throw RecordReadError("Error converting value " + shown + " at " + where + ": expected " +
-                          expected + ", found " + TypeName(got) + ".");
+    std::string what = std::string("expected ") + expected + ", found " + TypeName(got);
+    throw RecordReadError("Error converting value " + JsonPreview(got) + " at " + where + ": " +
+                              what + ".",
+                          where + ": " + what);
 }
 
 std::string Dump(const Json& value) {
@@ -61,14 +63,36 @@ std::string IndexPath(const std::string& path, size_t index) {
 
 } // namespace detail
 
-std::optional<Json> ParseJson(std::string_view text, std::string* error) {
+std::optional<Json> ParseJson(std::string_view text, ParseFailure* failure) {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Json();
-    try {
-        return Json::parse(text);
-    } catch (const Json::exception& e) {
-        if (error) *error = e.what();
+    size_t at = 0;
+    if (!NestsWithin(text, MaxJsonDepth, &at)) {
+        if (failure) {
+            failure->tooDeep = true;
+            failure->byte = at;
+            failure->message = "JSON nests deeper than " + std::to_string(MaxJsonDepth) +
+                               " levels (at byte " + std::to_string(at) + ")";
+        }
         return std::nullopt;
     }
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        if (failure) {
+            failure->byte = e.byte;
+            failure->message = e.what();
+        }
+    } catch (const Json::exception& e) {
+        if (failure) failure->message = e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> ParseJson(std::string_view text, std::string* error) {
+    ParseFailure failure;
+    auto json = ParseJson(text, &failure);
+    if (!json && error) *error = failure.message;
+    return json;
 }
 
 } // namespace Bus

@@ -65,10 +65,16 @@ concept Record = requires {
     T::RecordFields();
 };
 
-// Thrown inside a read only; ReadJson turns it into its error message.
+// Thrown inside a read only; ReadJson turns it into its error message. what() quotes the start
+// of the refused value; reason() says the same without any of it, for answers to the sender.
 class RecordReadError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    RecordReadError(const std::string& message, std::string reason)
+        : std::runtime_error(message), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+  private:
+    std::string reason_;
 };
 
 // ASCII letters compared without regard to case (how keys and status words match).
@@ -239,7 +245,8 @@ template <Record T> std::string WriteJson(const T& record) {
 // Outcome of a read: a record, nothing (empty text or the literal null), or an error.
 template <class T> struct ReadResult {
     std::optional<T> value;
-    std::string error; // non-empty exactly when the read failed
+    std::string error;  // non-empty exactly when the read failed
+    std::string reason; // the error without any part of the text that was read
 
     bool Failed() const { return !error.empty(); }
 };
@@ -254,20 +261,36 @@ template <Record T> ReadResult<T> FromJsonValue(const Json& json) {
         result.value = std::move(record);
     } catch (const RecordReadError& e) {
         result.error = e.what();
+        result.reason = e.reason();
     }
     return result;
 }
 
-// Parses JSON text into a parsed value; nullopt and *error when the text is not JSON. An
-// empty or blank text parses to null.
-std::optional<Json> ParseJson(std::string_view text, std::string* error);
+// Why a text did not parse.
+struct ParseFailure {
+    bool tooDeep = false; // nested deeper than MaxJsonDepth (JsonLimits.h)
+    size_t byte = 0;      // where the text stopped being acceptable
+    std::string message;  // the parser's message, which may quote a few bytes of the text
+};
 
-// Reads a record from JSON text: empty text and null give nothing; malformed text or a
-// wrong-typed value give the error.
+// Parses JSON text into a parsed value; nullopt and *error when the text is not JSON or nests
+// deeper than MaxJsonDepth. An empty or blank text parses to null.
+std::optional<Json> ParseJson(std::string_view text, std::string* error);
+std::optional<Json> ParseJson(std::string_view text, ParseFailure* failure);
+
+// Reads a record from JSON text: empty text and null give nothing; malformed or too deeply
+// nested text or a wrong-typed value give the error.
 template <Record T> ReadResult<T> ReadJson(std::string_view text) {
     ReadResult<T> result;
-    auto json = ParseJson(text, &result.error);
-    if (!json) return result;
+    ParseFailure failure;
+    auto json = ParseJson(text, &failure);
+    if (!json) {
+        result.error = failure.message;
+        result.reason = failure.tooDeep
+                            ? failure.message
+                            : "not valid JSON (at byte " + std::to_string(failure.byte) + ")";
+        return result;
+    }
     return FromJsonValue<T>(*json);
 }
 

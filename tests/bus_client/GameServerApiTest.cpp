@@ -233,6 +233,13 @@ TEST(GameServerApi, ParseResponseTableOverHttp) {
          "Response parse failed: *", false, false},
         {"wrong data type", ScriptedReply::Json(R"({"code":0,"data":{"order_no":5}})"), false,
          "Response parse failed: *", false, false},
+        {"answer nested past the wire limit",
+         ScriptedReply::Json(std::string(100000, '[') + std::string(100000, ']')), false,
+         "Response parse failed: JSON nests deeper than 64 levels*", false, false},
+        {"data nested past the wire limit",
+         ScriptedReply::Json(R"({"code":0,"data":{"order_no":)" + std::string(50000, '[') +
+                             std::string(50000, ']') + "}}"),
+         false, "Response parse failed: JSON nests deeper than 64 levels*", false, false},
         {"server error with envelope", ScriptedReply::Json(R"({"code":1,"message":"boom"})", 500),
          false, "HTTP/1.1 500*", false, false},
         {"not found page", ScriptedReply::Html("<h1>404</h1>", 404), false, "HTTP/1.1 404*", false,

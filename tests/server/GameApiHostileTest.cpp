@@ -99,3 +99,65 @@ TEST_F(GameApiHostile, MalformedQueryEscapesAreRefused) {
     EXPECT_EQ(answer.status, 400);
     EXPECT_EQ(answer.Code(), 1001);
 }
+
+namespace {
+
+std::string Nested(size_t depth, const std::string& open, const std::string& inner,
+                   const std::string& close) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i)
+        text += open;
+    text += inner;
+    for (size_t i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+} // namespace
+
+TEST_F(GameApiHostile, DeeplyNestedBodiesAreRefusedBeforeParsingAndTheServerGoesOn) {
+    auto client = NewClient();
+    SignIn(*client, "alice");
+    Counts before = Stored();
+    const std::string bodies[] = {
+        Nested(120000, "[", "", "]"),
+        Nested(40000, R"({"a":)", "1", "}"),
+        R"({"code":)" + Nested(100000, "[", "", "]") + "}",
+        R"({"id_token":"x","nonce":)" + Nested(30000, R"({"a":)", "{}", "}") + "}",
+        std::string(200000, '['),
+        Nested(65, "[", "", "]"),
+    };
+    for (const char* path : {"/api/v1/auth/google", "/api/v1/gamedata/save", "/api/v1/redeem",
+                             "/api/v1/recharge/create", "/api/v1/recharge/submit"}) {
+        for (const auto& body : bodies) {
+            auto answer = client->Post(path, body);
+            EXPECT_EQ(answer.status, 400) << path << " " << body.substr(0, 30);
+            EXPECT_EQ(answer.Code(), 1014) << answer.body.substr(0, 200);
+            EXPECT_NE(answer.Message().find("nests deeper than 64 levels"), std::string::npos)
+                << answer.Message();
+            EXPECT_LT(answer.body.size(), 200u) << "nothing of the body comes back";
+        }
+    }
+    // At the limit the nesting is only a wrong type.
+    auto atLimit = client->Post("/api/v1/redeem", R"({"code":)" + Nested(63, "[", "", "]") + "}");
+    EXPECT_EQ(atLimit.Code(), 1001) << atLimit.body;
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(client->Post("/api/v1/gamedata/save", Json{{"key", "k"}, {"value", "v"}}).Code(), 0);
+}
+
+TEST_F(GameApiHostile, RefusalsNameTheProblemButNeverQuoteTheBody) {
+    auto client = NewClient();
+    SignIn(*client, "alice");
+    const std::string bodies[] = {R"({"product_id": "MARKER)",
+                                  R"({"product_id": {"MARKER": 1}})",
+                                  R"({"product_id": ["MARKER"]})",
+                                  R"({"product_id": "x", MARKER})",
+                                  R"(MARKER)",
+                                  R"({"product_id": 1e999999, "MARKER": 1})",
+                                  R"({"product_id": [)" + std::string(100, '"') + "MARKER]}"};
+    for (const auto& body : bodies) {
+        auto answer = client->Post("/api/v1/recharge/create", body);
+        EXPECT_EQ(answer.status, 400) << body;
+        EXPECT_EQ(answer.body.find("MARKER"), std::string::npos) << body << " -> " << answer.body;
+    }
+}

@@ -13,6 +13,7 @@
 #include "ServerProcess.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
+#include "server/api/Routes.h"
 
 using servertest::TempDir;
 
@@ -58,6 +59,21 @@ TEST(TangleServerProgram, HelpDocumentsOptionsSettingsAndCommands) {
           "codes add", "--max-uses", "--expires", "codes list", "players list", "orders list",
           "app_secret", "token_lifetime_seconds", "port 0"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+}
+
+TEST(TangleServerProgram, HelpListsEveryEndpointWithWhatItNeeds) {
+    auto help = Program("--help");
+    for (const auto& route : tangle::server::ApiRoutes()) {
+        std::string access = route.access == tangle::server::Access::Open     ? "open"
+                             : route.access == tangle::server::Access::Signed ? "signed"
+                                                                              : "player";
+        std::string line = std::string(route.method) + " " + route.path;
+        size_t at = help.out.find(line + " ");
+        ASSERT_NE(at, std::string::npos) << line;
+        std::string rest = help.out.substr(at, help.out.find('\n', at) - at);
+        EXPECT_NE(rest.find(access), std::string::npos) << rest;
+        EXPECT_NE(rest.find(route.summary), std::string::npos) << rest;
     }
 }
 

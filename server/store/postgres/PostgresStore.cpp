@@ -128,6 +128,15 @@ PlayerRecord PostgresStore::SignIn(const std::string& subject, const std::string
     return player;
 }
 
+bool PostgresStore::Answers() {
+    try {
+        pool_->Run([](pqxx::connection& c) { pqxx::nontransaction(c).exec("SELECT 1"); });
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::vector<PlayerRecord> PostgresStore::Players() {
     std::vector<PlayerRecord> out;
     pool_->Run([&](pqxx::connection& c) {

@@ -20,6 +20,8 @@ class PostgresStore final : public Store {
                                                int connections = 8);
     ~PostgresStore() override;
 
+    bool Answers() override;
+
     PlayerRecord SignIn(const std::string& subject, const std::string& displayName,
                         bool acceptedTerms, int64_t now, bool* isNew) override;
     std::vector<PlayerRecord> Players() override;
