@@ -6,20 +6,11 @@
 #include <wire/JsonLimits.h>
 #include <wire/RedeemRecords.h>
 
+#include "NestedJson.h"
+
 using namespace Bus;
 
 namespace {
-
-std::string Nested(int depth, const std::string& open, const std::string& inner,
-                   const std::string& close) {
-    std::string text;
-    for (int i = 0; i < depth; ++i)
-        text += open;
-    text += inner;
-    for (int i = 0; i < depth; ++i)
-        text += close;
-    return text;
-}
 
 struct Coded {
     NullableString code;
@@ -54,8 +45,8 @@ TEST(JsonLimits, NestingIsMeasuredOnBracketsOutsideStrings) {
 
 TEST(JsonLimits, ParsingRefusesTextNestedPastTheLimitWithoutBuildingIt) {
     for (const std::string& text :
-         {Nested(MaxJsonDepth + 1, "[", "", "]"), Nested(200000, "[", "", "]"),
-          Nested(100000, R"({"a":)", "1", "}"), std::string(300000, '[')}) {
+         {NestedJson(MaxJsonDepth + 1, "[", "", "]"), NestedJson(200000, "[", "", "]"),
+          NestedJson(100000, R"({"a":)", "1", "}"), std::string(300000, '[')}) {
         ParseFailure failure;
         EXPECT_FALSE(ParseJson(text, &failure)) << text.substr(0, 20);
         EXPECT_TRUE(failure.tooDeep);
@@ -64,7 +55,7 @@ TEST(JsonLimits, ParsingRefusesTextNestedPastTheLimitWithoutBuildingIt) {
             << failure.message;
     }
     auto deepest =
-        ParseJson(Nested(MaxJsonDepth, "[", "7", "]"), static_cast<std::string*>(nullptr));
+        ParseJson(NestedJson(MaxJsonDepth, "[", "7", "]"), static_cast<std::string*>(nullptr));
     ASSERT_TRUE(deepest) << "the limit itself is allowed";
     const Json* inner = &*deepest;
     for (int i = 0; i < MaxJsonDepth; ++i)
@@ -75,14 +66,14 @@ TEST(JsonLimits, ParsingRefusesTextNestedPastTheLimitWithoutBuildingIt) {
 TEST(JsonLimits, RecordsAndAnswersReadDeepValuesSafely) {
     // An any-JSON field keeps a value up to the limit and refuses one past it.
     auto fits = ReadJson<ApiEnvelope<RedeemResponseData>>(
-        R"({"code":0,"data":{"reward":)" + Nested(MaxJsonDepth - 2, "[", "1", "]") + "}}");
+        R"({"code":0,"data":{"reward":)" + NestedJson(MaxJsonDepth - 2, "[", "1", "]") + "}}");
     EXPECT_FALSE(fits.Failed()) << fits.error;
     auto deep = ReadJson<ApiEnvelope<RedeemResponseData>>(R"({"code":0,"data":{"reward":)" +
-                                                          Nested(50000, "[", "1", "]") + "}}");
+                                                          NestedJson(50000, "[", "1", "]") + "}}");
     EXPECT_TRUE(deep.Failed());
     EXPECT_NE(deep.error.find("nests deeper"), std::string::npos) << deep.error;
     // A wrong-typed value is quoted by its start only; the reason quotes nothing of it.
-    auto wrong = ReadJson<Coded>(R"({"code":)" + Nested(60, "[", R"("MARKER")", "]") + "}");
+    auto wrong = ReadJson<Coded>(R"({"code":)" + NestedJson(60, "[", R"("MARKER")", "]") + "}");
     ASSERT_TRUE(wrong.Failed());
     EXPECT_EQ(wrong.error, "Error converting value " + std::string(40, '[') +
                                "... at 'code': expected a string, found array.");

@@ -1,5 +1,6 @@
 // Hostile input: broken JSON, wrong types, quotes and SQL fragments, huge bodies. Each gets
 // a clear error and stores nothing.
+#include "NestedJson.h"
 #include "ServerFixture.h"
 #include "server/store/SqliteStore.h"
 
@@ -100,32 +101,17 @@ TEST_F(GameApiHostile, MalformedQueryEscapesAreRefused) {
     EXPECT_EQ(answer.Code(), 1001);
 }
 
-namespace {
-
-std::string Nested(size_t depth, const std::string& open, const std::string& inner,
-                   const std::string& close) {
-    std::string text;
-    for (size_t i = 0; i < depth; ++i)
-        text += open;
-    text += inner;
-    for (size_t i = 0; i < depth; ++i)
-        text += close;
-    return text;
-}
-
-} // namespace
-
 TEST_F(GameApiHostile, DeeplyNestedBodiesAreRefusedBeforeParsingAndTheServerGoesOn) {
     auto client = NewClient();
     SignIn(*client, "alice");
     Counts before = Stored();
     const std::string bodies[] = {
-        Nested(120000, "[", "", "]"),
-        Nested(40000, R"({"a":)", "1", "}"),
-        R"({"code":)" + Nested(100000, "[", "", "]") + "}",
-        R"({"id_token":"x","nonce":)" + Nested(30000, R"({"a":)", "{}", "}") + "}",
+        NestedJson(120000, "[", "", "]"),
+        NestedJson(40000, R"({"a":)", "1", "}"),
+        R"({"code":)" + NestedJson(100000, "[", "", "]") + "}",
+        R"({"id_token":"x","nonce":)" + NestedJson(30000, R"({"a":)", "{}", "}") + "}",
         std::string(200000, '['),
-        Nested(65, "[", "", "]"),
+        NestedJson(65, "[", "", "]"),
     };
     for (const char* path : {"/api/v1/auth/google", "/api/v1/gamedata/save", "/api/v1/redeem",
                              "/api/v1/recharge/create", "/api/v1/recharge/submit"}) {
@@ -139,7 +125,8 @@ TEST_F(GameApiHostile, DeeplyNestedBodiesAreRefusedBeforeParsingAndTheServerGoes
         }
     }
     // At the limit the nesting is only a wrong type.
-    auto atLimit = client->Post("/api/v1/redeem", R"({"code":)" + Nested(63, "[", "", "]") + "}");
+    auto atLimit =
+        client->Post("/api/v1/redeem", R"({"code":)" + NestedJson(63, "[", "", "]") + "}");
     EXPECT_EQ(atLimit.Code(), 1001) << atLimit.body;
     EXPECT_EQ(Stored(), before);
     EXPECT_EQ(client->Post("/api/v1/gamedata/save", Json{{"key", "k"}, {"value", "v"}}).Code(), 0);
