@@ -19,6 +19,9 @@
 
 namespace tangle::test {
 
+// One frame of the virtual clock at 60 frames a second.
+inline constexpr float Frame = 1.f / 60;
+
 // A level text from compact data, in the exact file format.
 struct BlockSpec {
     int x = 0, y = 0, color = 0;

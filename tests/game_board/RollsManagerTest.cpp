@@ -7,8 +7,6 @@
 namespace tangle::test {
 namespace {
 
-constexpr float Frame = 1.f / 60;
-
 void TapAll(BoardWorld& world, const std::vector<std::pair<int, int>>& cells) {
     for (auto [x, y] : cells)
         ASSERT_TRUE(world.Tap(x, y)) << x << "," << y;

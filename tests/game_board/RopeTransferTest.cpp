@@ -13,8 +13,6 @@ namespace {
 
 using host::Vec3;
 
-constexpr float Frame = 1.f / 60;
-
 KnotsHolder* FrontOf(BoardWorld& world, int column) {
     return LevelSpawner::FrontHolder(world.spawner->columnTransforms[size_t(column)].get());
 }

@@ -12,11 +12,8 @@
 
 using namespace host;
 using namespace host::ui;
+using uitest::Middle;
 using uitest::UiWorld;
-
-namespace {
-const Vec2 Middle{540, 960};
-}
 
 TEST(Toggle, ClickFlipsAndShowsTheCheckmark) {
     UiWorld w;

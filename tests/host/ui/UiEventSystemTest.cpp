@@ -13,11 +13,10 @@
 
 using namespace host;
 using namespace host::ui;
+using uitest::Middle;
 using uitest::UiWorld;
 
 namespace {
-
-const Vec2 Middle{540, 960};
 
 struct Clicks {
     std::vector<std::string> names;

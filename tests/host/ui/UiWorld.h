@@ -13,6 +13,9 @@
 
 namespace uitest {
 
+// The centre of the default screen.
+inline const host::Vec2 Middle{540, 960};
+
 struct UiWorld {
     host::Engine engine;
     host::GameObject* canvas = nullptr;

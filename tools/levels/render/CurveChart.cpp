@@ -12,9 +12,9 @@ constexpr int Left = 120, Right = 30, Top = 40;
 constexpr int RollsH = 160, StripH = 14, LossH = 120, Gap = 26;
 constexpr int Window = 40;
 
-constexpr Rgb Background{250, 249, 246};
+constexpr Rgb Paper{250, 249, 246};
 constexpr Rgb Axis{120, 124, 132};
-constexpr Rgb Ink{40, 42, 48};
+constexpr Rgb LabelInk{40, 42, 48};
 constexpr Rgb Faint{225, 226, 230};
 constexpr Rgb Bar{98, 140, 214};
 constexpr Rgb Loss{226, 96, 84};
@@ -35,11 +35,12 @@ Canvas RenderCurveChart(const std::vector<LevelReport>& reports) {
     const int stripsH = static_cast<int>(std::size(Mechanics)) * StripH;
     const int holdersH = StripH;
     const int height = Top + RollsH + Gap + stripsH + holdersH + Gap + StripH + Gap + LossH + 50;
-    Canvas c(Left + plotW + Right, height, Background);
+    Canvas c(Left + plotW + Right, height, Paper);
     auto x = [&](int index) { return Left + index * plotW / n; };
     const int barW = std::max(1, plotW / n);
 
-    c.Text(Left, 12, "Difficulty curve: " + std::to_string(reports.size()) + " levels", 2, Ink);
+    c.Text(Left, 12, "Difficulty curve: " + std::to_string(reports.size()) + " levels", 2,
+           LabelInk);
 
     // Rolls per level.
     int most = 1;
@@ -55,14 +56,14 @@ Canvas RenderCurveChart(const std::vector<LevelReport>& reports) {
         int h = r.rolls * RollsH / most;
         c.FillRect(x(r.index), y0 + RollsH - h, barW, h, Bar);
     }
-    c.Text(8, y0 + RollsH / 2, "rolls", 2, Ink);
+    c.Text(8, y0 + RollsH / 2, "rolls", 2, LabelInk);
 
     // Mechanics, one strip each.
     int ys = y0 + RollsH + Gap;
     for (size_t m = 0; m < std::size(Mechanics); ++m) {
         int y = ys + static_cast<int>(m) * StripH;
         c.FillRect(Left, y, plotW, StripH - 3, Faint);
-        c.Text(8, y + 2, Mechanics[m].second, 1, Ink);
+        c.Text(8, y + 2, Mechanics[m].second, 1, LabelInk);
         for (const LevelReport& r : reports)
             if (r.mechanics & Mechanics[m].first)
                 c.FillRect(x(r.index), y, barW, StripH - 3, MechanicColors[m]);
@@ -71,13 +72,13 @@ Canvas RenderCurveChart(const std::vector<LevelReport>& reports) {
     // Hidden holders in the columns.
     int yh = ys + stripsH;
     c.FillRect(Left, yh, plotW, StripH - 3, Faint);
-    c.Text(8, yh + 2, "hidden holders", 1, Ink);
+    c.Text(8, yh + 2, "hidden holders", 1, LabelInk);
     for (const LevelReport& r : reports)
         if (r.hiddenHolders) c.FillRect(x(r.index), yh, barW, StripH - 3, Axis);
 
     // Containers.
     int yc = ys + stripsH + holdersH + Gap;
-    c.Text(8, yc + 2, "containers", 1, Ink);
+    c.Text(8, yc + 2, "containers", 1, LabelInk);
     for (const LevelReport& r : reports) {
         int k = ContainerCount(r.index);
         c.FillRect(x(r.index), yc + (7 - k) * 3, barW, StripH - 3 - (7 - k) * 3 + 9, Axis);
@@ -90,8 +91,8 @@ Canvas RenderCurveChart(const std::vector<LevelReport>& reports) {
         c.FillRect(Left, y, plotW, 1, Faint);
         c.Text(Left - 34, y - 3, std::to_string(v) + "%", 1, Axis);
     }
-    c.Text(8, yl + LossH / 2 - 10, "greedy", 2, Ink);
-    c.Text(8, yl + LossH / 2 + 8, "loses", 2, Ink);
+    c.Text(8, yl + LossH / 2 - 10, "greedy", 2, LabelInk);
+    c.Text(8, yl + LossH / 2 + 8, "loses", 2, LabelInk);
     float lastX = -1, lastY = 0;
     for (int i = 0; i < n && i < static_cast<int>(reports.size()); ++i) {
         int from = std::max(0, i - Window / 2), to = std::min(n - 1, i + Window / 2);
@@ -113,7 +114,7 @@ Canvas RenderCurveChart(const std::vector<LevelReport>& reports) {
         c.FillRect(x(i), ya - 4, 1, 6, Axis);
         c.Text(x(i) - 6, ya + 6, std::to_string(i), 1, Axis);
     }
-    c.Text(Left + plotW / 2 - 40, ya + 22, "level index", 1, Ink);
+    c.Text(Left + plotW / 2 - 40, ya + 22, "level index", 1, LabelInk);
     return c;
 }
 
