@@ -13,10 +13,10 @@ using namespace host;
 
 namespace {
 
-std::vector<std::string>* journal = nullptr;
+std::vector<std::string>* phaseJournal = nullptr;
 
 void Note(const std::string& what) {
-    journal->push_back(std::to_string(Time::frameCount()) + " " + what);
+    phaseJournal->push_back(std::to_string(Time::frameCount()) + " " + what);
 }
 
 // Its memory is freed in the Destruction phase: its destructor marks that moment.
@@ -28,20 +28,20 @@ class Doomed : public ComponentOf<Doomed> {
 
 // Every phase of a component; in the first frame the "actor" also creates one piece of work
 // for each phase, to show that none of it runs before the next frame.
-class Recorder : public ComponentOf<Recorder> {
+class PhaseRecorder : public ComponentOf<PhaseRecorder> {
   public:
     std::string label;
-    explicit Recorder(std::string l) : label(std::move(l)) {
-        Method("Call", &Recorder::Call);
-        Method("Echo", &Recorder::Echo);
-        MessageMethod("Hello", &Recorder::Hello);
+    explicit PhaseRecorder(std::string l) : label(std::move(l)) {
+        Method("Call", &PhaseRecorder::Call);
+        Method("Echo", &PhaseRecorder::Echo);
+        MessageMethod("Hello", &PhaseRecorder::Hello);
     }
     void Start() override { Note(label + " start"); }
     void Update() override {
         Note(label + " update");
         if (!FirstFrameActor()) return;
         engine().Destroy(GameObject::Find("Doomed"));
-        gameObject()->AddComponent<Recorder>("added");
+        gameObject()->AddComponent<PhaseRecorder>("added");
         engine().SendMessage("Actor", "Hello", "again");
         StartTask(Inline());
     }
@@ -75,8 +75,8 @@ class Recorder : public ComponentOf<Recorder> {
 struct FrameOrderTest : ::testing::Test {
     std::vector<std::string> log;
     Engine engine;
-    FrameOrderTest() { journal = &log; }
-    ~FrameOrderTest() override { journal = nullptr; }
+    FrameOrderTest() { phaseJournal = &log; }
+    ~FrameOrderTest() override { phaseJournal = nullptr; }
 };
 
 } // namespace
@@ -87,12 +87,12 @@ TEST_F(FrameOrderTest, PhasesRunInOrderAndNewWorkWaitsForTheNextFrame) {
     engine.OnPhase(FramePhase::EndOfFrame, [] { Note("end of frame hook"); });
     engine.RegisterScene("Next", [] {
         Note("scene build");
-        GameObject::Create("SceneThing")->AddComponent<Recorder>("scene");
+        GameObject::Create("SceneThing")->AddComponent<PhaseRecorder>("scene");
     });
 
     GameObject* actor = GameObject::Create("Actor");
     engine.DontDestroyOnLoad(actor);
-    auto* recorder = actor->AddComponent<Recorder>("actor");
+    auto* recorder = actor->AddComponent<PhaseRecorder>("actor");
     GameObject::Create("Doomed")->AddComponent<Doomed>();
     engine.SendMessage("Actor", "Hello", "first");
     recorder->Invoke("Call", 0);

@@ -10,7 +10,7 @@ namespace tangle::server {
 namespace {
 
 // "seq" keeps the order rows were added in, for the admin lists.
-const Migration kMigrations[] = {
+const Migration kPostgresMigrations[] = {
     {1, R"sql(
 CREATE TABLE players (
   id TEXT PRIMARY KEY,
@@ -87,7 +87,7 @@ void MigratePostgres(pqxx::connection& connection, const std::string& database) 
     auto now = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-    for (const Migration& step : PendingMigrations(kMigrations, current, database)) {
+    for (const Migration& step : PendingMigrations(kPostgresMigrations, current, database)) {
         tx.exec(step.sql);
         tx.exec("INSERT INTO schema_version (version, applied_at) VALUES (" +
                 std::to_string(step.version) + ", " + std::to_string(now) + ")");

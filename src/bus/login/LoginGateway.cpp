@@ -54,7 +54,7 @@ template <class T> void Bind(host::Ref<T>& ref, host::GameObject* root, const st
     if (!ref) ref = At<T>(root, path);
 }
 
-std::string Text(const char* key) {
+std::string Localized(const char* key) {
     return ConfigCtrl::GetStringByKey(key);
 }
 
@@ -250,12 +250,13 @@ void LoginGateway::RefreshPrimaryButtonStyle(bool enabled) {
 }
 
 void LoginGateway::ApplyStaticCopy() {
-    SetText(titleText.get(), Text(CustomLanguageKey::GoogleLoginTitle));
-    SetText(descriptionText.get(), Text(CustomLanguageKey::GoogleLoginDescription));
-    SetText(signInButtonText.get(), Text(CustomLanguageKey::GoogleLoginButton));
-    SetText(agreementPrefixText.get(), Text(CustomLanguageKey::GoogleLoginAgreementPrefix));
-    SetText(agreementConnectorText.get(), Text(CustomLanguageKey::GoogleLoginAgreementConnector));
-    SetText(legalPopupTapHintText.get(), Text(CustomLanguageKey::GoogleLoginTapToClose));
+    SetText(titleText.get(), Localized(CustomLanguageKey::GoogleLoginTitle));
+    SetText(descriptionText.get(), Localized(CustomLanguageKey::GoogleLoginDescription));
+    SetText(signInButtonText.get(), Localized(CustomLanguageKey::GoogleLoginButton));
+    SetText(agreementPrefixText.get(), Localized(CustomLanguageKey::GoogleLoginAgreementPrefix));
+    SetText(agreementConnectorText.get(),
+            Localized(CustomLanguageKey::GoogleLoginAgreementConnector));
+    SetText(legalPopupTapHintText.get(), Localized(CustomLanguageKey::GoogleLoginTapToClose));
     UpdateAgreementUi();
     UpdateSignInInteractivity();
 }
@@ -424,7 +425,7 @@ void LoginGateway::Show(std::function<void()> onSignInRequested,
     SetBusy(false);
     std::string message = legalStatusMessage;
     if (!HasLegalDocument() && !allowLoginWhenNoLegalDocument && message.empty())
-        message = Text(CustomLanguageKey::GoogleLoginLegalFailed);
+        message = Localized(CustomLanguageKey::GoogleLoginLegalFailed);
     SetStatus(message);
 }
 
@@ -453,7 +454,7 @@ std::string LoginGateway::StatusText() const {
 void LoginGateway::SetBusy(bool busy) {
     isBusy = busy;
     FindReferences();
-    SetText(signInButtonText.get(), Text(CustomLanguageKey::GoogleLoginButton));
+    SetText(signInButtonText.get(), Localized(CustomLanguageKey::GoogleLoginButton));
     UpdateAgreementUi();
     UpdateSignInInteractivity();
 }
@@ -466,7 +467,7 @@ void LoginGateway::OnClickSignIn() {
         shakeTask = StartTask(ShakeAgreementRow());
         return;
     }
-    SetStatus(Text(CustomLanguageKey::GoogleLoginStatusOpening));
+    SetStatus(Localized(CustomLanguageKey::GoogleLoginStatusOpening));
     SetBusy(true);
     if (signInRequested) signInRequested();
 }
@@ -504,9 +505,9 @@ void LoginGateway::OpenLegalDocument(const LoginLegalDocumentData* document) {
     ApplyResponsiveLayout();
     std::string title = LegalText::SanitizeDisplayText(document->title);
     if (title.empty())
-        title = Text(EqualsIgnoreCase(StrOrEmpty(document->document_type), "privacy_policy")
-                         ? CustomLanguageKey::GoogleLoginPrivacyTitle
-                         : CustomLanguageKey::GoogleLoginTermsTitle);
+        title = Localized(EqualsIgnoreCase(StrOrEmpty(document->document_type), "privacy_policy")
+                              ? CustomLanguageKey::GoogleLoginPrivacyTitle
+                              : CustomLanguageKey::GoogleLoginTermsTitle);
     SetText(legalPopupTitleText.get(), title);
     std::string version = IsNullOrEmpty(document->version) ? "" : "v" + *document->version;
     std::string effective = StrOrEmpty(document->effective_at);
