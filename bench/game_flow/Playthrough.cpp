@@ -32,6 +32,7 @@ void BM_PatientPlaythrough(benchmark::State& state) {
         host::Engine engine;
         SceneOptions options;
         options.levels = levels;
+        options.onlineStartup = false;
         RegisterScenes(engine, options);
         LaunchApplication(engine);
         LevelScreen::WaitUntilBuilt(engine, 5.f);

@@ -18,7 +18,8 @@ std::vector<LevelFile> ShippedLevels() {
 
 void RegisterScenes(host::Engine& engine, SceneOptions options) {
     RegisterBoardTemplates(engine);
-    engine.RegisterScene(StartSceneName, [] { BuildStartScene(); });
+    engine.RegisterScene(StartSceneName,
+                         [online = options.onlineStartup] { BuildStartScene(online); });
     engine.RegisterScene(GameplaySceneName,
                          [options = std::move(options)] { BuildGameplayScene(options); });
 }

@@ -19,6 +19,10 @@ inline constexpr const char* GameplaySceneName = "Gameplay";
 struct SceneOptions {
     // The level list the level builder plays; the shipped set under "levels" when not given.
     std::optional<std::vector<LevelFile>> levels;
+    // The start scene runs the online start-up (loading view, bootstrap, sign-in) before the
+    // level screen; off: it goes straight to the level screen (headless level drivers, level
+    // pictures, and tests of the level screen that stand in their own online flow).
+    bool onlineStartup = true;
 };
 
 void RegisterScenes(host::Engine& engine, SceneOptions options = {});

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/desktop/EmbeddedServer.h"
+#include "app/embedded/EmbeddedServer.h"
 
-using tangle::desktop::EmbeddedServer;
+using tangle::embedded::EmbeddedServer;
 namespace fs = std::filesystem;
 
 namespace {

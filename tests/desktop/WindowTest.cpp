@@ -113,8 +113,8 @@ TEST(DesktopWindow, StartButtonAndARollTapInARealWindow) {
     struct Running {
         pid_t pid;
         ~Running() { Stop(pid); }
-    } game{Spawn({TANGLE_GAME_BIN, "play", "--data-dir", (dir / "data").string(), "--state-file",
-                  state.string()},
+    } game{Spawn({TANGLE_GAME_BIN, "play", "--offline", "--data-dir", (dir / "data").string(),
+                  "--state-file", state.string()},
                  env)};
     nlohmann::json s;
     bool shown = WaitFor(

@@ -70,6 +70,7 @@ std::string FlowWorld::LastToast() const {
 GameplayWorld::GameplayWorld(std::vector<LevelFile> levels, int levelIndex) {
     SceneOptions options;
     options.levels = std::move(levels);
+    options.onlineStartup = false; // the recording flow stands in for the online layer
     RegisterScenes(engine, std::move(options));
     host::PlayerPrefs::SetInt(GameManager::LevelKey, levelIndex);
 }

@@ -10,9 +10,10 @@
 
 #include "app/Scenes.h"
 #include "app/desktop/DesktopOptions.h"
-#include "app/desktop/EmbeddedServer.h"
 #include "app/desktop/Shot.h"
 #include "app/desktop/StateFile.h"
+#include "app/embedded/EmbeddedServer.h"
+#include "app/startup/OnlineStartup.h"
 #include "host/device/Screen.h"
 #include "host/engine/Engine.h"
 #include "host/objects/UserData.h"
@@ -24,6 +25,7 @@ namespace tangle::desktop {
 namespace {
 
 constexpr int ExitBadInput = base::cli::ExitUsage;
+using embedded::EmbeddedServer;
 
 // When the process started: now, less its age from the kernel (so loading counts too).
 std::chrono::steady_clock::time_point ProcessStart() {
@@ -55,8 +57,14 @@ int Play(const DesktopOptions& o, std::chrono::steady_clock::time_point launch) 
     if (!host::UseUserStorage(engine, data, &error))
         std::cerr << "tangle: progress will not be kept this time: " << error << "\n";
     // Online features talk to the server the program carries; the game plays without it.
-    auto server = EmbeddedServer::Start(data, &error);
-    if (!server) std::cerr << "tangle: the local game server did not start: " << error << "\n";
+    std::unique_ptr<EmbeddedServer> server;
+    if (!o.offline) {
+        server = EmbeddedServer::Start(data, &error);
+        if (!server) std::cerr << "tangle: the local game server did not start: " << error << "\n";
+    }
+    startup::ConfigureOnlineStartup(
+        engine, {server ? server->clientSettingsFile() : std::filesystem::path(),
+                 data / startup::LocalAccountsFileName});
     RegisterScenes(engine);
     host::sdl::WindowOptions window;
     window.width = o.width;

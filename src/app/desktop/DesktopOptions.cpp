@@ -45,6 +45,8 @@ base::cli::CommandLine DesktopCommandLine(DesktopOptions& o) {
     play.Text("--state-file", "FILE", o.stateFile,
               "keep a small JSON picture of the running game in FILE (rolls left, window "
               "positions of the start button and of the rolls that can move), for tests");
+    play.Flag("--offline", o.offline,
+              "play without the local game server: no sign-in, progress stays on this computer");
 
     base::cli::OptionSet& shot = line.Command(
         "shot", "Plays headless on the virtual clock and writes a PNG of the screen, with no "

@@ -15,6 +15,7 @@ struct DesktopOptions {
     std::string command; // "play" or "shot"
     std::optional<std::string> dataDir;
     std::optional<std::string> stateFile; // play: where to keep a JSON picture of the state
+    bool offline = false;                 // play: no embedded server, so no sign-in
     int width = 540, height = 960;
     // shot only
     std::string out;

@@ -50,6 +50,7 @@ bool HeadlessSession::Open(const DesktopOptions& o, std::string& error, bool& ba
     }
     SceneOptions scene;
     scene.levels = std::move(chosen->levels);
+    scene.onlineStartup = false; // a picture of the level screen, not of the start-up
     engine_.SetAssetRoot(DefaultAssetRoot());
     app_ = host::sdl::SdlApp::OpenOffscreen(engine_, o.width, o.height, &error);
     if (!app_) return false;

@@ -57,6 +57,7 @@ class Session {
     Session(const SimOptions& options, ChosenLevel chosen) : options_(options) {
         SceneOptions scene;
         scene.levels = std::move(chosen.levels);
+        scene.onlineStartup = false; // plays one level; the start-up has its own run (--startup)
         RegisterScenes(engine_, std::move(scene));
         SeedToolRandom(RandomSeed);
         host::PlayerPrefs::SetInt(GameManager::LevelKey, options.levelIndex);

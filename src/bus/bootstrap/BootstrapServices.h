@@ -3,7 +3,7 @@
 // that touches the game (cloud save over the game's snapshot, rewards, order recovery that
 // grants them) or the platform (sign-in class, billing library) is made by a factory set here.
 // A factory left empty gives the layer's own default: the platform sign-in provider, the HTTP
-// transport, the device's culture as legal locale, and the logged no-ops of NoOnlineServices.h.
+// transport, "en-US" as legal locale, and the logged no-ops of NoOnlineServices.h.
 //
 //   auto& services = Bus::BootstrapServices::Of(engine);
 //   services.settingsFile = server->clientSettingsFile();

@@ -13,7 +13,6 @@
 #include "bus/text/ConfigCtrl.h"
 #include "bus/views/ViewManager.h"
 #include "host/Log.h"
-#include "host/device/Device.h"
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
 
@@ -22,15 +21,6 @@ namespace Bus {
 namespace {
 
 using FlowSlot = host::InstanceSlot<GoogleSdkBootstrapFlow>;
-
-// The device's interface culture, or "en-US" when it has none.
-class DeviceLegalLocaleProvider final : public ILegalLocaleProvider {
-  public:
-    std::string GetLegalLocale() const override {
-        const std::string& culture = host::Device::Current().cultureName;
-        return culture.empty() ? "en-US" : culture;
-    }
-};
 
 template <class T, class Factory, class... Args>
 std::unique_ptr<T> MakeOr(const Factory& factory, std::unique_ptr<T> fallback, Args&&... args) {
@@ -82,8 +72,7 @@ void GoogleSdkBootstrapFlow::InitializeOnce() {
                                            std::make_unique<GoogleLoginProvider>(&config), config);
     billing = MakeOr<IPlatformBilling>(services.makeBilling, std::make_unique<NoPlatformBilling>(),
                                        config);
-    legalLocaleProvider = MakeOr<ILegalLocaleProvider>(
-        services.makeLegalLocaleProvider, std::make_unique<DeviceLegalLocaleProvider>());
+    legalLocaleProvider = MakeOr<ILegalLocaleProvider>(services.makeLegalLocaleProvider, nullptr);
     host::Ref<GoogleSdkBootstrapFlow> self(this);
     orderRecoveryService = MakeOr<IOrderRecoveryService>(
         services.makeOrderRecovery, std::make_unique<NoOrderRecoveryService>(), *gameServerApi,
@@ -92,12 +81,8 @@ void GoogleSdkBootstrapFlow::InitializeOnce() {
         }));
     cloudSaveService = MakeOr<ICloudSaveService>(
         services.makeCloudSave, std::make_unique<NoCloudSaveService>(), *gameServerApi, config);
-    if (LoginGateway* gateway = LoginGateway::EnsureInstance()) {
-        loginGateway = gateway;
-        gateway->SetClientPolicy(config.allowLoginWhenNoLegalDocument,
-                                 config.requireAgreementCheckbox);
-    }
     initialized = true;
+    GetLoginGateway(true);
 }
 
 bool GoogleSdkBootstrapFlow::CanUseOnlineFeatures() const {
@@ -278,7 +263,12 @@ void GoogleSdkBootstrapFlow::RestartToStartScene() {
 LoginGateway* GoogleSdkBootstrapFlow::GetLoginGateway(bool ensureInstance) {
     if (loginGateway) return loginGateway.get();
     if (!ensureInstance) return nullptr;
+    // The screen lives on the scene's view layer: a later scene builds it anew, with the
+    // configured policy again.
     loginGateway = LoginGateway::EnsureInstance();
+    if (loginGateway)
+        loginGateway->SetClientPolicy(config.allowLoginWhenNoLegalDocument,
+                                      config.requireAgreementCheckbox);
     return loginGateway.get();
 }
 

@@ -1,4 +1,4 @@
-#include "app/desktop/EmbeddedServer.h"
+#include "app/embedded/EmbeddedServer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include "server/Server.h"
 #include "server/Settings.h"
 
-namespace tangle::desktop {
+namespace tangle::embedded {
 
 namespace {
 
@@ -53,7 +53,8 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::pat
     nlohmann::ordered_json client = {{"gameServerBaseUrl", self->baseUrl()},
                                      {"appId", settings->appId},
                                      {"appSecret", settings->appSecret},
-                                     {"googleWebClientId", settings->webClientId}};
+                                     {"googleWebClientId", settings->webClientId},
+                                     {ClientIdentityKeyField, settings->identityKey}};
     self->clientSettings_ = dir / "client-settings.json";
     if (!WritePrivateFile(self->clientSettings_, client.dump(2) + "\n", error)) return nullptr;
     host::Log::Info("Embedded game server listening on " + self->baseUrl());
@@ -68,4 +69,4 @@ std::string EmbeddedServer::baseUrl() const {
     return "http://127.0.0.1:" + std::to_string(server_ ? server_->Port() : 0);
 }
 
-} // namespace tangle::desktop
+} // namespace tangle::embedded

@@ -1,0 +1,82 @@
+#include "app/startup/GameStart.h"
+
+#include "app/startup/TangleProjectStartupAdapter.h"
+#include "bus/bootstrap/GoogleSdkBootstrapFlow.h"
+#include "bus/loading/LoadingView.h"
+#include "bus/runtime/GoogleSdkRuntime.h"
+#include "bus/text/ConfigCtrl.h"
+#include "bus/text/CustomLanguageKey.h"
+#include "host/Log.h"
+#include "host/engine/Engine.h"
+
+namespace tangle::startup {
+
+StartupState& StartupState::Of(host::Engine& engine) {
+    return engine.Service<StartupState>();
+}
+
+void GameStart::Awake() {
+    projectStartupAdapter = std::make_unique<TangleProjectStartupAdapter>();
+}
+
+void GameStart::Start() {
+    projectStartupAdapter->InitializeProjectRuntime();
+    StartTask(BeginStartupFlow());
+}
+
+void GameStart::UpdateLoading(float progress, const std::string& statusKey) {
+    Bus::LoadingView::Report(progress, statusKey);
+}
+
+host::Task GameStart::BeginStartupFlow() {
+    if (Bus::GoogleSdkRuntime::IsBootstrapCompleted() ||
+        StartupState::Of(engine()).playingOffline) {
+        projectStartupAdapter->EnterProject();
+        co_return;
+    }
+    Bus::LoadingView::OpenView();
+    UpdateLoading(0.05f, "loading_status_initializing");
+    co_await host::Wait::NextFrame();
+
+    UpdateLoading(0.16f, "loading_status_preparing_login");
+    bool bootstrapDone = false;
+    host::Ref<GameStart> self(this);
+    Bus::GoogleSdkBootstrapFlow& flow = Bus::GoogleSdkBootstrapFlow::EnsureInstance();
+    host::Ref<Bus::GoogleSdkBootstrapFlow> flowRef(&flow);
+    flow.BeginBootstrap([self, &bootstrapDone] {
+        if (!self) return; // the start scene went away; the next one asks again
+        self->projectStartupAdapter->OnOnlineBootstrapCompleted();
+        bootstrapDone = true;
+    });
+    while (true) {
+        co_await host::Wait::Until(
+            [&] { return bootstrapDone || !flowRef || !flowRef->IsBootstrapRunning(); });
+        if (bootstrapDone || !flowRef) break;
+        // Stopped without completing: say why and let the player choose.
+        enum class Choice { None, Retry, Offline } choice = Choice::None;
+        Bus::LoadingView* view = Bus::LoadingView::OpenView();
+        const char* message = flowRef->ServerUnreachable()
+                                  ? Bus::CustomLanguageKey::LoadingServerUnreachable
+                                  : Bus::CustomLanguageKey::LoadingErrorMessage;
+        host::Log::Warning(std::string("GameStart: start-up stopped; offering retry or offline "
+                                       "play. reason=") +
+                           message);
+        view->ShowError(
+            Bus::ConfigCtrl::GetStringByKey(message), [&choice] { choice = Choice::Retry; }, {},
+            [&choice] { choice = Choice::Offline; });
+        co_await host::Wait::Until([&] { return choice != Choice::None; });
+        if (choice == Choice::Offline) {
+            StartupState::Of(engine()).playingOffline = true;
+            host::Log::Info("GameStart: playing offline.");
+            break;
+        }
+        UpdateLoading(0.16f, "loading_status_preparing_login");
+        if (flowRef) flowRef->BeginBootstrap({});
+    }
+    UpdateLoading(1.0f, "loading_status_entering_game");
+    co_await host::Wait::NextFrame();
+    Bus::LoadingView::CloseView();
+    projectStartupAdapter->EnterProject();
+}
+
+} // namespace tangle::startup

@@ -1,0 +1,45 @@
+#include "app/startup/OnlineStartup.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "app/startup/DevCredentialBridge.h"
+#include "app/startup/TangleLegalLocaleProvider.h"
+#include "bus/auth/GoogleIdSignInBridge.h"
+#include "bus/bootstrap/BootstrapServices.h"
+#include "host/engine/Engine.h"
+
+namespace tangle::startup {
+
+namespace {
+// Written by the embedded server beside the client's own keys.
+constexpr const char* IdentityKeyField = "devIdentityKey";
+} // namespace
+
+std::string ReadIdentityKey(const std::filesystem::path& clientSettingsFile) {
+    if (clientSettingsFile.empty()) return "";
+    std::ifstream in(clientSettingsFile, std::ios::binary);
+    if (!in) return "";
+    std::stringstream text;
+    text << in.rdbuf();
+    Bus::Json settings = Bus::Json::parse(text.str(), nullptr, false);
+    if (!settings.is_object()) return "";
+    auto key = settings.find(IdentityKeyField);
+    return key != settings.end() && key->is_string() ? key->get<std::string>() : "";
+}
+
+void ConfigureOnlineStartup(host::Engine& engine, const OnlineStartupOptions& options) {
+    Bus::BootstrapServices& services = Bus::BootstrapServices::Of(engine);
+    services.settingsFile = options.clientSettingsFile;
+    services.makeLegalLocaleProvider = [] { return std::make_unique<TangleLegalLocaleProvider>(); };
+    host::Engine* previous = host::Engine::CurrentOrNull();
+    engine.MakeCurrent(); // the configuration reads the engine's resources
+    Bus::GoogleSdkLocalConfig config = Bus::GoogleSdkLocalConfig::Load(options.clientSettingsFile);
+    if (previous) previous->MakeCurrent();
+    std::string className = Bus::StrOrEmpty(config.googleCredentialBridgeClassName);
+    if (className.empty()) className = Bus::GoogleIdSignInBridge::DefaultNativeClassName;
+    DevCredentialBridge::Register(
+        engine, className, {ReadIdentityKey(options.clientSettingsFile), options.accountsFile});
+}
+
+} // namespace tangle::startup
