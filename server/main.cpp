@@ -21,6 +21,15 @@ struct Options {
     std::vector<std::string> command; // an admin command: its words and its own options
 };
 
+// Which identity verifier runs, and how a production one plugs in.
+constexpr const char* SignInUsage =
+    "Sign-in: ID tokens are checked by the development identity verifier: HS256 tokens signed "
+    "with identity_key, issuer \"tangle-dev-identity\", audience web_client_id, as the desktop "
+    "game's credential bridge mints them. For a production identity provider, implement "
+    "tangle::server::IdentityVerifier (server/api/IdentityVerifier.h: check the provider's "
+    "signature, issuer, audience and expiry, return subject, name and nonce) and construct it "
+    "in Server::Start (server/Server.cpp) in place of MakeDevIdentityVerifier.\n\n";
+
 base::cli::CommandLine ServerCommandLine(Options& o) {
     base::cli::CommandLine line(
         "tangle-server",
@@ -46,6 +55,7 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
              "keeps open, default 8)");
     set.Rest("COMMAND", o.command, "an admin command, below");
     line.SetEpilogue(
+        std::string(SignInUsage) +
         "Endpoints (open: no checks; signed: X-App-Id, X-Timestamp and X-Sign; player: "
         "also Authorization: Bearer TOKEN):\n" +
         RouteUsage() +

@@ -57,7 +57,8 @@ TEST(TangleServerProgram, HelpDocumentsOptionsSettingsAndCommands) {
     for (const char* part :
          {"--listen", "--db", "postgresql://", "sqlite:PATH", "database_connections", "--settings",
           "codes add", "--max-uses", "--expires", "codes list", "players list", "orders list",
-          "app_secret", "token_lifetime_seconds", "port 0"}) {
+          "app_secret", "token_lifetime_seconds", "port 0", "development identity verifier",
+          "IdentityVerifier"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
 }

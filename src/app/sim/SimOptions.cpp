@@ -74,7 +74,19 @@ base::cli::CommandLine SimCommandLine(SimOptions& o) {
            "use tool shuffle or force_collect before the K-th tap (taps + 1: after the last)")
         .Repeatable();
     set.Flag("--revive", o.revive, "revive once after a loss");
-    line.SetEpilogue("Bad input exits with status 2 and a message on standard error.\n");
+    set.Flag("--startup", o.startup,
+             "instead of a level, run the application's start against the embedded game server "
+             "(started in-process, as tangle-game play does): one JSON line per loading step and "
+             "per sign-in action, then a final line with scene, signed_in, user_id and "
+             "display_name. Needs --data-dir; a second run with the same folder signs in "
+             "silently");
+    set.Text("--data-dir", "DIR", o.dataDir,
+             "--startup: the user data folder (preferences, local accounts, server files)");
+    set.Text("--account", "NAME", o.account,
+             "--startup: the account to pick or add in the account chooser (default: the first "
+             "one, else \"Player\")");
+    line.SetEpilogue("Bad input exits with status 2 and a message on standard error; a start "
+                     "that does not reach the game exits with status 1.\n");
     return line;
 }
 

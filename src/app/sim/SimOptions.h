@@ -27,6 +27,10 @@ struct SimOptions {
     std::vector<ToolUse> tools;
     bool revive = false;
     bool help = false;
+    // --startup: run the application's start instead of a level.
+    bool startup = false;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> account;
 };
 
 struct ParseResult {

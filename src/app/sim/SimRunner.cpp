@@ -1,5 +1,7 @@
 #include "app/sim/SimRunner.h"
 
+#include "app/sim/StartupSim.h"
+
 #include <ostream>
 #include <sstream>
 
@@ -142,6 +144,7 @@ std::string SimResult::ToJson() const {
 }
 
 int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.startup) return RunStartupSim(options, out, err);
     auto prepared = Prepare(options, err);
     if (!prepared) return ExitBadInput;
     // The board logs every step of a build; the driver's output is its JSON line.

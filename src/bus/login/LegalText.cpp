@@ -201,9 +201,11 @@ std::string NormalizeInlineText(const NullableString& text) {
 }
 
 std::string NormalizeLegalText(const NullableString& text) {
-    std::string s = Trim(NormalizeInlineText(text));
+    // Tags go before character references are decoded: an encoded "&lt;" is text and must
+    // not turn into the start of a tag that swallows what follows.
+    std::string s = Trim(text ? *text : "");
     if (s.empty()) return "";
-    s = ReplaceTags(s);
+    s = NormalizeInlineText(ReplaceTags(s));
     s = ReplaceAll(s, "\r\n", "\n");
     s = ReplaceAll(s, "\r", "\n");
     return Trim(TidyLines(s));

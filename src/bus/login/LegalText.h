@@ -19,7 +19,8 @@ inline constexpr const char* LinkColorHex = "1A73E8";
 // HTML character references decoded (named and numeric); no-break spaces become spaces.
 std::string NormalizeInlineText(const NullableString& text);
 // Raw HTML-like text to plain lines: <br>, <li> and closing block tags become line breaks,
-// other tags go, indentation and runs of empty lines collapse; trimmed.
+// other tags go, then character references are decoded (so "&lt;" stays text), indentation
+// and runs of empty lines collapse; trimmed.
 std::string NormalizeLegalText(const NullableString& text);
 // "<" → "&lt;", ">" → "&gt;": server text can never act as a tag.
 std::string EscapeRichText(const std::string& text);

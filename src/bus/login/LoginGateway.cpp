@@ -66,14 +66,16 @@ bool TypeIs(const std::optional<LoginLegalDocumentData>& document, const char* t
     return document && EqualsIgnoreCase(StrOrEmpty(document->document_type), type);
 }
 
-// The document of `type`, else the entry at `fallbackIndex`.
+// The document of `type`, else the entry at `fallbackIndex` unless that one is typed as the
+// other kind (a bundle with only a privacy policy has no terms).
 const LoginLegalDocumentData* PickDocument(const LegalBundle& bundle, const char* type,
-                                           size_t fallbackIndex) {
+                                           const char* otherType, size_t fallbackIndex) {
     if (!bundle || !bundle->documents) return nullptr;
     const auto& documents = *bundle->documents;
     for (const auto& document : documents)
         if (TypeIs(document, type)) return &*document;
-    if (fallbackIndex < documents.size() && documents[fallbackIndex])
+    if (fallbackIndex < documents.size() && documents[fallbackIndex] &&
+        !TypeIs(documents[fallbackIndex], otherType))
         return &*documents[fallbackIndex];
     return nullptr;
 }
@@ -278,11 +280,11 @@ void LoginGateway::BindButtons() {
 }
 
 const LoginLegalDocumentData* LoginGateway::TermsDocument() const {
-    return PickDocument(legalBundle, "terms_of_service", 0);
+    return PickDocument(legalBundle, "terms_of_service", "privacy_policy", 0);
 }
 
 const LoginLegalDocumentData* LoginGateway::PrivacyDocument() const {
-    return PickDocument(legalBundle, "privacy_policy", 1);
+    return PickDocument(legalBundle, "privacy_policy", "terms_of_service", 1);
 }
 
 bool LoginGateway::AgreementBlocksSignIn() const {
