@@ -1,23 +1,32 @@
 // tangle-levels: solve, generate, render and check level files.
 #include "base/cli/CommandLine.h"
 #include "levels/check/Checker.h"
+#include "levels/check/CurveFit.h"
+#include "levels/check/DifficultyTable.h"
+#include "levels/check/ProgressBar.h"
 #include "levels/generator/Generator.h"
 #include "levels/model/LevelFile.h"
 #include "levels/model/LevelSet.h"
 #include "levels/model/LevelValidator.h"
 #include "levels/render/CurveChart.h"
+#include "levels/render/DifficultyChart.h"
 #include "levels/render/PreviewRenderer.h"
+#include "levels/solver/Difficulty.h"
 #include "levels/solver/Solver.h"
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tangle::levels;
@@ -30,6 +39,7 @@ constexpr int ExitBadInput = base::cli::ExitUsage;
 constexpr int MaxLevelIndex = 9999;
 constexpr int MaxThreads = 256;
 constexpr double MaxSeconds = 24 * 3600;
+constexpr int MaxRuns = 100'000;
 
 // Every command's arguments; each command reads its own.
 struct Args {
@@ -39,7 +49,10 @@ struct Args {
     int count = 0, first = 0, threads = 1;
     long long seed = 0;
     std::string out;
-    std::optional<std::string> chart;
+    std::optional<std::string> chart, table;
+    DifficultyOptions difficulty;
+    long long difficultySeed = static_cast<long long>(DifficultyOptions{}.seed);
+    int difficultyThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 };
 
 void TimeLimit(base::cli::OptionSet& set, Args& a) {
@@ -77,6 +90,24 @@ base::cli::CommandLine LevelsCommandLine(Args& a) {
     generate.Number("--first", "K", a.first, 0, MaxLevelIndex, "the index of the first level");
     Threads(generate, a);
 
+    base::cli::OptionSet& difficulty = line.Command(
+        "difficulty", "Measure how hard each level is: the person model's win rate over R "
+                      "seeded games, whether the greedy player wins, and the random player's "
+                      "win rate over R games. Prints one JSON object a level, one a line.");
+    difficulty.Positional("FILE|DIR", a.targets, 1, 1,
+                          "a level file, or a folder whose files are played as their position "
+                          "in it (sorted by name)");
+    difficulty.Number("--level-index", "N", a.levelIndex, 0, MaxLevelIndex,
+                      "the level index a single file is played as");
+    difficulty.Number("--runs", "R", a.difficulty.runs, 1, MaxRuns, "games per player and level");
+    difficulty.Number("--seed", "S", a.difficultySeed, 0LL, std::numeric_limits<long long>::max(),
+                      "the seed of the games; the same seed gives the same figures");
+    difficulty.Number("--threads", "T", a.difficultyThreads, 1, MaxThreads,
+                      "levels measured at once");
+    difficulty.Text("--table", "FILE.csv", a.table,
+                    "also write the difficulty table (target and measured per level)");
+    difficulty.Text("--chart", "FILE.png", a.chart, "also draw target and measured win rates");
+
     base::cli::OptionSet& render =
         line.Command("render", "Draw a level: columns, containers and board.");
     render.Positional("FILE", a.targets, 1, 1, "the level file");
@@ -91,6 +122,9 @@ base::cli::CommandLine LevelsCommandLine(Args& a) {
     TimeLimit(check, a);
     Threads(check, a);
     check.Text("--chart", "FILE.png", a.chart, "also draw the set's difficulty curve");
+    check.Text("--table", "FILE.csv", a.table,
+               "the set's difficulty table: it must match the files; prints how far the set "
+               "lies from its target curve");
 
     line.SetEpilogue("Exit status: 0 on success, 1 when a level is not winnable or broken, 2 on a "
                      "bad\nlevel file or bad arguments.\n");
@@ -102,18 +136,25 @@ int Fail(const std::string& message) {
     return ExitBadInput;
 }
 
-int SolveCommand(const Args& args) {
+// The level files a FILE|DIR argument names, each with the index it is played as.
+bool LevelsNamed(const Args& args, std::vector<std::pair<std::string, int>>& levels,
+                 std::string& error) {
     const std::string& target = args.targets[0];
+    if (!std::filesystem::is_directory(target)) {
+        levels.push_back({target, args.levelIndex});
+        return true;
+    }
+    std::vector<std::string> files = ListLevelFiles(target, &error);
+    if (!error.empty()) return false;
+    for (size_t i = 0; i < files.size(); ++i)
+        levels.push_back({files[i], static_cast<int>(i)});
+    return true;
+}
+
+int SolveCommand(const Args& args) {
     std::string error;
     std::vector<std::pair<std::string, int>> levels;
-    if (std::filesystem::is_directory(target)) {
-        std::vector<std::string> files = ListLevelFiles(target, &error);
-        if (!error.empty()) return Fail(error);
-        for (size_t i = 0; i < files.size(); ++i)
-            levels.push_back({files[i], static_cast<int>(i)});
-    } else {
-        levels.push_back({target, args.levelIndex});
-    }
+    if (!LevelsNamed(args, levels, error)) return Fail(error);
 
     int status = 0;
     for (const auto& [file, levelIndex] : levels) {
@@ -141,26 +182,77 @@ int SolveCommand(const Args& args) {
 }
 
 int GenerateCommand(const Args& args) {
-    std::mutex lock;
-    int done = 0, greedyLosses = 0;
-    bool bar = isatty(STDERR_FILENO);
+    int greedyLosses = 0, onTarget = 0;
+    ProgressBar bar(isatty(STDERR_FILENO) ? &std::cerr : nullptr, args.count);
     auto onLevel = [&](const GeneratedLevel& g) {
-        std::lock_guard<std::mutex> guard(lock);
-        ++done;
         greedyLosses += !g.greedyWins;
-        if (bar) std::fprintf(stderr, "\rgenerated %d/%d", done, args.count);
+        onTarget += std::abs(g.winRate - g.target) <= DifficultyCurve::Tolerance;
+        bar.Step();
     };
     GeneratorOptions options;
     std::string error;
-    bool ok = GenerateSet(args.first, args.count, static_cast<uint64_t>(args.seed), args.out,
-                          args.threads, options, onLevel, &error);
-    if (bar) std::fprintf(stderr, "\n");
-    if (!ok) {
+    if (!GenerateSet(args.first, args.count, static_cast<uint64_t>(args.seed), args.out,
+                     args.threads, options, onLevel, &error)) {
         std::cerr << "tangle-levels: " << error << "\n";
         return ExitBroken;
     }
-    std::printf("generated %d levels into %s (seed %lld); the greedy player loses %d\n", done,
-                args.out.c_str(), args.seed, greedyLosses);
+    std::printf("generated %d levels into %s (seed %lld); %d within %.2f of the target win rate "
+                "when chosen; the greedy player loses %d\n",
+                args.count, args.out.c_str(), args.seed, onTarget, DifficultyCurve::Tolerance,
+                greedyLosses);
+    return 0;
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return static_cast<bool>(in);
+}
+
+void PrintDifficulty(const LevelDifficulty& d) {
+    std::printf("{\"index\":%d,\"win_rate\":%.6g,\"greedy_wins\":%s,\"random_win_rate\":%.6g,"
+                "\"moves\":%.2f,\"runs\":%d,\"out_of_moves\":%d}\n",
+                d.index, d.WinRate(), d.greedyWins ? "true" : "false", d.RandomWinRate(), d.moves,
+                d.runs, d.outOfMoves);
+}
+
+int DifficultyCommand(Args args) {
+    std::vector<std::pair<std::string, int>> named;
+    std::string error;
+    if (!LevelsNamed(args, named, error)) return Fail(error);
+    if (named.empty()) return Fail(args.targets[0] + ": no .json level files");
+    std::vector<LevelData> levels(named.size());
+    std::vector<std::string> texts(named.size());
+    std::vector<int> indexes;
+    for (size_t i = 0; i < named.size(); ++i) {
+        if (!LoadLevelFile(named[i].first, levels[i], &error)) return Fail(error);
+        ReadFile(named[i].first, texts[i]);
+        indexes.push_back(named[i].second);
+    }
+    args.difficulty.seed = static_cast<uint64_t>(args.difficultySeed);
+    ProgressBar bar(isatty(STDERR_FILENO) ? &std::cerr : nullptr, static_cast<int>(levels.size()));
+    std::vector<LevelDifficulty> measured =
+        MeasureDifficulties(levels, indexes, args.difficulty, args.difficultyThreads,
+                            [&](const LevelDifficulty&) { bar.Step(); });
+    std::vector<DifficultyRow> rows;
+    for (size_t i = 0; i < measured.size(); ++i) {
+        PrintDifficulty(measured[i]);
+        rows.push_back(MakeDifficultyRow(measured[i], named[i].first, texts[i]));
+        if (measured[i].outOfMoves > 0)
+            std::fprintf(stderr,
+                         "tangle-levels: %s: %d of %d games ran out of moves (counted lost)\n",
+                         named[i].first.c_str(), measured[i].outOfMoves, measured[i].runs);
+    }
+    if (args.table && !SaveDifficultyTable(*args.table, rows, &error)) {
+        std::cerr << "tangle-levels: " << error << "\n";
+        return ExitBroken;
+    }
+    if (args.chart && !RenderDifficultyChart(rows).SavePng(*args.chart, &error)) {
+        std::cerr << "tangle-levels: " << error << "\n";
+        return ExitBroken;
+    }
     return 0;
 }
 
@@ -197,6 +289,18 @@ int CheckCommand(const Args& args) {
         broken |= r.Broken();
         unreadable |= r.unreadable;
     }
+    if (args.table) {
+        std::vector<DifficultyRow> rows;
+        if (!LoadDifficultyTable(*args.table, rows, &error)) {
+            std::cerr << "tangle-levels: " << error << "\n";
+            return ExitBadInput;
+        }
+        std::vector<std::string> faults = CompareDifficultyTable(rows, reports);
+        for (const std::string& fault : faults)
+            std::cout << "TABLE " << *args.table << ": " << fault << "\n";
+        broken |= !faults.empty();
+        PrintCurveFit(FitToCurve(rows), std::cout);
+    }
     return unreadable ? ExitBadInput : broken ? ExitBroken : 0;
 }
 
@@ -210,5 +314,6 @@ int main(int argc, char** argv) {
     if (parsed.command == "solve") return SolveCommand(args);
     if (parsed.command == "generate") return GenerateCommand(args);
     if (parsed.command == "render") return RenderCommand(args);
+    if (parsed.command == "difficulty") return DifficultyCommand(args);
     return CheckCommand(args);
 }

@@ -1,14 +1,13 @@
 #include "levels/check/Checker.h"
 
+#include "levels/check/ProgressBar.h"
 #include "levels/model/LevelValidator.h"
+#include "levels/model/Parallel.h"
 #include "levels/solver/GreedyPlayer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace tangle::levels {
 namespace {
@@ -46,14 +45,6 @@ LevelReport CheckOne(const std::string& file, int index, const CheckOptions& opt
     return r;
 }
 
-void DrawBar(std::ostream& out, int done, int total) {
-    const int width = 40;
-    int filled = total ? done * width / total : width;
-    out << "\r[" << std::string(filled, '#') << std::string(width - filled, '.') << "] " << done
-        << "/" << total << std::flush;
-    if (done == total) out << "\n";
-}
-
 double Percent(int part, int whole) {
     return whole ? 100.0 * part / whole : 0;
 }
@@ -63,25 +54,11 @@ double Percent(int part, int whole) {
 std::vector<LevelReport> CheckLevels(const std::vector<std::string>& files,
                                      const CheckOptions& options, std::ostream* progress) {
     std::vector<LevelReport> reports(files.size());
-    std::atomic<size_t> next{0};
-    std::atomic<int> done{0};
-    std::mutex lock;
-    const int total = static_cast<int>(files.size());
-    auto work = [&] {
-        for (size_t i = next++; i < files.size(); i = next++) {
-            reports[i] = CheckOne(files[i], static_cast<int>(i), options);
-            int finished = ++done;
-            if (progress) {
-                std::lock_guard<std::mutex> guard(lock);
-                DrawBar(*progress, finished, total);
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 0; t < std::max(1, options.threads); ++t)
-        pool.emplace_back(work);
-    for (std::thread& t : pool)
-        t.join();
+    ProgressBar bar(progress, static_cast<int>(files.size()));
+    RunInParallel(static_cast<int>(files.size()), options.threads, [&](int i) {
+        reports[i] = CheckOne(files[i], i, options);
+        bar.Step();
+    });
     return reports;
 }
 

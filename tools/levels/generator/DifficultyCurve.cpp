@@ -55,7 +55,44 @@ unsigned PickMechanics(int index, Random& rng) {
     return m;
 }
 
+// Set length the trend is spread over; later levels keep the last block's shape.
+constexpr double TrendLength = 840;
+
 } // namespace
+
+DifficultyCurve::Role DifficultyCurve::RoleOf(int index) {
+    int place = index % BlockSize;
+    return place == 0 ? Role::Relief : place == BlockSize - 1 ? Role::Spike : Role::Climb;
+}
+
+bool DifficultyCurve::Introduces(int index) {
+    for (const Intro& in : Intros)
+        if (index == in.from) return true;
+    return false;
+}
+
+double DifficultyCurve::Target(int index) {
+    const double t = std::min(1.0, std::max(0, index) / TrendLength);
+    const double relief = 1.0 - 0.15 * t;
+    const double climb = 0.04 + 0.16 * t;
+    const double spike = 0.04 + 0.26 * t;
+    const int place = std::max(0, index) % BlockSize;
+    if (Introduces(index) || place == 0) return relief;
+    double target = relief - climb * place / (BlockSize - 2);
+    if (place == BlockSize - 1) target = relief - climb - spike;
+    return target;
+}
+
+const char* RoleName(DifficultyCurve::Role role) {
+    switch (role) {
+    case DifficultyCurve::Role::Relief:
+        return "relief";
+    case DifficultyCurve::Role::Spike:
+        return "spike";
+    default:
+        return "climb";
+    }
+}
 
 std::string MechanicNames(unsigned m) {
     static const char* names[] = {"hidden", "frozen", "pipes", "keys", "pairs"};
@@ -116,8 +153,6 @@ LevelRecipe RecipeFor(int index, Random& rng) {
     if (index >= 60 && rng.Chance(0.5)) r.hiddenHolderShare = 0.1 + 0.2 * rng.Unit();
 
     r.lag = index < 5 ? 0 : index < 24 ? 1 : std::min(8, 1 + index / 120);
-    double planning = index < 40 ? 0 : 0.05 + 0.35 * (index - 40) / 800.0;
-    r.wantPlanning = rng.Chance(planning);
     return r;
 }
 

@@ -22,9 +22,28 @@ std::string MechanicNames(unsigned mechanics);
 // The mechanics a level really uses.
 unsigned MechanicsOf(const LevelData& level);
 
-// First level index of each mechanic, in the order they arrive.
-constexpr int HiddenFrom = 10, FrozenFrom = 25, PipesFrom = 45, KeysFrom = 70, PairsFrom = 100,
+// First level index of each mechanic, in the order they arrive; each opens a block of ten, on
+// its easy first level.
+constexpr int HiddenFrom = 10, FrozenFrom = 30, PipesFrom = 50, KeysFrom = 70, PairsFrom = 100,
               CombineFrom = 130;
+
+// The win rate the person model should have on each level: within each block of ten levels
+// it climbs for nine levels and spikes on the tenth, the block's hardest; the next block opens
+// with a relief level. Blocks get harder over the set, and spikes deeper. A level whose
+// mechanic is new is an easy one.
+class DifficultyCurve {
+  public:
+    static constexpr int BlockSize = 10;
+    // How far a measured win rate may lie from the target and still count as on the curve.
+    static constexpr double Tolerance = 0.1;
+    enum class Role { Relief, Climb, Spike };
+
+    static Role RoleOf(int index);
+    static double Target(int index);
+    // The first level of a mechanic.
+    static bool Introduces(int index);
+};
+const char* RoleName(DifficultyCurve::Role role);
 
 struct LevelRecipe {
     int index = 0;
@@ -41,8 +60,8 @@ struct LevelRecipe {
     int keys = 0;       // key and lock pairs
     int pairs = 0;      // connected pairs
     double hiddenHolderShare = 0;
-    int lag = 0;               // how many rolls ahead of the easy order holders may come
-    bool wantPlanning = false; // prefer a layout a greedy player loses
+    int lag = 0;       // how many rolls ahead of the easy order holders may come
+    double spread = 0; // how many rolls further back each of a roll's holders may come
 };
 
 LevelRecipe RecipeFor(int index, Random& rng);

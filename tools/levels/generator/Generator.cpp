@@ -2,14 +2,16 @@
 
 #include "levels/model/BoardModel.h"
 #include "levels/model/Palette.h"
+#include "levels/model/Parallel.h"
+#include "levels/solver/Difficulty.h"
 #include "levels/solver/GreedyPlayer.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 namespace tangle::levels {
 namespace {
@@ -198,39 +200,46 @@ std::vector<int> PlanColors(const LevelData& level, int containers, Random& rng)
     return {};
 }
 
-// Three holders per landing, in the planned order shuffled by up to `lag` rolls, each put
-// at the back of one of the shorter columns, mostly a different column for each of a roll's
-// three, so the columns do not read as copies of each other.
+// Three holders per landing, in the planned order shuffled by up to `lag` rolls, each holder
+// moved back by up to `spread` more, so a roll may wait in its container for its last holders.
+// Each goes to the back of one of the shorter columns, mostly a different column for each of a
+// roll's three, so the columns do not read as copies of each other.
 void DealHolders(LevelData& level, const std::vector<int>& plan, const LevelRecipe& r,
                  Random& rng) {
-    std::vector<std::pair<double, int>> keyed;
-    for (size_t i = 0; i < plan.size(); ++i)
-        keyed.push_back({static_cast<double>(i) + rng.Unit() * (r.lag + 0.999), plan[i]});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    struct Holder {
+        double key;
+        int roll;
+    };
+    std::vector<Holder> holders;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        double key = static_cast<double>(i) + rng.Unit() * (r.lag + 0.999);
+        for (int h = 0; h < 3; ++h)
+            holders.push_back({key + h * 1e-3 + rng.Unit() * r.spread, static_cast<int>(i)});
+    }
+    std::stable_sort(holders.begin(), holders.end(),
+                     [](const Holder& a, const Holder& b) { return a.key < b.key; });
     level.blindQueues.assign(static_cast<size_t>(r.columns), BlindQueueColumn{});
     auto length = [&](int c) { return level.blindQueues[c].column.size(); };
-    for (const auto& [key, color] : keyed) {
-        std::vector<int> used;
-        for (int h = 0; h < 3; ++h) {
-            size_t shortest = SIZE_MAX;
-            for (int c = 0; c < r.columns; ++c)
-                shortest = std::min(shortest, length(c));
-            std::vector<int> options;
-            for (int c = 0; c < r.columns; ++c) {
-                bool fresh = std::find(used.begin(), used.end(), c) == used.end();
-                if (length(c) <= shortest + 1 && (fresh || rng.Chance(0.25))) options.push_back(c);
-            }
-            if (options.empty())
-                for (int c = 0; c < r.columns; ++c)
-                    if (length(c) == shortest) options.push_back(c);
-            int best = rng.Pick(options);
-            used.push_back(best);
-            QueueItem item;
-            item.color = color;
-            item.isHidden = rng.Chance(r.hiddenHolderShare);
-            level.blindQueues[best].column.push_back(item);
+    std::vector<std::vector<int>> used(plan.size());
+    for (const Holder& holder : holders) {
+        size_t shortest = SIZE_MAX;
+        for (int c = 0; c < r.columns; ++c)
+            shortest = std::min(shortest, length(c));
+        std::vector<int> options;
+        const std::vector<int>& taken = used[holder.roll];
+        for (int c = 0; c < r.columns; ++c) {
+            bool fresh = std::find(taken.begin(), taken.end(), c) == taken.end();
+            if (length(c) <= shortest + 1 && (fresh || rng.Chance(0.25))) options.push_back(c);
         }
+        if (options.empty())
+            for (int c = 0; c < r.columns; ++c)
+                if (length(c) == shortest) options.push_back(c);
+        int column = rng.Pick(options);
+        used[holder.roll].push_back(column);
+        QueueItem item;
+        item.color = plan[holder.roll];
+        item.isHidden = rng.Chance(r.hiddenHolderShare);
+        level.blindQueues[column].column.push_back(item);
     }
 }
 
@@ -270,43 +279,71 @@ Candidate TryOnce(const LevelRecipe& recipe, Random& rng, const GeneratorOptions
     return c;
 }
 
+// A recipe made harder by `hardness` in [0, 1]: holders further out of the easy order, a
+// roll's holders further apart, and more colours.
+LevelRecipe Harden(const LevelRecipe& base, double hardness) {
+    LevelRecipe r = base;
+    r.lag = base.lag + static_cast<int>(std::lround(hardness * std::min(10, 2 + base.index / 80)));
+    r.spread = hardness * 6;
+    r.colors = std::min(9, base.colors + static_cast<int>(std::lround(hardness * 2)));
+    return r;
+}
+
+// Boards that keep failing the solver get fewer special pieces.
+void Simplify(LevelRecipe& r) {
+    r.lag = std::max(0, r.lag - 1);
+    r.frozenRolls = std::min(r.frozenRolls, 1);
+    r.pipes = std::min(r.pipes, 1);
+    r.keys = std::min(r.keys, 1);
+    r.pairs = std::min(r.pairs, 1);
+}
+
 } // namespace
 
 bool GenerateLevel(int index, uint64_t seed, const GeneratorOptions& options, GeneratedLevel& out,
                    std::string* error) {
     Random recipeRng(seed, static_cast<uint64_t>(index) * 2 + 1);
     const LevelRecipe base = RecipeFor(index, recipeRng);
-    Candidate fallback;
-    for (int attempt = 0; attempt < options.maxAttempts; ++attempt) {
+    const double target = DifficultyCurve::Target(index);
+    // Start as hard as the target asks, then step towards it from what each candidate measures.
+    double hardness = std::clamp((1 - target) * 1.5, 0.0, 1.0), step = 0.3;
+    Candidate best;
+    double bestDistance = 2;
+    // Spikes sit far from the usual layout and need a wider search.
+    const bool spike = DifficultyCurve::RoleOf(index) == DifficultyCurve::Role::Spike;
+    const int candidates = spike ? 2 * options.candidates : options.candidates;
+    const int maxAttempts = spike ? 2 * options.maxAttempts : options.maxAttempts;
+    int measured = 0, attempt = 0;
+    for (; attempt < maxAttempts && measured < candidates; ++attempt) {
         Random rng(seed, (static_cast<uint64_t>(index) << 20) + 2 * attempt + 2);
-        LevelRecipe recipe = base;
-        // Harder asks for planning the longer the search goes on; boards that keep failing
-        // get fewer special pieces.
-        if (recipe.wantPlanning) recipe.lag += std::min(6, attempt / 2);
-        if (attempt >= options.maxAttempts / 2) {
-            recipe.lag = std::max(0, recipe.lag - 1);
-            recipe.frozenRolls = std::min(recipe.frozenRolls, 1);
-            recipe.pipes = std::min(recipe.pipes, 1);
-            recipe.keys = std::min(recipe.keys, 1);
-            recipe.pairs = std::min(recipe.pairs, 1);
-        }
+        LevelRecipe recipe = Harden(base, hardness);
+        if (attempt >= maxAttempts / 2) Simplify(recipe);
         Candidate c = TryOnce(recipe, rng, options);
         if (!c.winnable) continue;
-        c.level.attempts = attempt + 1;
-        bool fits = recipe.wantPlanning != c.level.greedyWins;
-        if (fits) {
-            out = std::move(c.level);
-            return true;
+        ++measured;
+        const uint64_t gamesSeed =
+            Random(seed, (static_cast<uint64_t>(index) << 20) + 2 * attempt + 3).Next();
+        const double rate =
+            MeasureWinRate(c.level.level, index, options.traits, options.runs, gamesSeed);
+        c.level.winRate = rate;
+        c.level.target = target;
+        const double distance = std::abs(rate - target);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = std::move(c);
         }
-        if (!fallback.winnable) fallback = std::move(c);
+        if (distance <= DifficultyCurve::Tolerance / 2) break;
+        hardness = std::clamp(hardness + (rate > target ? step : -step), 0.0, 1.0);
+        step = std::max(0.1, step * 0.7);
     }
-    if (fallback.winnable) {
-        out = std::move(fallback.level);
-        out.attempts = options.maxAttempts;
-        return true;
+    if (!best.winnable) {
+        if (error) *error = "level " + std::to_string(index) + ": no winnable layout found";
+        return false;
     }
-    if (error) *error = "level " + std::to_string(index) + ": no winnable layout found";
-    return false;
+    out = std::move(best.level);
+    out.attempts = attempt;
+    out.candidates = measured;
+    return true;
 }
 
 bool GenerateSet(int first, int count, uint64_t seed, const std::string& dir, int threads,
@@ -318,30 +355,24 @@ bool GenerateSet(int first, int count, uint64_t seed, const std::string& dir, in
         if (error) *error = dir + ": cannot create the folder: " + ec.message();
         return false;
     }
-    std::atomic<int> next{first};
     std::atomic<bool> failed{false};
     std::mutex lock;
     std::string firstError;
-    auto work = [&] {
-        for (int i = next++; i < first + count && !failed; i = next++) {
-            GeneratedLevel g;
-            std::string why;
-            bool ok = GenerateLevel(i, seed, options, g, &why) &&
-                      SaveLevelFile((std::filesystem::path(dir) / LevelFileName(i)).string(),
-                                    g.level, &why);
-            std::lock_guard<std::mutex> guard(lock);
-            if (!ok) {
-                if (!failed.exchange(true)) firstError = why;
-                continue;
-            }
-            if (onLevel) onLevel(g);
+    RunInParallel(count, threads, [&](int k) {
+        if (failed) return;
+        const int i = first + k;
+        GeneratedLevel g;
+        std::string why;
+        bool ok =
+            GenerateLevel(i, seed, options, g, &why) &&
+            SaveLevelFile((std::filesystem::path(dir) / LevelFileName(i)).string(), g.level, &why);
+        std::lock_guard<std::mutex> guard(lock);
+        if (!ok) {
+            if (!failed.exchange(true)) firstError = why;
+            return;
         }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 0; t < std::max(1, threads); ++t)
-        pool.emplace_back(work);
-    for (std::thread& t : pool)
-        t.join();
+        if (onLevel) onLevel(g);
+    });
     if (failed && error) *error = firstError;
     return !failed;
 }

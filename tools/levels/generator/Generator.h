@@ -1,11 +1,13 @@
 // Makes the shipped levels: a board laid out by the difficulty curve, an easy order of taps
 // found on the board alone, knot holders dealt to the columns in that order with a little
-// disorder, then kept only if the solver wins it (and, where the curve asks for planning,
-// the greedy player does not). Each level depends only on the seed and its index.
+// disorder, kept only if the solver wins it. Of several such layouts, made harder or easier
+// by what the last one measured, the level is the one whose person-model win rate lies
+// nearest the curve's target. Each level depends only on the seed and its index.
 #pragma once
 
 #include "levels/generator/DifficultyCurve.h"
 #include "levels/model/LevelFile.h"
+#include "levels/solver/PlayerModel.h"
 #include "levels/solver/Solver.h"
 
 #include <cstdint>
@@ -22,12 +24,18 @@ struct GeneratedLevel {
     bool greedyWins = false;
     long solverStates = 0;
     std::vector<Position> solution;
-    int attempts = 0;
+    int attempts = 0;   // layouts tried
+    int candidates = 0; // winnable layouts measured
+    double target = 0;  // the curve's win rate for the index
+    double winRate = 0; // the person model's, as measured while choosing
 };
 
 struct GeneratorOptions {
     SolveLimits solve{2.0, 60'000};
-    int maxAttempts = 60;
+    int maxAttempts = 60; // layouts tried per level
+    int candidates = 16;  // winnable layouts measured per level, at most (twice that for spikes)
+    int runs = 64;        // person-model games per measured layout
+    PlayerTraits traits;
 };
 
 bool GenerateLevel(int index, uint64_t seed, const GeneratorOptions& options, GeneratedLevel& out,

@@ -3,10 +3,7 @@
 #include <tuple>
 
 namespace tangle::levels {
-namespace {
 
-// What the player can see: idle front holders whose colour shows, and the holders right
-// behind them.
 int VisibleFit(const BoardModel& m, int color) {
     int fit = 0;
     for (const BoardModel::Column& c : m.columns()) {
@@ -19,8 +16,6 @@ int VisibleFit(const BoardModel& m, int color) {
     }
     return fit;
 }
-
-} // namespace
 
 GreedyResult PlayGreedy(const LevelData& level, const ModelOptions& options) {
     BoardModel m(level, options);

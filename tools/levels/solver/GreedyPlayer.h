@@ -14,6 +14,10 @@ struct GreedyResult {
     bool Won() const { return outcome == Outcome::Won; }
 };
 
+// What the player can see of a colour's holders: 10 for each idle front holder of that colour
+// whose colour shows, 1 for each visible holder right behind a front one.
+int VisibleFit(const BoardModel& m, int color);
+
 GreedyResult PlayGreedy(const LevelData& level, const ModelOptions& options);
 
 } // namespace tangle::levels
