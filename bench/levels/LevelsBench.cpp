@@ -1,15 +1,19 @@
-// Level tools: solver time per shipped level (median and worst over the set) and generator
-// time per level at points along the difficulty curve.
+// Level tools: solver time per shipped level (median and worst over the set), generator time
+// per level at points along the difficulty curve, and the difficulty of the whole shipped set
+// (200 games a level for each of the person model and the random player) on every core.
 #include "levels/generator/Generator.h"
 #include "levels/model/BoardModel.h"
 #include "levels/model/LevelFile.h"
 #include "levels/model/LevelSet.h"
+#include "levels/solver/Difficulty.h"
 #include "levels/solver/Solver.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <thread>
 
 using namespace tangle::levels;
 
@@ -75,6 +79,28 @@ BENCHMARK(BM_GenerateLevel)
     ->Arg(600)
     ->Arg(839)
     ->Unit(benchmark::kMillisecond);
+
+// One iteration measures every shipped level as `difficulty assets/levels` does.
+void BM_DifficultyShippedSet(benchmark::State& state) {
+    const std::vector<LevelData>& set = ShippedSet();
+    if (set.empty()) {
+        state.SkipWithError("no shipped levels found");
+        return;
+    }
+    std::vector<int> indexes(set.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    DifficultyOptions options;
+    for (auto _ : state) {
+        std::vector<LevelDifficulty> d =
+            MeasureDifficulties(set, indexes, options, threads, nullptr);
+        benchmark::DoNotOptimize(d.data());
+    }
+    state.counters["levels"] = static_cast<double>(set.size());
+    state.counters["runs"] = options.runs;
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_DifficultyShippedSet)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // One tap on a large shipped board, run until the board is quiet.
 void BM_ModelTap(benchmark::State& state) {

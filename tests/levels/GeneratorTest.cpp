@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tangle::levels {
 namespace {
 
@@ -58,6 +60,16 @@ TEST(Generator, MechanicsArriveOneAtATime) {
         EXPECT_EQ(m & c.newest, c.newest) << c.index << ": " << MechanicNames(m);
         EXPECT_EQ(m & ~c.allowed, 0u) << c.index << ": " << MechanicNames(m);
     }
+}
+
+TEST(Generator, KeepsTheLayoutNearestTheTargetWinRate) {
+    for (int index : {0, 105, 408, 409, 410, 620}) {
+        GeneratedLevel g = Make(index);
+        EXPECT_DOUBLE_EQ(g.target, DifficultyCurve::Target(index));
+        EXPECT_GE(g.candidates, 1) << index;
+        EXPECT_LE(std::abs(g.winRate - g.target), DifficultyCurve::Tolerance) << index;
+    }
+    EXPECT_LT(Make(409).winRate, Make(410).winRate) << "the spike is harder than the relief";
 }
 
 TEST(Generator, BoardsGrowAlongTheCurve) {

@@ -78,4 +78,18 @@ class LevelBuilder {
     LevelData level_;
 };
 
+// Five rolls in the front row and one column that wants the 8 first: with four containers
+// (level indexes 0-3) a player loses only by tapping the other four before the 8, which a
+// random player does one game in five.
+inline LevelData FirstRollMatters() {
+    return LevelBuilder(5, 1)
+        .Roll(0, 0, 16)
+        .Roll(1, 0, 32)
+        .Roll(2, 0, 64)
+        .Roll(3, 0, 128)
+        .Roll(4, 0, 8)
+        .Column({8, 8, 8, 16, 16, 16, 32, 32, 32, 64, 64, 64, 128, 128, 128})
+        .Build();
+}
+
 } // namespace tangle::levels::testing

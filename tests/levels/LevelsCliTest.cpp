@@ -1,10 +1,12 @@
 // The tangle-levels program end to end: bad files are named with their fault and exit 2,
-// broken sets fail the check, generation is reproducible, previews are written.
+// broken sets fail the check, generation is reproducible, previews are written, difficulty is
+// printed per level and its table must keep matching the files.
 #include "Command.h"
 #include "LevelBuilder.h"
 #include "levels/model/LevelFile.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -144,6 +146,89 @@ TEST(LevelsCli, GenerateIsReproducibleAndPassesCheck) {
     CommandResult check = Levels("check " + a.str() + " --chart " + chart);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(Read(chart).substr(1, 3), "PNG");
+}
+
+std::string FirstRollMatters() {
+    return WriteLevel(testing::FirstRollMatters());
+}
+
+TEST(LevelsCli, DifficultyPrintsOneJsonObjectALevelTheSameOnAnyThreads) {
+    TempDir dir;
+    dir.File("level_000.json", FirstRollMatters());
+    dir.File("level_001.json", Tiny());
+    CommandResult one = Levels("difficulty " + dir.str() + " --runs 60 --seed 3 --threads 1");
+    CommandResult two = Levels("difficulty " + dir.str() + " --runs 60 --seed 3 --threads 2");
+    ASSERT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(one.output, two.output);
+    EXPECT_EQ(one.output.find("\r["), std::string::npos) << "no progress bar off a terminal";
+    std::istringstream lines(one.output);
+    std::string line;
+    std::vector<nlohmann::json> levels;
+    while (std::getline(lines, line))
+        levels.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(levels.size(), 2u) << one.output;
+    for (int i = 0; i < 2; ++i) {
+        const nlohmann::json& j = levels[i];
+        EXPECT_EQ(j.at("index"), i);
+        EXPECT_EQ(j.at("runs"), 60);
+        EXPECT_EQ(j.at("greedy_wins"), true);
+        EXPECT_GE(j.at("win_rate").get<double>(), 0.95);
+        EXPECT_GT(j.at("moves").get<double>(), 0);
+        EXPECT_EQ(j.at("out_of_moves"), 0);
+    }
+    EXPECT_NEAR(levels[0].at("random_win_rate").get<double>(), 0.8, 0.15);
+    EXPECT_EQ(levels[1].at("random_win_rate").get<double>(), 1.0);
+
+    CommandResult asIndex4 =
+        Levels("difficulty " + dir.str() + "/level_000.json --level-index 4 --runs 60");
+    ASSERT_EQ(asIndex4.status, 0) << asIndex4.output;
+    nlohmann::json j = nlohmann::json::parse(asIndex4.output);
+    EXPECT_EQ(j.at("index"), 4);
+    EXPECT_EQ(j.at("random_win_rate").get<double>(), 1.0) << "five containers from index 4";
+
+    EXPECT_EQ(Levels("difficulty " + dir.str() + " --runs 0").status, 2);
+    CommandResult missing = Levels("difficulty /nonexistent/level.json");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("/nonexistent/level.json: cannot open the file"),
+              std::string::npos);
+}
+
+TEST(LevelsCli, CheckFailsWhenTheDifficultyTableNoLongerMatchesTheFiles) {
+    TempDir dir;
+    dir.File("level_000.json", FirstRollMatters());
+    dir.File("level_001.json", Tiny());
+    const std::string table = dir.str() + "/difficulty.csv";
+    const std::string chart = dir.str() + "/difficulty.png";
+    CommandResult made =
+        Levels("difficulty " + dir.str() + " --runs 40 --table " + table + " --chart " + chart);
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_EQ(Read(chart).substr(1, 3), "PNG");
+    CommandResult good = Levels("check " + dir.str() + " --table " + table);
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_NE(good.output.find("Spearman correlation of target and measured"), std::string::npos)
+        << good.output;
+    EXPECT_NE(good.output.find("within 0.10 of the target"), std::string::npos) << good.output;
+
+    const std::string rows = Read(table);
+    dir.File("level_001.json", FirstRollMatters());
+    CommandResult changed = Levels("check " + dir.str() + " --table " + table);
+    EXPECT_EQ(changed.status, 1) << changed.output;
+    EXPECT_NE(changed.output.find("TABLE " + table +
+                                  ": row 2 (level_001.json): the level file "
+                                  "has changed since it was measured"),
+              std::string::npos)
+        << changed.output;
+
+    dir.File("level_001.json", Tiny());
+    std::ofstream(table) << rows.substr(0, rows.rfind('\n', rows.size() - 2) + 1);
+    CommandResult shortTable = Levels("check " + dir.str() + " --table " + table);
+    EXPECT_EQ(shortTable.status, 1) << shortTable.output;
+    EXPECT_NE(shortTable.output.find("the table has 1 rows for 2 level files"), std::string::npos)
+        << shortTable.output;
+
+    CommandResult noTable = Levels("check " + dir.str() + " --table " + dir.str() + "/none.csv");
+    EXPECT_EQ(noTable.status, 2) << noTable.output;
+    EXPECT_NE(noTable.output.find("none.csv: cannot open the table"), std::string::npos);
 }
 
 TEST(LevelsCli, RenderWritesAPng) {

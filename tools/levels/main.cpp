@@ -19,12 +19,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,17 +62,22 @@ void Threads(base::cli::OptionSet& set, Args& a) {
     set.Number("--threads", "T", a.threads, 1, MaxThreads, "levels worked on at once");
 }
 
+// The levels a command plays: one file as a given index, or a folder's files by position.
+void FileOrFolder(base::cli::OptionSet& set, Args& a) {
+    set.Positional("FILE|DIR", a.targets, 1, 1,
+                   "a level file, or a folder whose files are played as their position in it "
+                   "(sorted by name)");
+    set.Number("--level-index", "N", a.levelIndex, 0, MaxLevelIndex,
+               "the level index a single file is played as");
+}
+
 base::cli::CommandLine LevelsCommandLine(Args& a) {
     base::cli::CommandLine line("tangle-levels", "Solves, generates, renders and checks level "
                                                  "files.");
     base::cli::OptionSet& solve = line.Command(
         "solve", "Decide whether each level can be won without tools and print a winning tap "
                  "sequence (\"x,y x,y ...\").");
-    solve.Positional("FILE|DIR", a.targets, 1, 1,
-                     "a level file, or a folder whose files are played as their position in it "
-                     "(sorted by name)");
-    solve.Number("--level-index", "N", a.levelIndex, 0, MaxLevelIndex,
-                 "the level index a single file is played as");
+    FileOrFolder(solve, a);
     TimeLimit(solve, a);
 
     base::cli::OptionSet& generate = line.Command(
@@ -94,11 +97,7 @@ base::cli::CommandLine LevelsCommandLine(Args& a) {
         "difficulty", "Measure how hard each level is: the person model's win rate over R "
                       "seeded games, whether the greedy player wins, and the random player's "
                       "win rate over R games. Prints one JSON object a level, one a line.");
-    difficulty.Positional("FILE|DIR", a.targets, 1, 1,
-                          "a level file, or a folder whose files are played as their position "
-                          "in it (sorted by name)");
-    difficulty.Number("--level-index", "N", a.levelIndex, 0, MaxLevelIndex,
-                      "the level index a single file is played as");
+    FileOrFolder(difficulty, a);
     difficulty.Number("--runs", "R", a.difficulty.runs, 1, MaxRuns, "games per player and level");
     difficulty.Number("--seed", "S", a.difficultySeed, 0LL, std::numeric_limits<long long>::max(),
                       "the seed of the games; the same seed gives the same figures");
@@ -203,14 +202,6 @@ int GenerateCommand(const Args& args) {
     return 0;
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return static_cast<bool>(in);
-}
-
 void PrintDifficulty(const LevelDifficulty& d) {
     std::printf("{\"index\":%d,\"win_rate\":%.6g,\"greedy_wins\":%s,\"random_win_rate\":%.6g,"
                 "\"moves\":%.2f,\"runs\":%d,\"out_of_moves\":%d}\n",
@@ -227,8 +218,9 @@ int DifficultyCommand(Args args) {
     std::vector<std::string> texts(named.size());
     std::vector<int> indexes;
     for (size_t i = 0; i < named.size(); ++i) {
-        if (!LoadLevelFile(named[i].first, levels[i], &error)) return Fail(error);
-        ReadFile(named[i].first, texts[i]);
+        if (!LoadLevelFile(named[i].first, levels[i], &error) ||
+            !ReadTextFile(named[i].first, texts[i]))
+            return Fail(error);
         indexes.push_back(named[i].second);
     }
     args.difficulty.seed = static_cast<uint64_t>(args.difficultySeed);

@@ -14,15 +14,6 @@ namespace {
 const char* Header =
     "index,file,target,win_rate,greedy_wins,random_win_rate,moves,runs,out_of_moves,fingerprint";
 
-bool ReadText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
-
 std::vector<std::string> SplitCommas(const std::string& line) {
     std::vector<std::string> fields;
     std::string field;
@@ -111,7 +102,7 @@ bool LoadDifficultyTable(const std::string& path, std::vector<DifficultyRow>& ro
         return false;
     };
     std::string text;
-    if (!ReadText(path, text)) return fail("cannot open the table");
+    if (!ReadTextFile(path, text)) return fail("cannot open the table");
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != Header)
@@ -152,7 +143,7 @@ std::vector<std::string> CompareDifficultyTable(const std::vector<DifficultyRow>
         std::string text;
         if (r.index != static_cast<int>(i) || r.file != name) {
             faults.push_back(row + "expected level index " + std::to_string(i) + ", " + name);
-        } else if (!ReadText(files[i].file, text) || LevelFingerprint(text) != r.fingerprint) {
+        } else if (!ReadTextFile(files[i].file, text) || LevelFingerprint(text) != r.fingerprint) {
             faults.push_back(row + "the level file has changed since it was measured");
         } else if (!SameTarget(r.target, DifficultyCurve::Target(r.index))) {
             char buf[96];

@@ -175,16 +175,23 @@ bool ParseLevel(const std::string& text, LevelData& out, std::string* error) {
     return true;
 }
 
-bool LoadLevelFile(const std::string& path, LevelData& out, std::string* error) {
+bool ReadTextFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+bool LoadLevelFile(const std::string& path, LevelData& out, std::string* error) {
+    std::string text;
+    if (!ReadTextFile(path, text)) {
         if (error) *error = path + ": cannot open the file";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string fault;
-    if (!ParseLevel(ss.str(), out, &fault)) {
+    if (!ParseLevel(text, out, &fault)) {
         if (error) *error = path + ": " + fault;
         return false;
     }

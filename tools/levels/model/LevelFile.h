@@ -74,6 +74,9 @@ struct LevelData {
 // sets *error to the fault, e.g. `blocks[3].state.color: expected an integer, got "red"`.
 bool ParseLevel(const std::string& text, LevelData& out, std::string* error);
 
+// The bytes of a file; false when it cannot be read.
+bool ReadTextFile(const std::string& path, std::string& text);
+
 // Reads and parses a file; the error names the file.
 bool LoadLevelFile(const std::string& path, LevelData& out, std::string* error);
 
