@@ -148,13 +148,13 @@ TEST(LevelsCli, GenerateIsReproducibleAndPassesCheck) {
     EXPECT_EQ(Read(chart).substr(1, 3), "PNG");
 }
 
-std::string FirstRollMatters() {
+std::string FirstRollMattersText() {
     return WriteLevel(testing::FirstRollMatters());
 }
 
 TEST(LevelsCli, DifficultyPrintsOneJsonObjectALevelTheSameOnAnyThreads) {
     TempDir dir;
-    dir.File("level_000.json", FirstRollMatters());
+    dir.File("level_000.json", FirstRollMattersText());
     dir.File("level_001.json", Tiny());
     CommandResult one = Levels("difficulty " + dir.str() + " --runs 60 --seed 3 --threads 1");
     CommandResult two = Levels("difficulty " + dir.str() + " --runs 60 --seed 3 --threads 2");
@@ -195,7 +195,7 @@ TEST(LevelsCli, DifficultyPrintsOneJsonObjectALevelTheSameOnAnyThreads) {
 
 TEST(LevelsCli, CheckFailsWhenTheDifficultyTableNoLongerMatchesTheFiles) {
     TempDir dir;
-    dir.File("level_000.json", FirstRollMatters());
+    dir.File("level_000.json", FirstRollMattersText());
     dir.File("level_001.json", Tiny());
     const std::string table = dir.str() + "/difficulty.csv";
     const std::string chart = dir.str() + "/difficulty.png";
@@ -210,7 +210,7 @@ TEST(LevelsCli, CheckFailsWhenTheDifficultyTableNoLongerMatchesTheFiles) {
     EXPECT_NE(good.output.find("within 0.10 of the target"), std::string::npos) << good.output;
 
     const std::string rows = Read(table);
-    dir.File("level_001.json", FirstRollMatters());
+    dir.File("level_001.json", FirstRollMattersText());
     CommandResult changed = Levels("check " + dir.str() + " --table " + table);
     EXPECT_EQ(changed.status, 1) << changed.output;
     EXPECT_NE(changed.output.find("TABLE " + table +

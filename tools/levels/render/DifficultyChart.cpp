@@ -9,79 +9,80 @@
 namespace tangle::levels {
 namespace {
 
-constexpr int Left = 70, Right = 30, Top = 44, PanelH = 240, Gap = 70;
-constexpr double Floor = 0.2; // lowest win rate on the axis
+constexpr int MarginLeft = 70, MarginRight = 30, MarginTop = 44, PanelHeight = 240, PanelGap = 70;
+constexpr double LowestRate = 0.2; // lowest win rate on the axis
 
-constexpr Rgb Background{250, 249, 246};
-constexpr Rgb Axis{120, 124, 132};
-constexpr Rgb Ink{40, 42, 48};
-constexpr Rgb Faint{225, 226, 230};
-constexpr Rgb TargetLine{40, 42, 48};
-constexpr Rgb Climb{98, 140, 214};
-constexpr Rgb Spike{226, 96, 84};
-constexpr Rgb Relief{80, 170, 110};
+constexpr Rgb ChartPaper{250, 249, 246};
+constexpr Rgb AxisInk{120, 124, 132};
+constexpr Rgb TextInk{40, 42, 48};
+constexpr Rgb GridInk{225, 226, 230};
+constexpr Rgb TargetInk{40, 42, 48};
+constexpr Rgb ClimbInk{98, 140, 214};
+constexpr Rgb SpikeInk{226, 96, 84};
+constexpr Rgb ReliefInk{80, 170, 110};
 
-Rgb RoleColor(int index) {
+Rgb RoleInk(int index) {
     switch (DifficultyCurve::RoleOf(index)) {
     case DifficultyCurve::Role::Spike:
-        return Spike;
+        return SpikeInk;
     case DifficultyCurve::Role::Relief:
-        return Relief;
+        return ReliefInk;
     default:
-        return Climb;
+        return ClimbInk;
     }
 }
 
-struct Panel {
+struct RatePanel {
     int x, y, w, h;
     int first, count; // levels shown
     float X(double level) const { return x + static_cast<float>((level - first) * w / count); }
     float Y(double rate) const {
-        double v = std::clamp((rate - Floor) / (1 - Floor), 0.0, 1.0);
+        double v = std::clamp((rate - LowestRate) / (1 - LowestRate), 0.0, 1.0);
         return static_cast<float>(y + h - v * h);
     }
 };
 
-void DrawAxes(Canvas& c, const Panel& p, int labelEvery) {
+void DrawRateAxes(Canvas& c, const RatePanel& p, int labelEvery) {
     for (int v = 2; v <= 10; v += 2) {
         int y = static_cast<int>(p.Y(v / 10.0));
-        c.FillRect(p.x, y, p.w, 1, Faint);
-        c.Text(p.x - 30, y - 3, std::to_string(v * 10) + "%", 1, Axis);
+        c.FillRect(p.x, y, p.w, 1, GridInk);
+        c.Text(p.x - 30, y - 3, std::to_string(v * 10) + "%", 1, AxisInk);
     }
     for (int i = p.first; i <= p.first + p.count; i += labelEvery) {
         int x = static_cast<int>(p.X(i));
-        c.FillRect(x, p.y + p.h, 1, 5, Axis);
-        c.Text(x - 6, p.y + p.h + 9, std::to_string(i), 1, Axis);
+        c.FillRect(x, p.y + p.h, 1, 5, AxisInk);
+        c.Text(x - 6, p.y + p.h + 9, std::to_string(i), 1, AxisInk);
     }
 }
 
-void DrawTarget(Canvas& c, const Panel& p, const std::vector<DifficultyRow>& rows, bool steps) {
+void DrawTargetRates(Canvas& c, const RatePanel& p, const std::vector<DifficultyRow>& rows,
+                     bool steps) {
     float lastX = -1, lastY = 0;
     for (const DifficultyRow& r : rows) {
         if (r.index < p.first || r.index >= p.first + p.count) continue;
         float x0 = p.X(r.index), x1 = p.X(r.index + 1), y = p.Y(r.target);
         if (steps) {
-            if (lastX >= 0) c.Line(lastX, lastY, x0, y, 1.5f, TargetLine);
-            c.Line(x0, y, x1, y, 1.5f, TargetLine);
+            if (lastX >= 0) c.Line(lastX, lastY, x0, y, 1.5f, TargetInk);
+            c.Line(x0, y, x1, y, 1.5f, TargetInk);
             lastX = x1;
         } else {
             float xm = (x0 + x1) / 2;
-            if (lastX >= 0) c.Line(lastX, lastY, xm, y, 1.2f, TargetLine);
+            if (lastX >= 0) c.Line(lastX, lastY, xm, y, 1.2f, TargetInk);
             lastX = xm;
         }
         lastY = y;
     }
 }
 
-void Legend(Canvas& c, int x, int y) {
+void DrawLegend(Canvas& c, int x, int y) {
     const std::pair<Rgb, const char*> keys[] = {
-        {Relief, "relief"}, {Climb, "climb"}, {Spike, "spike"}};
-    c.FillRect(x, y + 3, 18, 2, TargetLine);
-    c.Text(x + 24, y, "target", 1, Ink);
+        {ReliefInk, "relief"}, {ClimbInk, "climb"}, {SpikeInk, "spike"}};
+    c.FillRect(x, y + 3, 18, 2, TargetInk);
+    c.Text(x + 24, y, "target", 1, TextInk);
     x += 80;
     for (const auto& [color, name] : keys) {
         c.FillRect(x, y, 8, 8, color);
-        c.Text(x + 12, y, std::string("measured, ") + name, 1, Ink);
+        c.Text(x + 12, y, std::string("measured, ") + name, 1, TextInk);
         x += 130;
     }
 }
@@ -92,37 +93,39 @@ Canvas RenderDifficultyChart(const std::vector<DifficultyRow>& rows,
                              const DifficultyChartOptions& options) {
     const int n = std::max<int>(1, static_cast<int>(rows.size()));
     const int plotW = std::max(n, 840);
-    Canvas c(Left + plotW + Right, Top + 2 * PanelH + Gap + 60, Background);
+    Canvas c(MarginLeft + plotW + MarginRight, MarginTop + 2 * PanelHeight + PanelGap + 60,
+             ChartPaper);
     char title[160];
     std::snprintf(title, sizeof title, "Person-model win rate: %d levels, target and measured",
                   static_cast<int>(rows.size()));
-    c.Text(Left, 10, title, 2, Ink);
-    Legend(c, Left, 30);
+    c.Text(MarginLeft, 10, title, 2, TextInk);
+    DrawLegend(c, MarginLeft, 30);
 
-    Panel all{Left, Top + 10, plotW, PanelH - 10, 0, n};
-    DrawAxes(c, all, 100);
-    DrawTarget(c, all, rows, false);
+    RatePanel all{MarginLeft, MarginTop + 10, plotW, PanelHeight - 10, 0, n};
+    DrawRateAxes(c, all, 100);
+    DrawTargetRates(c, all, rows, false);
     for (const DifficultyRow& r : rows) {
         float x = all.X(r.index + 0.5), y = all.Y(r.winRate);
-        c.FillRect(static_cast<int>(x) - 1, static_cast<int>(y) - 1, 3, 3, RoleColor(r.index));
+        c.FillRect(static_cast<int>(x) - 1, static_cast<int>(y) - 1, 3, 3, RoleInk(r.index));
     }
 
     const int first = std::clamp(options.closeUpFirst, 0, std::max(0, n - options.closeUpLevels));
     const int count = std::min(options.closeUpLevels, n);
-    Panel close{Left, Top + PanelH + Gap, plotW, PanelH, first, count};
+    RatePanel close{MarginLeft, MarginTop + PanelHeight + PanelGap, plotW, PanelHeight, first,
+                    count};
     char caption[96];
     std::snprintf(caption, sizeof caption, "Close-up: levels %d to %d", first, first + count - 1);
-    c.Text(Left, close.y - 18, caption, 2, Ink);
-    DrawAxes(c, close, DifficultyCurve::BlockSize);
+    c.Text(MarginLeft, close.y - 18, caption, 2, TextInk);
+    DrawRateAxes(c, close, DifficultyCurve::BlockSize);
     for (const DifficultyRow& r : rows) {
         if (r.index < first || r.index >= first + count) continue;
         int x0 = static_cast<int>(close.X(r.index)) + 2;
         int x1 = static_cast<int>(close.X(r.index + 1)) - 2;
         int y = static_cast<int>(close.Y(r.winRate));
-        c.FillRect(x0, y, std::max(1, x1 - x0), close.y + close.h - y, RoleColor(r.index));
+        c.FillRect(x0, y, std::max(1, x1 - x0), close.y + close.h - y, RoleInk(r.index));
     }
-    DrawTarget(c, close, rows, true);
-    c.Text(Left + plotW / 2 - 40, close.y + close.h + 26, "level index", 1, Ink);
+    DrawTargetRates(c, close, rows, true);
+    c.Text(MarginLeft + plotW / 2 - 40, close.y + close.h + 26, "level index", 1, TextInk);
     return c;
 }
 

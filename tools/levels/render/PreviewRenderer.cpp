@@ -8,7 +8,7 @@
 namespace tangle::levels {
 namespace {
 
-constexpr int Cell = 56;
+constexpr int CellSize = 56;
 constexpr int Margin = 24;
 constexpr int HolderSize = 22;
 constexpr int HolderGap = 4;
@@ -53,14 +53,14 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
     const int containers = ContainerCount(options.levelIndex);
     const int columns = static_cast<int>(level.blindQueues.size());
 
-    const int boardW = gw * Cell;
+    const int boardW = gw * CellSize;
     const int slotsW = containers * (SlotSize + 8);
     const int columnsW = columns * (ColumnWidth + 8);
     const int width = std::max({boardW + 2 * 10, slotsW, columnsW, 260}) + 2 * Margin;
     const int captionH = 30;
     const int columnsH = options.maxHoldersShown * (HolderSize + HolderGap) + 22;
     const int slotsH = SlotSize + 24;
-    const int boardH = gh * Cell + 10;
+    const int boardH = gh * CellSize + 10;
     const int height = Margin + captionH + columnsH + slotsH + boardH + Margin;
     Canvas c(width, height, Background);
 
@@ -104,18 +104,18 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
     // Board: walls left, right and back (bottom); the front row is open at the top.
     const int boardTop = slotsTop + slotsH;
     const int boardLeft = (width - boardW) / 2;
-    c.FillRect(boardLeft - 10, boardTop, 10, gh * Cell + 10, Wall);
-    c.FillRect(boardLeft + boardW, boardTop, 10, gh * Cell + 10, Wall);
-    c.FillRect(boardLeft - 10, boardTop + gh * Cell, boardW + 20, 10, Wall);
+    c.FillRect(boardLeft - 10, boardTop, 10, gh * CellSize + 10, Wall);
+    c.FillRect(boardLeft + boardW, boardTop, 10, gh * CellSize + 10, Wall);
+    c.FillRect(boardLeft - 10, boardTop + gh * CellSize, boardW + 20, 10, Wall);
     auto centre = [&](Position p) {
-        return std::pair<float, float>{boardLeft + p.x * Cell + Cell / 2.f,
-                                       boardTop + (gh - 1 - p.y) * Cell + Cell / 2.f};
+        return std::pair<float, float>{boardLeft + p.x * CellSize + CellSize / 2.f,
+                                       boardTop + (gh - 1 - p.y) * CellSize + CellSize / 2.f};
     };
     for (int y = 0; y < gh; ++y)
         for (int x = 0; x < gw; ++x) {
-            int px = boardLeft + x * Cell, py = boardTop + (gh - 1 - y) * Cell;
-            c.FillRect(px, py, Cell, Cell, TileEdge);
-            c.FillRect(px + 2, py + 2, Cell - 4, Cell - 4, Tile);
+            int px = boardLeft + x * CellSize, py = boardTop + (gh - 1 - y) * CellSize;
+            c.FillRect(px, py, CellSize, CellSize, TileEdge);
+            c.FillRect(px + 2, py + 2, CellSize - 4, CellSize - 4, Tile);
         }
 
     std::map<std::pair<int, int>, const BlockData*> at;
@@ -125,9 +125,9 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
 
     for (const auto& [cell, b] : at) {
         auto [cx, cy] = centre(b->position);
-        int px = static_cast<int>(cx - Cell / 2.f), py = static_cast<int>(cy - Cell / 2.f);
+        int px = static_cast<int>(cx - CellSize / 2.f), py = static_cast<int>(cy - CellSize / 2.f);
         if (b->IsPipe()) {
-            c.FillRect(px + 4, py + 4, Cell - 8, Cell - 8, PipeColor);
+            c.FillRect(px + 4, py + 4, CellSize - 8, CellSize - 8, PipeColor);
             Position d = b->targetDirection;
             bool unit = (d.x == 0) != (d.y == 0);
             float dx = unit ? static_cast<float>(d.x) : 0.f,
@@ -143,29 +143,29 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
             continue;
         }
         if (b->IsObstacle()) {
-            c.FillRect(px + 4, py + 4, Cell - 8, Cell - 8, ObstacleColor);
-            for (int k = 8; k < Cell - 8; k += 10)
+            c.FillRect(px + 4, py + 4, CellSize - 8, CellSize - 8, ObstacleColor);
+            for (int k = 8; k < CellSize - 8; k += 10)
                 c.Line(static_cast<float>(px + k), static_cast<float>(py + 6),
                        static_cast<float>(px + 6), static_cast<float>(py + k), 2, Ink);
             continue;
         }
         const BlockState& s = b->state;
-        c.FillCircle(cx, cy, Cell * 0.4f, Ink);
-        c.FillCircle(cx, cy, Cell * 0.4f - 2, CodeColor(s.color));
-        c.FillCircle(cx, cy, Cell * 0.12f, Ink, 0.35f);
+        c.FillCircle(cx, cy, CellSize * 0.4f, Ink);
+        c.FillCircle(cx, cy, CellSize * 0.4f - 2, CodeColor(s.color));
+        c.FillCircle(cx, cy, CellSize * 0.12f, Ink, 0.35f);
         if (s.isHidden) {
-            c.FillCircle(cx, cy, Cell * 0.4f - 2, Grey, 0.55f);
+            c.FillCircle(cx, cy, CellSize * 0.4f - 2, Grey, 0.55f);
             DrawQuestion(c, cx, cy, Ink);
         }
         if (s.isFrozen) {
-            c.FillCircle(cx, cy, Cell * 0.4f, Ice, 0.45f);
-            c.Ring(cx, cy, Cell * 0.46f, 4, Ice);
+            c.FillCircle(cx, cy, CellSize * 0.4f, Ice, 0.45f);
+            c.Ring(cx, cy, CellSize * 0.46f, 4, Ice);
         }
         if (s.isKey)
             DrawKey(c, cx + 6, cy + 14);
         else if (s.isLocked)
             DrawLock(c, cx + 12, cy + 10);
-        if (b->IsConnected()) c.Ring(cx, cy, Cell * 0.4f, 3, Light);
+        if (b->IsConnected()) c.Ring(cx, cy, CellSize * 0.4f, 3, Light);
     }
 
     // A bridge between the partners of a pair, over both rolls, so the pair reads as one.
