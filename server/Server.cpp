@@ -5,6 +5,7 @@
 #include "server/api/GameApi.h"
 #include "server/http/HttpServer.h"
 #include "server/http/RefusalLog.h"
+#include "server/identity/IdentityVerifierChoice.h"
 #include "server/store/OpenStore.h"
 
 namespace tangle::server {
@@ -59,7 +60,8 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLo
     auto legalDir = settings.legalDir.empty() ? DefaultAssetDir() / "legal" : settings.legalDir;
     impl->legal = LegalLibrary::Load(legalDir, &why);
     if (!impl->legal) return fail(why);
-    impl->identity = MakeDevIdentityVerifier(settings.identityKey, settings.webClientId);
+    impl->identity = MakeIdentityVerifier(settings, &why);
+    if (!impl->identity) return fail(why);
     impl->refusals = std::make_unique<RefusalLog>([s = &impl->settings] { return s->Now(); });
     impl->api =
         std::make_unique<GameApi>(ApiContext{impl->settings, *impl->store, *impl->products,

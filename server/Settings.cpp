@@ -48,7 +48,17 @@ std::string OutOfRange(const Range& range, int64_t value) {
 std::string Settings::Problem() const {
     if (appId.empty()) return "setting \"app_id\" is missing";
     if (appSecret.empty()) return "setting \"app_secret\" is missing";
-    if (identityKey.empty()) return "setting \"identity_key\" is missing";
+    if (identityVerifier == "development") {
+        if (identityKey.empty()) return "setting \"identity_key\" is missing";
+    } else if (identityVerifier == "production") {
+        if (identityJwksFile.empty()) return "setting \"identity_jwks_file\" is missing";
+        if (identityIssuers.empty()) return "setting \"identity_issuers\" is missing";
+        if (identityClockSkewSeconds < 0 || identityClockSkewSeconds > 600) {
+            return "setting \"identity_clock_skew_seconds\" must be between 0 and 600";
+        }
+    } else {
+        return "setting \"identity_verifier\" must be \"development\" or \"production\"";
+    }
     if (storeKey.empty()) return "setting \"store_key\" is missing";
     if (webClientId.empty()) return "setting \"web_client_id\" is missing";
     for (auto [range, value] : {std::pair{kTokenLifetime, tokenLifetimeSeconds},
@@ -73,6 +83,15 @@ static bool Read(const json& root, const char* key, bool required, T& out, std::
         if (!it->is_string()) return fail("must be a string");
         out = it->get<std::string>();
         if (required && out.empty()) return fail("is empty");
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        if (!it->is_array()) return fail("must be an array of strings");
+        out.clear();
+        for (const auto& item : *it) {
+            if (!item.is_string() || item.get<std::string>().empty()) {
+                return fail("must be an array of strings");
+            }
+            out.push_back(item.get<std::string>());
+        }
     } else {
         if (!it->is_number_integer()) return fail("must be a whole number");
         out = it->get<int64_t>();
@@ -88,11 +107,15 @@ std::optional<Settings> Settings::Parse(const std::string& text, const std::file
         return std::nullopt;
     }
     Settings s;
-    std::string products, legal, database;
+    std::string products, legal, database, jwks;
     int64_t threads = s.threads, connections = s.databaseConnections;
     if (!Read(root, "app_id", true, s.appId, error) ||
         !Read(root, "app_secret", true, s.appSecret, error) ||
-        !Read(root, "identity_key", true, s.identityKey, error) ||
+        !Read(root, "identity_key", false, s.identityKey, error) ||
+        !Read(root, "identity_verifier", false, s.identityVerifier, error) ||
+        !Read(root, "identity_jwks_file", false, jwks, error) ||
+        !Read(root, "identity_issuers", false, s.identityIssuers, error) ||
+        !Read(root, "identity_clock_skew_seconds", false, s.identityClockSkewSeconds, error) ||
         !Read(root, "store_key", true, s.storeKey, error) ||
         !Read(root, "web_client_id", true, s.webClientId, error) ||
         !Read(root, "token_lifetime_seconds", true, s.tokenLifetimeSeconds, error) ||
@@ -119,6 +142,7 @@ std::optional<Settings> Settings::Parse(const std::string& text, const std::file
             return std::nullopt;
         }
     }
+    if (!jwks.empty()) s.identityJwksFile = base / jwks;
     if (!products.empty()) s.productsFile = base / products;
     if (!legal.empty()) s.legalDir = base / legal;
     std::string problem = s.Problem();

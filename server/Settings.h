@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/store/DatabaseLocation.h"
 
@@ -19,7 +20,13 @@ struct Settings {
     std::string appSecret;
     std::string identityKey;
     std::string storeKey;
-    std::string webClientId;
+    std::string webClientId; // the audience of the ID tokens players sign in with
+    // Which ID tokens sign-in accepts: "development" (the desktop development provider's,
+    // HS256 with identityKey) or "production" (RS256, checked against the JWKS file's keys).
+    std::string identityVerifier = "development";
+    std::filesystem::path identityJwksFile;
+    std::vector<std::string> identityIssuers;
+    int64_t identityClockSkewSeconds = 60;
     int64_t tokenLifetimeSeconds = 7 * 24 * 3600;
     int64_t timestampWindowSeconds = 300;
     std::filesystem::path productsFile; // empty: the shipped products file
@@ -35,8 +42,9 @@ struct Settings {
 
     // Reads the keys app_id, app_secret, identity_key, store_key, web_client_id,
     // token_lifetime_seconds (required) and timestamp_window_seconds, products_file,
-    // legal_dir, threads, database, database_connections (optional). Relative paths are
-    // taken from the file's folder.
+    // legal_dir, threads, database, database_connections, identity_verifier,
+    // identity_jwks_file, identity_issuers, identity_clock_skew_seconds (optional; identity_key
+    // only for the development verifier). Relative paths are taken from the file's folder.
     static std::optional<Settings> LoadFile(const std::filesystem::path& file, std::string* error);
     // For the embedded server of the desktop program: loads the file, or first creates it
     // with fresh random secrets, readable and writable only by the user.

@@ -8,6 +8,7 @@
 #include "server/Server.h"
 #include "server/admin/AdminCommands.h"
 #include "server/api/Routes.h"
+#include "server/identity/IdentityVerifierChoice.h"
 #include "server/store/OpenStore.h"
 
 using namespace tangle::server;
@@ -21,14 +22,20 @@ struct Options {
     std::vector<std::string> command; // an admin command: its words and its own options
 };
 
-// Which identity verifier runs, and how a production one plugs in.
-constexpr const char* SignInUsage =
-    "Sign-in: ID tokens are checked by the development identity verifier: HS256 tokens signed "
-    "with identity_key, issuer \"tangle-dev-identity\", audience web_client_id, as the desktop "
-    "game's credential bridge mints them. For a production identity provider, implement "
-    "tangle::server::IdentityVerifier (server/api/IdentityVerifier.h: check the provider's "
-    "signature, issuer, audience and expiry, return subject, name and nonce) and construct it "
-    "in Server::Start (server/Server.cpp) in place of MakeDevIdentityVerifier.\n\n";
+const char* const kSignInHelp =
+    "Sign-in check (the setting identity_verifier chooses which one runs; the start-up\n"
+    "log names it):\n"
+    "  development   the default: the development identity verifier takes HS256 ID tokens\n"
+    "                signed with the setting identity_key (required then), issuer\n"
+    "                \"tangle-dev-identity\", audience web_client_id, as the desktop game's\n"
+    "                credential bridge mints them\n"
+    "  production    RS256 ID tokens checked against the JSON Web Key Set in the setting\n"
+    "                identity_jwks_file (read again when the file changes), an issuer listed\n"
+    "                in identity_issuers (an array), the audience web_client_id, the expiry\n"
+    "                with identity_clock_skew_seconds of slack (default 60), and a nonce\n"
+    "Another provider's tokens: implement tangle::server::IdentityVerifier\n"
+    "(server/api/IdentityVerifier.h) and choose it in "
+    "server/identity/IdentityVerifierChoice.cpp.\n";
 
 base::cli::CommandLine ServerCommandLine(Options& o) {
     base::cli::CommandLine line(
@@ -47,18 +54,17 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
              "(postgresql://USER@HOST:PORT/NAME, a libpq connection URI), which several servers "
              "can share. Without it, the setting database (same forms) is used.");
     set.Text("--settings", "FILE", o.settings,
-             "needed to serve: a JSON object with app_id, app_secret, identity_key, store_key, "
-             "web_client_id and token_lifetime_seconds (all required; there are no built-in "
-             "secrets), and optionally timestamp_window_seconds (default 300, at most 86400), "
-             "products_file, legal_dir (default: the shipped assets/server files), threads "
-             "(default 4, 1 to 256), database, database_connections (connections each server "
-             "keeps open, default 8)");
+             "needed to serve: a JSON object with app_id, app_secret, store_key, web_client_id "
+             "(the audience of players' ID tokens) and token_lifetime_seconds (all required; "
+             "there are no built-in secrets), the sign-in check, and optionally "
+             "timestamp_window_seconds (default 300, at most 86400), products_file, legal_dir "
+             "(default: the shipped assets/server files), threads (default 4, 1 to 256), "
+             "database, database_connections (connections each server keeps open, default 8)");
     set.Rest("COMMAND", o.command, "an admin command, below");
     line.SetEpilogue(
-        std::string(SignInUsage) +
         "Endpoints (open: no checks; signed: X-App-Id, X-Timestamp and X-Sign; player: "
         "also Authorization: Bearer TOKEN):\n" +
-        RouteUsage() +
+        RouteUsage() + "\n" + kSignInHelp +
         "\nCommands (on the database given by --db, or by the settings' database "
         "with --settings):\n" +
         AdminUsage);
@@ -102,6 +108,7 @@ int Serve(const Options& o) {
         return 1;
     }
     std::cout << server->Port() << std::endl;
+    std::cerr << "tangle-server: sign-in accepts " << DescribeIdentityVerifier(*settings) << "\n";
     std::cerr << "tangle-server: serving on port " << server->Port() << " with database "
               << db->Describe() << "\n";
     int signal = 0;

@@ -36,7 +36,9 @@ HttpResponse GameApi::Handle(const HttpRequest& request) const {
         }
         return ErrorEnvelope(error);
     } catch (const StoreUnavailable& error) {
-        LogLine("unavailable " + request.path + ": " + error.what());
+        // Every request fails while the database is down: a few lines, then a summary.
+        ctx_.refusals.Refused("unavailable: the database cannot be reached",
+                              "unavailable " + request.path + ": " + error.what());
         return ErrorEnvelope(ApiError(503, ErrorCode::Unavailable,
                                       "the service is unavailable for a moment; try again"));
     } catch (const std::exception& error) {

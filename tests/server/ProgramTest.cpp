@@ -54,11 +54,29 @@ void WriteSettings(const std::filesystem::path& file, const std::string& without
 TEST(TangleServerProgram, HelpDocumentsOptionsSettingsAndCommands) {
     auto help = Program("--help");
     EXPECT_EQ(help.exit, 0);
-    for (const char* part :
-         {"--listen", "--db", "postgresql://", "sqlite:PATH", "database_connections", "--settings",
-          "codes add", "--max-uses", "--expires", "codes list", "players list", "orders list",
-          "app_secret", "token_lifetime_seconds", "port 0", "development identity verifier",
-          "IdentityVerifier"}) {
+    for (const char* part : {"--listen",
+                             "--db",
+                             "postgresql://",
+                             "sqlite:PATH",
+                             "database_connections",
+                             "identity_verifier",
+                             "development",
+                             "production",
+                             "identity_jwks_file",
+                             "identity_issuers",
+                             "--settings",
+                             "codes add",
+                             "--max-uses",
+                             "--expires",
+                             "codes list",
+                             "players list",
+                             "orders list",
+                             "app_secret",
+                             "token_lifetime_seconds",
+                             "port 0",
+                             "development identity verifier",
+                             "tangle-dev-identity",
+                             "IdentityVerifier"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
 }
@@ -123,6 +141,7 @@ TEST_P(TangleServerProgramOn, AdminCommandsAndServingUseTheDatabaseOfDb) {
     EXPECT_EQ(answer.status, 200) << answer.body;
     EXPECT_EQ(answer.Code(), 0);
     EXPECT_EQ(server.Stop(), 0);
+    EXPECT_NE(server.Log().find("sign-in accepts development"), std::string::npos) << server.Log();
     EXPECT_NE(server.Log().find("with database " + this->db.Location().Describe()),
               std::string::npos)
         << server.Log();
