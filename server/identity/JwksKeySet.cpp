@@ -37,7 +37,7 @@ EVP_PKEY* RsaPublicKey(const std::string& modulus, const std::string& exponent) 
     return key;
 }
 
-std::string Text(const nlohmann::json& object, const char* key) {
+std::string JwkText(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : "";
 }
@@ -60,12 +60,12 @@ std::optional<JwksKeySet> JwksKeySet::Parse(const std::string& text, std::string
     }
     JwksKeySet set;
     for (const auto& jwk : root["keys"]) {
-        if (!jwk.is_object() || Text(jwk, "kty") != "RSA") continue;
-        std::string use = Text(jwk, "use"), alg = Text(jwk, "alg");
+        if (!jwk.is_object() || JwkText(jwk, "kty") != "RSA") continue;
+        std::string use = JwkText(jwk, "use"), alg = JwkText(jwk, "alg");
         if ((!use.empty() && use != "sig") || (!alg.empty() && alg != "RS256")) continue;
-        auto n = base::Base64UrlDecode(Text(jwk, "n"));
-        auto e = base::Base64UrlDecode(Text(jwk, "e"));
-        std::string kid = Text(jwk, "kid");
+        auto n = base::Base64UrlDecode(JwkText(jwk, "n"));
+        auto e = base::Base64UrlDecode(JwkText(jwk, "e"));
+        std::string kid = JwkText(jwk, "kid");
         if (!n || !e || n->empty() || e->empty())
             return fail("key \"" + kid + "\" has no valid n and e");
         EVP_PKEY* key = RsaPublicKey(*n, *e);

@@ -62,34 +62,35 @@ const PreparedStatement kStatements[] = {
     {"count_use", "UPDATE codes SET uses = uses + 1 WHERE code = $1"},
 };
 
-PlayerRecord ReadPlayer(const pqxx::row& r) {
+PlayerRecord PlayerFromRow(const pqxx::row& r) {
     return PlayerRecord{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(),
                         r[3].as<bool>(),        r[4].as<int64_t>(),     r[5].as<int64_t>()};
 }
 
-OrderRecord ReadOrder(const pqxx::row& r) {
+OrderRecord OrderFromRow(const pqxx::row& r) {
     return OrderRecord{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(),
                        r[3].as<std::string>(), r[4].as<std::string>(), r[5].as<bool>(),
                        r[6].as<int64_t>(),     r[7].as<int64_t>()};
 }
 
-GrantRecord ReadGrant(const pqxx::row& r) {
+GrantRecord GrantFromRow(const pqxx::row& r) {
     return GrantRecord{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(),
                        r[3].as<std::string>(), r[4].as<std::string>(), r[5].as<int64_t>()};
 }
 
-CodeRecord ReadCode(const pqxx::row& r) {
+CodeRecord CodeFromRow(const pqxx::row& r) {
     return CodeRecord{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<int64_t>(),
                       r[3].as<int64_t>(),     r[4].as<int64_t>(),     r[5].as<int64_t>()};
 }
 
 template <class Record, class Read>
-std::optional<Record> First(const pqxx::result& rows, Read read) {
+std::optional<Record> FirstRow(const pqxx::result& rows, Read read) {
     if (rows.empty()) return std::nullopt;
     return read(rows[0]);
 }
 
-template <class Record, class Read> std::vector<Record> All(const pqxx::result& rows, Read read) {
+template <class Record, class Read>
+std::vector<Record> AllRows(const pqxx::result& rows, Read read) {
     std::vector<Record> out;
     out.reserve(rows.size());
     for (pqxx::result::size_type i = 0; i < rows.size(); ++i)
@@ -122,7 +123,7 @@ PlayerRecord PostgresStore::SignIn(const std::string& subject, const std::string
         auto row = tx.exec_prepared1("sign_in", "p_" + Bus::Crypto::RandomHex(12), subject,
                                      displayName, acceptedTerms, now);
         tx.commit();
-        player = ReadPlayer(row);
+        player = PlayerFromRow(row);
         if (isNew) *isNew = row[6].as<bool>();
     });
     return player;
@@ -140,7 +141,8 @@ bool PostgresStore::Answers() {
 std::vector<PlayerRecord> PostgresStore::Players() {
     std::vector<PlayerRecord> out;
     pool_->Run([&](pqxx::connection& c) {
-        out = All<PlayerRecord>(pqxx::nontransaction(c).exec_prepared("players"), ReadPlayer);
+        out =
+            AllRows<PlayerRecord>(pqxx::nontransaction(c).exec_prepared("players"), PlayerFromRow);
     });
     return out;
 }
@@ -178,8 +180,8 @@ bool PostgresStore::AddOrder(const OrderRecord& o) {
 std::optional<OrderRecord> PostgresStore::FindOrder(const std::string& orderNo) {
     std::optional<OrderRecord> order;
     pool_->Run([&](pqxx::connection& c) {
-        order = First<OrderRecord>(pqxx::nontransaction(c).exec_prepared("find_order", orderNo),
-                                   ReadOrder);
+        order = FirstRow<OrderRecord>(pqxx::nontransaction(c).exec_prepared("find_order", orderNo),
+                                      OrderFromRow);
     });
     return order;
 }
@@ -187,7 +189,7 @@ std::optional<OrderRecord> PostgresStore::FindOrder(const std::string& orderNo) 
 std::vector<OrderRecord> PostgresStore::Orders() {
     std::vector<OrderRecord> out;
     pool_->Run([&](pqxx::connection& c) {
-        out = All<OrderRecord>(pqxx::nontransaction(c).exec_prepared("orders"), ReadOrder);
+        out = AllRows<OrderRecord>(pqxx::nontransaction(c).exec_prepared("orders"), OrderFromRow);
     });
     return out;
 }
@@ -196,9 +198,9 @@ std::optional<OrderRecord> PostgresStore::FindRecoveredOrder(const std::string& 
                                                              const std::string& storeOrderId) {
     std::optional<OrderRecord> order;
     pool_->Run([&](pqxx::connection& c) {
-        order = First<OrderRecord>(
+        order = FirstRow<OrderRecord>(
             pqxx::nontransaction(c).exec_prepared("find_recovered_order", playerId, storeOrderId),
-            ReadOrder);
+            OrderFromRow);
     });
     return order;
 }
@@ -218,12 +220,12 @@ GrantResult PostgresStore::Grant(const GrantRecord& g, const std::string& storeO
         pqxx::work tx(c);
         tx.exec_prepared("lock_player", g.playerId);
         auto earlier = [&]() -> std::optional<GrantResult> {
-            if (auto t = First<GrantRecord>(tx.exec_prepared("grant_by_token", g.purchaseToken),
-                                            ReadGrant)) {
+            if (auto t = FirstRow<GrantRecord>(tx.exec_prepared("grant_by_token", g.purchaseToken),
+                                               GrantFromRow)) {
                 return GrantResult{GrantStatus::AlreadyGranted, *t};
             }
-            if (auto o =
-                    First<GrantRecord>(tx.exec_prepared("grant_by_order", g.orderNo), ReadGrant)) {
+            if (auto o = FirstRow<GrantRecord>(tx.exec_prepared("grant_by_order", g.orderNo),
+                                               GrantFromRow)) {
                 return GrantResult{GrantStatus::OrderPaid, *o};
             }
             return std::nullopt;
@@ -253,8 +255,8 @@ GrantResult PostgresStore::Grant(const GrantRecord& g, const std::string& storeO
 std::optional<GrantRecord> PostgresStore::FindGrantByToken(const std::string& purchaseToken) {
     std::optional<GrantRecord> grant;
     pool_->Run([&](pqxx::connection& c) {
-        grant = First<GrantRecord>(
-            pqxx::nontransaction(c).exec_prepared("grant_by_token", purchaseToken), ReadGrant);
+        grant = FirstRow<GrantRecord>(
+            pqxx::nontransaction(c).exec_prepared("grant_by_token", purchaseToken), GrantFromRow);
     });
     return grant;
 }
@@ -262,8 +264,8 @@ std::optional<GrantRecord> PostgresStore::FindGrantByToken(const std::string& pu
 std::optional<GrantRecord> PostgresStore::FindGrantByOrder(const std::string& orderNo) {
     std::optional<GrantRecord> grant;
     pool_->Run([&](pqxx::connection& c) {
-        grant = First<GrantRecord>(pqxx::nontransaction(c).exec_prepared("grant_by_order", orderNo),
-                                   ReadGrant);
+        grant = FirstRow<GrantRecord>(
+            pqxx::nontransaction(c).exec_prepared("grant_by_order", orderNo), GrantFromRow);
     });
     return grant;
 }
@@ -281,7 +283,7 @@ std::optional<GameDataRecord> PostgresStore::LoadGameData(const std::string& pla
                                                           const std::string& key) {
     std::optional<GameDataRecord> data;
     pool_->Run([&](pqxx::connection& c) {
-        data = First<GameDataRecord>(
+        data = FirstRow<GameDataRecord>(
             pqxx::nontransaction(c).exec_prepared("load_game_data", playerId, key),
             [](const pqxx::row& r) {
                 return GameDataRecord{r[0].as<std::string>(), r[1].as<int64_t>()};
@@ -305,7 +307,7 @@ bool PostgresStore::AddCode(const CodeRecord& code) {
 std::vector<CodeRecord> PostgresStore::Codes() {
     std::vector<CodeRecord> out;
     pool_->Run([&](pqxx::connection& c) {
-        out = All<CodeRecord>(pqxx::nontransaction(c).exec_prepared("codes"), ReadCode);
+        out = AllRows<CodeRecord>(pqxx::nontransaction(c).exec_prepared("codes"), CodeFromRow);
     });
     return out;
 }
@@ -315,7 +317,7 @@ RedeemResult PostgresStore::Redeem(const std::string& code, const std::string& p
     RedeemResult result;
     pool_->Run([&](pqxx::connection& c) {
         pqxx::work tx(c);
-        auto found = First<CodeRecord>(tx.exec_prepared("lock_code", code), ReadCode);
+        auto found = FirstRow<CodeRecord>(tx.exec_prepared("lock_code", code), CodeFromRow);
         if (!found) {
             result = RedeemResult{RedeemStatus::NotFound, ""};
         } else if (!tx.exec_prepared("redeemed_by", code, playerId).empty()) {
