@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <wire/DevIdentityToken.h>
 #include <wire/PurchaseToken.h>
@@ -40,12 +41,15 @@ class ThreeServers : public ::testing::Test {
             {"database_connections", 4}}.dump();
         for (int i = 0; i < kServers; ++i) {
             servers.push_back(std::make_unique<ServerProcess>(
-                std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", db.Text(), "--settings",
-                                         (temp.path / "settings.json").string()},
+                std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", DatabaseUrl(),
+                                         "--settings", (temp.path / "settings.json").string()},
                 temp.path / ("server" + std::to_string(i) + ".log")));
             ASSERT_GT(servers.back()->Port(), 0) << servers.back()->Log();
         }
     }
+
+    // Over TCP with the password in the URL, as a deployment might give it.
+    std::string DatabaseUrl() const { return db.Cluster()->PasswordUrl(db.Name()); }
 
     std::unique_ptr<ApiClient> Client(int server) {
         auto client = std::make_unique<ApiClient>(servers[server % kServers]->Port());
@@ -95,6 +99,19 @@ class ThreeServers : public ::testing::Test {
     servertest::TestDatabase db{Backend::Postgres};
     std::vector<std::unique_ptr<ServerProcess>> servers;
 };
+
+// Polls `done` until it holds; fails the test after a minute (a guard, not a timing rule).
+bool WaitUntil(const std::function<bool()>& done, const std::string& what) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "gave up waiting until " << what;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -192,4 +209,84 @@ TEST_F(ThreeServers, AGiftCodeWithALimitIsRedeemedThatOftenOverAllServers) {
     EXPECT_EQ(usedUp.load(), kPlayers - kLimit);
     EXPECT_EQ(other.load(), 0);
     EXPECT_EQ(db.Query("SELECT uses FROM codes WHERE code = 'RUSH'"), std::to_string(kLimit));
+}
+
+// Saves keep coming through all three servers while the database crashes and comes back: while
+// it is down every request gets a 503 error envelope, afterwards the servers serve again by
+// themselves, and every save that was acknowledged reads back; no log line holds the password.
+TEST_F(ThreeServers, ADatabaseRestartUnderLoadFailsCleanlyAndLosesNothingAcknowledged) {
+    constexpr int kWorkers = 6, kAcksPerPhase = 5;
+    enum Phase { Before, Down, Restarted, Done };
+    std::atomic<int> phase{Before};
+    struct Worker {
+        std::unique_ptr<ApiClient> client;
+        std::vector<std::pair<std::string, std::string>> acknowledged;
+        std::atomic<int> acksBefore{0}, acksAfter{0}, unavailable{0};
+        std::vector<std::string> unexpected;
+    };
+    std::vector<Worker> workers(kWorkers);
+    for (int i = 0; i < kWorkers; ++i) {
+        workers[i].client = Client(i);
+        SignIn(*workers[i].client, "steady-" + std::to_string(i));
+    }
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWorkers; ++i) {
+        threads.emplace_back([&, i] {
+            Worker& w = workers[i];
+            for (int seq = 0; phase.load() != Done; ++seq) {
+                int sentIn = phase.load();
+                std::string key = "w" + std::to_string(i) + "-" + std::to_string(seq);
+                std::string value = "value " + std::to_string(seq);
+                auto answer =
+                    w.client->Post("/api/v1/gamedata/save", Json{{"key", key}, {"value", value}});
+                if (answer.status == 200 && answer.Code() == 0) {
+                    w.acknowledged.emplace_back(key, value);
+                    if (sentIn == Before) ++w.acksBefore;
+                    if (sentIn == Restarted) ++w.acksAfter;
+                } else if (answer.status == 503 && answer.Code() == 1503 &&
+                           !answer.Message().empty()) {
+                    ++w.unavailable;
+                } else {
+                    w.unexpected.push_back(std::to_string(answer.status) + " " + answer.body);
+                }
+            }
+        });
+    }
+    auto every = [&](auto counter, int atLeast) {
+        return [&, counter, atLeast] {
+            for (const Worker& w : workers)
+                if ((w.*counter).load() < atLeast) return false;
+            return true;
+        };
+    };
+    std::string why;
+    bool ran = WaitUntil(every(&Worker::acksBefore, kAcksPerPhase), "saves go through") &&
+               db.Cluster()->Stop(&why);
+    if (ran) phase = Down;
+    ran = ran && WaitUntil(every(&Worker::unavailable, 3), "every client saw the outage") &&
+          db.Cluster()->Restart(&why);
+    if (ran) phase = Restarted;
+    ran = ran && WaitUntil(every(&Worker::acksAfter, kAcksPerPhase), "saves go through again");
+    phase = Done;
+    for (auto& t : threads)
+        t.join();
+    ASSERT_TRUE(ran) << why;
+
+    for (int i = 0; i < kWorkers; ++i) {
+        Worker& w = workers[i];
+        EXPECT_TRUE(w.unexpected.empty()) << "worker " << i << ": " << w.unexpected.front();
+        auto reader = Client(i + 1); // another server than the one that stored it
+        reader->bearer = w.client->bearer;
+        for (const auto& [key, value] : w.acknowledged) {
+            auto loaded = reader->Get("/api/v1/gamedata/load?key=" + servertest::Escape(key));
+            ASSERT_EQ(loaded.Code(), 0) << loaded.body;
+            EXPECT_EQ(loaded.Data().value("value", ""), value) << "acknowledged " << key;
+        }
+    }
+    for (auto& server : servers) {
+        std::string log = server->Log();
+        EXPECT_EQ(log.find(db.Cluster()->Password()), std::string::npos) << log;
+        EXPECT_NE(log.find("postgresql://tangle:***@127.0.0.1"), std::string::npos) << log;
+        EXPECT_NE(log.find("unavailable /api/v1/gamedata/save"), std::string::npos) << log;
+    }
 }
