@@ -399,3 +399,85 @@ TEST(UserStorage, GivesTheEngineDurableFilesOrSaysWhyNot) {
     PlayerPrefs::SetInt("Level", 2);
     EXPECT_EQ(ReadBytes(dir / PreferenceStore::FileName), "damaged");
 }
+
+// ---------------------------------------------------------------- batches
+
+TEST(PreferenceStoreBatch, CommitsAllWritesTogetherAndAnUncommittedBatchLeavesNothing) {
+    TempDir dir;
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "dropped");
+        std::filesystem::path file = dir / (commit ? "a.db" : "b.db");
+        {
+            auto store = Open(file);
+            store->SetInt("CoinsAmount", 100);
+            store->SetString("google_sdk_order_cache", "{\"pending\":1}");
+            store->SetInt("ItemShuffleCount", 2);
+            {
+                PreferenceStore::Batch batch(*store);
+                store->SetInt("CoinsAmount", 1100);
+                store->DeleteKey("google_sdk_order_cache");
+                store->SetInt("ItemForceCollectCount", 1); // a key that did not exist
+                EXPECT_TRUE(store->InBatch());
+                if (commit) {
+                    EXPECT_TRUE(batch.Commit());
+                }
+            }
+            EXPECT_FALSE(store->InBatch());
+            // What is read back matches the file at once, before any reopen.
+            EXPECT_EQ(store->GetInt("CoinsAmount"), commit ? 1100 : 100);
+            EXPECT_EQ(store->HasKey("google_sdk_order_cache"), !commit);
+            EXPECT_EQ(store->HasKey("ItemForceCollectCount"), commit);
+        }
+        auto reopened = Open(file);
+        EXPECT_EQ(reopened->GetInt("CoinsAmount"), commit ? 1100 : 100);
+        EXPECT_EQ(reopened->HasKey("google_sdk_order_cache"), !commit);
+        EXPECT_EQ(reopened->HasKey("ItemForceCollectCount"), commit);
+        EXPECT_EQ(reopened->GetInt("ItemShuffleCount"), 2);
+    }
+}
+
+TEST(PreferenceStoreBatch, AnInnerBatchJoinsTheOuterOneAndGivingUpInsideUndoesBoth) {
+    auto store = PreferenceStore::InMemory();
+    store->SetInt("CoinsAmount", 100);
+    {
+        PreferenceStore::Batch outer(*store);
+        store->SetInt("CoinsAmount", 200);
+        {
+            PreferenceStore::Batch inner(*store);
+            store->SetInt("ItemShuffleCount", 3);
+            EXPECT_TRUE(inner.Commit()); // joined: nothing is final yet
+        }
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(store->GetInt("CoinsAmount"), 200);
+    EXPECT_EQ(store->GetInt("ItemShuffleCount"), 3);
+    {
+        PreferenceStore::Batch outer(*store);
+        store->SetInt("CoinsAmount", 900);
+        { PreferenceStore::Batch inner(*store); } // gives up
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_EQ(store->GetInt("CoinsAmount"), 200);
+}
+
+TEST(PreferenceStoreBatch, AProcessKilledInsideABatchLeavesTheStoreAsBeforeAndAfterCommitAsAfter) {
+    TempDir dir;
+    for (bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "killed after commit" : "killed inside the batch");
+        std::filesystem::path file = dir / (commit ? "after.db" : "inside.db");
+        Open(file)->SetInt("CoinsAmount", 100);
+        RunChildAndKill(
+            [&](auto report) {
+                auto store = Open(file);
+                auto* batch = new PreferenceStore::Batch(*store); // never ended: the kill ends it
+                store->SetInt("CoinsAmount", 1100);
+                store->SetString("google_sdk_order_cache", "{}");
+                if (commit) batch->Commit();
+                report("written");
+            },
+            1);
+        auto reopened = Open(file);
+        EXPECT_EQ(reopened->GetInt("CoinsAmount"), commit ? 1100 : 100);
+        EXPECT_EQ(reopened->HasKey("google_sdk_order_cache"), commit);
+    }
+}

@@ -17,6 +17,8 @@
 
 #include "bus/auth/ILoginProvider.h"
 #include "bus/bootstrap/OnlineServices.h"
+#include "bus/commerce/IGameRewardAdapter.h"
+#include "bus/commerce/OrderRecoveryService.h"
 #include "bus/config/GoogleSdkLocalConfig.h"
 #include "bus/network/INetworkClient.h"
 
@@ -40,10 +42,10 @@ struct BootstrapServices {
     std::function<std::unique_ptr<ILoginProvider>(const GoogleSdkLocalConfig&)> makeLoginProvider;
     std::function<std::unique_ptr<IPlatformBilling>(const GoogleSdkLocalConfig&)> makeBilling;
     std::function<std::unique_ptr<ILegalLocaleProvider>()> makeLegalLocaleProvider;
-    // saveNow: the flow's SaveCloudSaveNow, for after a recovered reward was applied.
-    std::function<std::unique_ptr<IOrderRecoveryService>(
-        GameServerApi&, std::function<void(const std::string&)> saveNow)>
-        makeOrderRecovery;
+    // How rewards reach the game, and the shop's coins per slot (order recovery grants them).
+    // Without an adapter no reward is applied and paid purchases stay cached.
+    std::function<std::unique_ptr<IGameRewardAdapter>()> makeRewardAdapter;
+    CoinAmountForSlot coinAmountForSlot;
     std::function<std::unique_ptr<ICloudSaveService>(GameServerApi&, const GoogleSdkLocalConfig&)>
         makeCloudSave;
 };

@@ -74,11 +74,14 @@ void GoogleSdkBootstrapFlow::InitializeOnce() {
                                        config);
     legalLocaleProvider = MakeOr<ILegalLocaleProvider>(services.makeLegalLocaleProvider, nullptr);
     host::Ref<GoogleSdkBootstrapFlow> self(this);
-    orderRecoveryService = MakeOr<IOrderRecoveryService>(
-        services.makeOrderRecovery, std::make_unique<NoOrderRecoveryService>(), *gameServerApi,
-        std::function<void(const std::string&)>([self](const std::string& reason) {
+    rewardAdapter = services.makeRewardAdapter ? services.makeRewardAdapter() : nullptr;
+    rewardService = std::make_unique<RewardService>(rewardAdapter.get());
+    orderRecoveryService = std::make_unique<OrderRecoveryService>(
+        *gameServerApi, *rewardService,
+        [self](const std::string& reason) {
             if (self) self->SaveCloudSaveNow(reason);
-        }));
+        },
+        services.coinAmountForSlot);
     cloudSaveService = MakeOr<ICloudSaveService>(
         services.makeCloudSave, std::make_unique<NoCloudSaveService>(), *gameServerApi, config);
     initialized = true;
@@ -131,12 +134,18 @@ host::Task GoogleSdkBootstrapFlow::BootstrapRoutine() {
 
     UpdateLoading(0.72f, "loading_status_preparing_services");
     bool billingInitDone = false;
-    billing->Initialize(*this, [&](bool, const std::string&) { billingInitDone = true; });
+    billing->Initialize(*this, RechargeProductCatalog::Instance().AllProducts(),
+                        [&](bool, const std::string&) { billingInitDone = true; });
     co_await host::Wait::Until([&] { return billingInitDone; });
 
     if (jwtSession.HasValidToken()) {
         bool restoreDone = false;
-        billing->RestorePurchases(*this, [&] { restoreDone = true; });
+        billing->RestorePurchases(*this, [&](const std::vector<PlatformPurchaseRecord>& owned) {
+            // A purchase the store holds but the cache lost (killed in between) is cached
+            // here, so the recovery below still grants it.
+            orderRecoveryService->AdoptRestoredPurchases(owned);
+            restoreDone = true;
+        });
         co_await host::Wait::Until([&] { return restoreDone; });
 
         UpdateLoading(0.86f, "loading_status_syncing_account");
@@ -181,7 +190,7 @@ void GoogleSdkBootstrapFlow::OnApplicationQuit() {
 
 std::string
 GoogleSdkBootstrapFlow::GetLocalizedStorePrice(const RechargeProductDefinition& definition) const {
-    return billing ? billing->GetLocalizedPrice(definition) : "";
+    return billing && !definition.Id().empty() ? billing->GetLocalizedPrice(definition.Id()) : "";
 }
 
 void GoogleSdkBootstrapFlow::StartPurchase(const RechargeProductDefinition*,

@@ -19,6 +19,7 @@
 
 #include "bus/auth/ILoginProvider.h"
 #include "bus/bootstrap/OnlineServices.h"
+#include "bus/commerce/OrderRecoveryService.h"
 #include "bus/config/GoogleSdkLocalConfig.h"
 #include "bus/config/JwtSession.h"
 #include "bus/login/LegalBundle.h"
@@ -121,7 +122,9 @@ class GoogleSdkBootstrapFlow : public host::ComponentOf<GoogleSdkBootstrapFlow>,
     std::unique_ptr<ILoginProvider> loginProvider;
     std::unique_ptr<IPlatformBilling> billing;
     std::unique_ptr<ILegalLocaleProvider> legalLocaleProvider;
-    std::unique_ptr<IOrderRecoveryService> orderRecoveryService;
+    std::unique_ptr<IGameRewardAdapter> rewardAdapter;
+    std::unique_ptr<RewardService> rewardService;
+    std::unique_ptr<OrderRecoveryService> orderRecoveryService;
     std::unique_ptr<ICloudSaveService> cloudSaveService;
     host::Ref<LoginGateway> loginGateway;
     bool initialized = false;

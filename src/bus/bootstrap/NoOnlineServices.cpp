@@ -5,21 +5,22 @@
 namespace Bus {
 
 void NoPlatformBilling::Initialize(host::Component&,
-                                   std::function<void(bool, const std::string&)> done) {
+                                   const std::vector<const RechargeProductDefinition*>&,
+                                   BillingInitializeCallback callback) {
     host::Log::Info("NoPlatformBilling: no billing library in this build; purchases are off.");
-    if (done) done(false, "Billing is not available.");
+    if (callback) callback(false, UnavailableMessage);
 }
 
-void NoPlatformBilling::RestorePurchases(host::Component&, DoneCallback done) {
+void NoPlatformBilling::Purchase(host::Component&, const RechargeProductDefinition*,
+                                 const std::string&, PurchaseCallback callback) {
+    PlatformPurchaseResult failure;
+    failure.ErrorMessage = UnavailableMessage;
+    if (callback) callback(failure);
+}
+
+void NoPlatformBilling::RestorePurchases(host::Component&, RestoreCallback callback) {
     host::Log::Info("NoPlatformBilling: no purchases to restore.");
-    if (done) done();
-}
-
-void NoOrderRecoveryService::RecoverStartup(host::Component&, IPlatformBilling*,
-                                            DoneCallback done) {
-    host::Log::Info("NoOrderRecoveryService: order recovery is not built yet; the order cache "
-                    "is left as it is.");
-    if (done) done();
+    if (callback) callback({});
 }
 
 void NoCloudSaveService::Drop(const std::string& reason) {

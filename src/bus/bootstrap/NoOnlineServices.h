@@ -8,16 +8,16 @@ namespace Bus {
 
 class NoPlatformBilling final : public IPlatformBilling {
   public:
+    static constexpr const char* UnavailableMessage = "Billing is not available.";
+    bool IsAvailable() const override { return false; }
+    bool IsReady() const override { return false; }
     void Initialize(host::Component& runner,
-                    std::function<void(bool, const std::string&)> done) override;
-    void RestorePurchases(host::Component& runner, DoneCallback done) override;
-    std::string GetLocalizedPrice(const RechargeProductDefinition&) const override { return ""; }
-};
-
-class NoOrderRecoveryService final : public IOrderRecoveryService {
-  public:
-    void RecoverStartup(host::Component& runner, IPlatformBilling* billing,
-                        DoneCallback done) override;
+                    const std::vector<const RechargeProductDefinition*>& products,
+                    BillingInitializeCallback callback) override;
+    std::string GetLocalizedPrice(const std::string&) const override { return ""; }
+    void Purchase(host::Component& runner, const RechargeProductDefinition* definition,
+                  const std::string& obfuscatedAccountId, PurchaseCallback callback) override;
+    void RestorePurchases(host::Component& runner, RestoreCallback callback) override;
 };
 
 class NoCloudSaveService final : public ICloudSaveService {

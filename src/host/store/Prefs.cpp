@@ -90,6 +90,17 @@ bool PreferenceStore::Load(std::string* error) {
     }
 }
 
+// The open batch: its transaction, the values its keys had before it (nullopt: absent) and
+// whether a write inside it failed.
+struct PreferenceStore::OpenBatch {
+    int depth = 0;
+    std::unique_ptr<base::sqlite::Transaction> transaction;
+    std::map<std::string, std::optional<Value>> before;
+    std::set<std::string> pendingBefore;
+    bool pendingDeleteAllBefore = false;
+    bool failed = false;
+};
+
 PreferenceStore::~PreferenceStore() = default;
 
 void PreferenceStore::WriteRow(const std::string& key, const Value* value) {
@@ -108,18 +119,27 @@ void PreferenceStore::WriteRow(const std::string& key, const Value* value) {
 
 bool PreferenceStore::Write(const std::string& key, const Value* value) {
     if (!db_) return true;
+    if (batch_ && batch_->failed) return false; // the batch is lost already; its commit fails
     try {
         WriteRow(key, value);
         return true;
     } catch (const base::sqlite::Error& e) {
         Log::Error("PreferenceStore: could not write key=" + key + " file=" + file_.string() +
                    " error=" + e.what());
+        if (batch_) batch_->failed = true;
         return false;
     }
 }
 
+void PreferenceStore::RememberForUndo(const std::string& key) {
+    if (!batch_ || batch_->before.count(key)) return;
+    const Value* old = Lookup(key);
+    batch_->before[key] = old ? std::optional<Value>(*old) : std::nullopt;
+}
+
 void PreferenceStore::Put(const std::string& key, Value value) {
     std::lock_guard lock(mutex_);
+    RememberForUndo(key);
     auto& slot = values_[key] = std::move(value);
     if (Write(key, &slot))
         pending_.erase(key);
@@ -171,6 +191,7 @@ bool PreferenceStore::HasKey(const std::string& key) const {
 
 void PreferenceStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(mutex_);
+    RememberForUndo(key);
     values_.erase(key);
     if (Write(key, nullptr))
         pending_.erase(key);
@@ -180,10 +201,16 @@ void PreferenceStore::DeleteKey(const std::string& key) {
 
 void PreferenceStore::DeleteAll() {
     std::lock_guard lock(mutex_);
+    for (const auto& [key, value] : values_)
+        RememberForUndo(key);
     values_.clear();
     pending_.clear();
     pendingDeleteAll_ = false;
     if (!db_) return;
+    if (batch_ && batch_->failed) {
+        pendingDeleteAll_ = true;
+        return;
+    }
     try {
         db_->Exec("DELETE FROM prefs");
     } catch (const base::sqlite::Error& e) {
@@ -200,7 +227,7 @@ size_t PreferenceStore::PendingWrites() const {
 
 void PreferenceStore::Save() {
     std::lock_guard lock(mutex_);
-    if (!db_) return;
+    if (!db_ || batch_) return; // a batch reaches the file when it commits
     if (pendingDeleteAll_ || !pending_.empty()) {
         // Retry what failed as one transaction, so the file moves to the current state whole.
         try {
@@ -222,6 +249,84 @@ void PreferenceStore::Save() {
         Log::Error("PreferenceStore: could not flush file=" + file_.string() +
                    " error=" + e.what());
     }
+}
+
+// ---------------------------------------------------------------- Batch
+
+PreferenceStore::Batch::Batch(PreferenceStore& store) : store_(store) {
+    store_.BeginBatch(&outermost_);
+}
+
+PreferenceStore::Batch::~Batch() {
+    if (!done_) store_.EndBatch(false);
+}
+
+bool PreferenceStore::Batch::Commit() {
+    if (done_) return false;
+    done_ = true;
+    return store_.EndBatch(true);
+}
+
+bool PreferenceStore::InBatch() const {
+    std::lock_guard lock(mutex_);
+    return batch_ != nullptr;
+}
+
+void PreferenceStore::BeginBatch(bool* outermost) {
+    std::lock_guard lock(mutex_);
+    *outermost = !batch_;
+    if (batch_) {
+        ++batch_->depth;
+        return;
+    }
+    batch_ = std::make_unique<OpenBatch>();
+    batch_->depth = 1;
+    batch_->pendingBefore = pending_;
+    batch_->pendingDeleteAllBefore = pendingDeleteAll_;
+    if (!db_) return;
+    try {
+        batch_->transaction =
+            std::make_unique<base::sqlite::Transaction>(*db_, base::sqlite::Transaction::Immediate);
+    } catch (const base::sqlite::Error& e) {
+        Log::Error("PreferenceStore: could not begin a batch file=" + file_.string() +
+                   " error=" + e.what());
+        batch_->failed = true;
+    }
+}
+
+bool PreferenceStore::EndBatch(bool commit) {
+    std::lock_guard lock(mutex_);
+    if (!batch_) return false;
+    if (--batch_->depth > 0) {
+        // An inner batch that gives up dooms the outer one: its writes cannot stay alone.
+        if (!commit) batch_->failed = true;
+        return commit && !batch_->failed;
+    }
+    std::unique_ptr<OpenBatch> batch = std::move(batch_);
+    bool ok = commit && !batch->failed;
+    if (ok && batch->transaction) {
+        try {
+            batch->transaction->Commit();
+        } catch (const base::sqlite::Error& e) {
+            Log::Error("PreferenceStore: could not commit a batch file=" + file_.string() +
+                       " error=" + e.what());
+            ok = false;
+        }
+    }
+    batch->transaction.reset(); // rolls back when it did not commit
+    if (ok) return true;
+    for (auto& [key, old] : batch->before) {
+        if (old)
+            values_[key] = *old;
+        else
+            values_.erase(key);
+    }
+    pending_ = batch->pendingBefore;
+    pendingDeleteAll_ = batch->pendingDeleteAllBefore;
+    if (!batch->before.empty())
+        Log::Warning("PreferenceStore: a batch of " + std::to_string(batch->before.size()) +
+                     " key(s) was undone.");
+    return false;
 }
 
 // ---------------------------------------------------------------- PlayerPrefs

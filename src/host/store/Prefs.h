@@ -4,13 +4,20 @@
 // dies right after a write loses nothing, and a write is one transaction, so the file is never
 // left half-written. Reads come from an in-memory copy and are visible at once.
 //
+// Writes that must land together (a reward and the record that it was paid out) go in one
+// Batch: they reach the file as one transaction when the batch commits, and a batch that ends
+// without committing (an early return, an exception, a process killed half-way) leaves the
+// file and the values read back as they were before it began.
+//
 // PlayerPrefs is the static facade game code uses; it works on the current engine's store
 // (in memory until PlayerPrefs::Use hands the engine another one).
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -18,7 +25,8 @@
 
 namespace base::sqlite {
 class Connection;
-}
+class Transaction;
+} // namespace base::sqlite
 
 namespace host {
 
@@ -58,8 +66,36 @@ class PreferenceStore {
     // Writes that failed (disk full, file gone read-only …) and wait for the next Save.
     size_t PendingWrites() const;
 
+    // One transaction over every write made while it is open (on any thread's calls to this
+    // store). A batch opened inside another joins it: only the outermost one commits.
+    //
+    //   PreferenceStore::Batch batch(store);
+    //   store.SetInt("CoinsAmount", coins + 1000);
+    //   store.SetString("google_sdk_order_cache", cacheWithoutTheOrder);
+    //   if (!batch.Commit()) …;   // nothing of it happened
+    class Batch {
+      public:
+        explicit Batch(PreferenceStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // True when the writes are durable (or joined an outer batch that may still commit).
+        // False: every write of the batch is undone, in the file and in memory.
+        bool Commit();
+
+      private:
+        PreferenceStore& store_;
+        bool outermost_ = false;
+        bool done_ = false;
+    };
+    bool InBatch() const;
+
   private:
     using Value = std::variant<int, float, std::string>;
+    struct OpenBatch;
+    void BeginBatch(bool* outermost);
+    bool EndBatch(bool commit);
+    void RememberForUndo(const std::string& key);
     PreferenceStore() = default;
     bool Load(std::string* error);
     void WriteRow(const std::string& key, const Value* value); // nullptr deletes; throws
@@ -73,6 +109,7 @@ class PreferenceStore {
     bool pendingDeleteAll_ = false;
     std::filesystem::path file_;
     std::unique_ptr<base::sqlite::Connection> db_; // null for an in-memory store
+    std::unique_ptr<OpenBatch> batch_;             // while a Batch is open
 };
 
 // The current engine's store, through static calls.
