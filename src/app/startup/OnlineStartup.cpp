@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/shop/PaymentServices.h"
 #include "app/startup/DevCredentialBridge.h"
 #include "app/startup/TangleLegalLocaleProvider.h"
 #include "bus/auth/GoogleIdSignInBridge.h"
@@ -32,6 +33,7 @@ void ConfigureOnlineStartup(host::Engine& engine, const OnlineStartupOptions& op
     Bus::BootstrapServices& services = Bus::BootstrapServices::Of(engine);
     services.settingsFile = options.clientSettingsFile;
     services.makeLegalLocaleProvider = [] { return std::make_unique<TangleLegalLocaleProvider>(); };
+    ConfigurePayments(engine);
     host::Engine* previous = host::Engine::CurrentOrNull();
     engine.MakeCurrent(); // the configuration reads the engine's resources
     Bus::GoogleSdkLocalConfig config = Bus::GoogleSdkLocalConfig::Load(options.clientSettingsFile);
