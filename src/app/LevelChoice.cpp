@@ -1,17 +1,30 @@
 #include "app/LevelChoice.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/Scenes.h"
+#include "game/board/level/LevelLimits.h"
 
 namespace tangle {
 
 namespace {
 
-std::optional<std::string> ReadFile(const std::string& path) {
+// The file's text; a file larger than any level may be is refused before it is read.
+std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        error = "cannot read level file '" + path + "'";
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > LevelLimits::MaxTextBytes) {
+        error = path + ": the text is " + std::to_string(size) + " bytes, more than the limit of " +
+                std::to_string(LevelLimits::MaxTextBytes);
+        return std::nullopt;
+    }
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -30,11 +43,8 @@ std::optional<ChosenLevel> ChooseLevel(const std::optional<std::string>& file, i
     chosen.levels = ShippedLevels();
     std::string text;
     if (file) {
-        auto read = ReadFile(*file);
-        if (!read) {
-            error = "cannot read level file '" + *file + "'";
-            return std::nullopt;
-        }
+        auto read = ReadFile(*file, error);
+        if (!read) return std::nullopt;
         text = std::move(*read);
         if (chosen.levels.size() <= size_t(index)) chosen.levels.resize(size_t(index) + 1);
         chosen.levels[size_t(index)] = LevelFile::FromText(text);
@@ -45,10 +55,10 @@ std::optional<ChosenLevel> ChooseLevel(const std::optional<std::string>& file, i
                 std::to_string(chosen.levels.size()) + " levels)";
         return std::nullopt;
     }
-    auto level = LevelData::Parse(LevelData::StripVersionPrefix(text));
-    if (text.empty() || !level) {
-        error = (file ? "'" + *file + "'" : "level " + std::to_string(index)) +
-                " is not a level file that parses";
+    std::string fault;
+    auto level = LevelData::Load(text, &fault);
+    if (!level) {
+        error = (file ? *file : "shipped level " + std::to_string(index)) + ": " + fault;
         return std::nullopt;
     }
     chosen.level = std::move(*level);

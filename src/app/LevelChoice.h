@@ -14,6 +14,8 @@ namespace tangle {
 
 // A file played at index N pads the level list to N + 1 entries, so the index stays modest.
 inline constexpr int MaxLevelIndex = 9999;
+// The most coins a driver may start with.
+inline constexpr int MaxStartCoins = 1'000'000'000;
 
 struct ChosenLevel {
     std::vector<LevelFile> levels; // the list to play: the shipped set, the file at its index

@@ -153,12 +153,25 @@ TEST(LevelSpawner, WallsFrameTheBackAndBothSides) {
     EXPECT_FLOAT_EQ(walls[2]->localScale().x, 4 + 2);
 }
 
-TEST(LevelSpawner, DegenerateGridsBuildNoTilesAndNoWalls) {
-    BoardWorld world({LevelFile::FromText(LevelText(0, 3, {{0, 0, 8}}, {{8}}))});
-    world.Begin();
-    EXPECT_TRUE(world.log.Contains("Invalid grid size: 0x3"));
-    EXPECT_TRUE(world.log.Contains("Block position (0, 0) is out of grid bounds!"));
-    EXPECT_TRUE(world.spawner->transform()->children().empty());
+TEST(LevelSpawner, LevelsTheBoardCannotBuildAreRefusedWithTheirFault) {
+    struct Case {
+        std::string text, fault;
+    };
+    const Case cases[] = {
+        {LevelText(0, 3, {{0, 0, 8}}, {{8}}), "gridSize.x: 0 is outside 1 to 64"},
+        {LevelText(3, 2, {{.x = 5, .y = 0, .color = 8}}, {{8}}),
+         "blocks[0].position: (5, 0) is outside the 3 x 2 grid"},
+        {LevelText(3, 2, {{.x = 1, .y = 1, .color = 8}, {.x = 2, .y = -1, .color = 8}}, {{8}}),
+         "blocks[1].position: (2, -1) is outside the 3 x 2 grid"},
+    };
+    for (const Case& c : cases) {
+        BoardWorld world({LevelFile::FromText(c.text)});
+        world.Begin();
+        EXPECT_TRUE(world.log.Contains("Failed to parse JSON data!"));
+        EXPECT_TRUE(world.log.Contains("Level 1 cannot be played: " + c.fault)) << c.fault;
+        EXPECT_TRUE(world.spawner->transform()->children().empty());
+        EXPECT_FALSE(world.spawner->levelData);
+    }
 }
 
 TEST(LevelSpawner, BlocksBecomeRollsPipesOrObstacles) {
@@ -166,8 +179,6 @@ TEST(LevelSpawner, BlocksBecomeRollsPipesOrObstacles) {
         {.x = 0, .y = 0, .color = 0, .type = 1}, // colour 0: an obstacle even as type 1
         {.x = 1, .y = 0, .color = 8, .type = 3}, // type 3: a pipe whatever its colour
         {.x = 2, .y = 0, .color = 16},           // a roll
-        {.x = 5, .y = 0, .color = 8},            // outside the grid
-        {.x = 2, .y = -1, .color = 8},           // outside the grid
         {.x = 2, .y = 0, .color = 0},            // a second block on a cell is built too
     };
     BoardWorld world({LevelFile::FromText(LevelText(3, 2, blocks, {{8}}))});
@@ -180,9 +191,7 @@ TEST(LevelSpawner, BlocksBecomeRollsPipesOrObstacles) {
     ASSERT_TRUE(world.RollAt(2, 0));
     EXPECT_EQ(world.RollAt(2, 0)->colorId, 16);
     EXPECT_TRUE(world.Find("Obstacle_2_0"));
-    EXPECT_TRUE(world.log.Contains("Block position (5, 0) is out of grid bounds!"));
-    EXPECT_TRUE(world.log.Contains("Block position (2, -1) is out of grid bounds!"));
-    EXPECT_TRUE(world.log.Contains("Spawned 6 blocks"));
+    EXPECT_TRUE(world.log.Contains("Spawned 4 blocks"));
 }
 
 TEST(LevelSpawner, EmptyBlockListAndMissingQueuesAreReported) {

@@ -32,6 +32,14 @@ template <> struct RecordFields<ReaderSample> {
                    Key("inners", &ReaderSample::inners)};
 };
 
+// A list that takes at most three entries.
+struct LimitedSample {
+    std::vector<int> codes;
+};
+template <> struct RecordFields<LimitedSample> {
+    static constexpr auto fields = std::tuple{Key("codes", &LimitedSample::codes, 3)};
+};
+
 namespace {
 
 std::optional<ReaderSample> Read(const char* text) {
@@ -137,6 +145,67 @@ TEST(RecordReader, ValuesOfTheWrongTypeRefuseTheText) {
     };
     for (const char* text : cases)
         EXPECT_FALSE(Read(text)) << text;
+}
+
+TEST(RecordReader, ARefusalNamesTheValueByItsPathAndSaysWhy) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"([1])", "expected an object at the top, got a list"},
+        {R"(7)", "expected an object at the top, got 7"},
+        {R"({"count": "seven"})", "count: expected an integer, got \"seven\""},
+        {R"({"flag": 1})", "flag: expected true or false, got 1"},
+        {R"({"inner": {"n": 2.5}})", "inner.n: expected an integer, got 2.5"},
+        {R"({"inner": []})", "inner: expected an object, got a list"},
+        {R"({"codes": {}})", "codes: expected a list, got an object"},
+        {R"({"codes": [1, 2, 4294967296]})", "codes[2]: 4294967296 is outside the 32-bit range"},
+        {R"({"inners": [{}, {"on": "yes"}]})", "inners[1].on: expected true or false, got \"yes\""},
+        {R"({"inners": [{}, 3]})", "inners[1]: expected an object, got 3"},
+        {R"({"count": 1,)", "not valid JSON (at byte 12)"},
+        {"  ", "the text is empty"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE((RecordReader<ReaderSample, ReaderInner>::Read(c.text, &error))) << c.text;
+        EXPECT_EQ(error, c.reason) << c.text;
+    }
+}
+
+TEST(RecordReader, LimitsRefuseTextsPastThemAndCountWhatIsOver) {
+    struct Case {
+        const char* text;
+        ReadLimits limits;
+        const char* reason; // empty: read
+    };
+    const Case cases[] = {
+        {R"({"codes": [1, 2, 3]})", {}, ""},
+        {R"({"codes": [1, 2, 3, 4, {"x": [5]}, null]})",
+         {},
+         "codes: 6 entries, more than the limit of 3"},
+        {R"({"codes": [1], "codes": [1, 2, 3]})", {}, ""}, // a repeated key starts over
+        {R"({"codes": []}      )",
+         {.maxTextBytes = 16},
+         "the text is 19 bytes, more than the limit of 16"},
+        {R"({"a": [[[]]]})", {.maxDepth = 4}, ""}, // the root object counts
+        {R"({"a": [[[[]]]]})",
+         {.maxDepth = 4},
+         "nested deeper than the limit of 4 levels (at byte 9)"},
+        {R"({"note": "12345"})", {.maxStringBytes = 5}, ""},
+        {R"({"note": "123456"})",
+         {.maxStringBytes = 5},
+         "a text of 6 bytes, more than the limit of 5"},
+        {R"({"long key": 1})",
+         {.maxStringBytes = 5},
+         "a text of 8 bytes, more than the limit of 5"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto read = RecordReader<LimitedSample>::Read(c.text, &error, c.limits);
+        EXPECT_EQ(read.has_value(), *c.reason == 0) << c.text;
+        EXPECT_EQ(error, c.reason) << c.text;
+    }
 }
 
 TEST(LevelData, NumbersInsideAnUnknownKeyLeaveTheLevelAlone) {

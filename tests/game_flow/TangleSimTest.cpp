@@ -119,9 +119,10 @@ TEST(TangleSim, BadInputExitsWithStatusTwoAndAMessage) {
     };
     const Case cases[] = {
         {"--level /no/such/level.json", "cannot read level file"},
-        {Level("bad_not_json"), "is not a level file that parses"},
-        {Level("bad_prefix_only"), "is not a level file that parses"},
-        {Level("empty"), "is not a level file that parses"},
+        {Level("bad_not_json"), "bad_not_json.json: not valid JSON (at byte 43)"},
+        {Level("bad_prefix_only"), "bad_prefix_only.json: the text is empty"},
+        {Level("empty"), "empty.json: the text is empty"},
+        {Level("bad_wrong_type"), "gridSize.x: expected an integer, got \"two\""},
         {Level("quick_win") + " --taps '2,0'", "tap 2,0 is outside the 2 x 2 board"},
         {Level("quick_win") + " --taps '0,-1'", "outside"},
         {Level("quick_win") + " --taps 'a,b'", "--taps: expected taps as x,y with whole numbers"},

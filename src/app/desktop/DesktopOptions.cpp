@@ -61,6 +61,8 @@ base::cli::CommandLine DesktopCommandLine(DesktopOptions& o) {
             "--taps", "LIST", [&o](const std::string& v) { return ReadCellTaps(v, o.taps); },
             "cells to tap, in order, as \"x,y x,y ...\"")
         .Repeatable();
+    shot.Number("--coins", "N", o.coins, 0, MaxStartCoins,
+                "the coin balance to start with (default: the new player's)");
     shot.Number("--seconds", "S", o.seconds, 0.f, 600.f, "seconds to play after the last tap");
     shot.Flag("--no-start", o.pressStart, "leave the start button unpressed", false);
     DeclareShared(shot, o);

@@ -22,6 +22,7 @@ struct DesktopOptions {
     std::optional<std::string> levelFile;
     std::optional<int> levelIndex;
     std::vector<CellTap> taps;
+    std::optional<int> coins;
     float seconds = 1.0f;
     bool pressStart = true;
     bool help = false;

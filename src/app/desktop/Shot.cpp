@@ -8,6 +8,7 @@
 #include "app/LevelChoice.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
+#include "game/economy/CoinsManager.h"
 #include "game/flow/GameManager.h"
 #include "host/draw/UiDraw.h"
 #include "host/engine/Engine.h"
@@ -57,6 +58,7 @@ bool HeadlessSession::Open(const DesktopOptions& o, std::string& error, bool& ba
     AttachInterface(engine_, *app_);
     RegisterScenes(engine_, std::move(scene));
     host::PlayerPrefs::SetInt(GameManager::LevelKey, index);
+    if (o.coins) host::PlayerPrefs::SetInt(CoinsManager::CoinsKey, *o.coins);
     LaunchApplication(engine_);
     LevelScreen::WaitUntilBuilt(engine_, 5.f);
     Run(0.5f);

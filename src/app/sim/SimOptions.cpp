@@ -13,7 +13,6 @@ namespace {
 using base::cli::Expected;
 using base::cli::ReadWhole;
 
-constexpr int MaxCoins = 1'000'000'000;
 constexpr int MaxItems = 9999;
 constexpr const char* KnownTools = "known: shuffle, force_collect";
 
@@ -64,7 +63,7 @@ base::cli::CommandLine SimCommandLine(SimOptions& o) {
            "--taps", "LIST", [&o](const std::string& v) { return ReadCellTaps(v, o.taps); },
            "cells to tap, in order, as \"x,y x,y ...\"; each waits until the board is quiet")
         .Repeatable();
-    set.Number("--coins", "N", o.coins, 0, MaxCoins,
+    set.Number("--coins", "N", o.coins, 0, MaxStartCoins,
                "the coin balance to start with (default 100)");
     set.Custom(
         "--items", "LIST", [&o](const std::string& v) { return ReadItems(v, o); },

@@ -34,9 +34,11 @@ void LevelSpawner::SpawnLevel(int levelIndex) {
     }
     text = LevelData::StripVersionPrefix(text);
     Log::Info("JSON Content: " + text);
-    levelData = LevelData::Parse(text);
+    std::string fault;
+    levelData = LevelData::Load(text, &fault);
     if (!levelData) {
         Log::Error("Failed to parse JSON data!");
+        Log::Error("Level " + std::to_string(levelIndex + 1) + " cannot be played: " + fault);
         return;
     }
     // The reader fills every record and list with its defaults, so the parsed level always

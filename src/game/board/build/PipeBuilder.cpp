@@ -15,11 +15,9 @@ void PipeBuilder::Spawn(const BlockData& block, int x, int y, host::Vec3 positio
     if (!pipe) return;
     pipe->x = x;
     pipe->y = y;
-    // A step that is no facing emits as the default facing (0, 1) does.
-    Position d = block.targetDirection;
-    bool facing = (d.x == 0 && (d.y == 1 || d.y == -1)) || (d.y == 0 && (d.x == 1 || d.x == -1));
-    pipe->facingX = facing ? d.x : 0;
-    pipe->facingY = facing ? d.y : 1;
+    const Position facing = block.PipeFacing();
+    pipe->facingX = facing.x;
+    pipe->facingY = facing.y;
     pipe->rollsToSpawnColorIds.clear();
     for (const AttachmentData& a : block.attachments)
         pipe->rollsToSpawnColorIds.push_back(a.color);

@@ -10,8 +10,11 @@ namespace {
 
 class Scanner {
   public:
-    Scanner(std::string_view text, JsonScanner::Handler& handler)
-        : p_(text.data()), end_(text.data() + text.size()), handler_(handler) {}
+    Scanner(std::string_view text, JsonScanner::Handler& handler, int maxDepth)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), handler_(handler),
+          maxDepth_(maxDepth) {}
+
+    JsonScanner::Failure Where() const { return {std::size_t(p_ - begin_), tooDeep_}; }
 
     bool Document() {
         if (end_ - p_ >= 3 && std::string_view(p_, 3) == "\xEF\xBB\xBF") p_ += 3;
@@ -76,8 +79,13 @@ class Scanner {
         }
     }
 
+    bool TooDeep(int depth) {
+        tooDeep_ = depth > maxDepth_;
+        return tooDeep_;
+    }
+
     bool Object(int depth) {
-        if (depth > JsonScanner::MaxDepth) return false;
+        if (TooDeep(depth)) return false;
         ++p_;
         if (!handler_.start_object(std::size_t(-1))) return false;
         return Items('}',
@@ -95,7 +103,7 @@ class Scanner {
     }
 
     bool Array(int depth) {
-        if (depth > JsonScanner::MaxDepth) return false;
+        if (TooDeep(depth)) return false;
         ++p_;
         if (!handler_.start_array(std::size_t(-1))) return false;
         return Items(']', [&] { return Value(depth); }) && handler_.end_array();
@@ -285,15 +293,21 @@ class Scanner {
         }
     }
 
+    const char* begin_;
     const char* p_;
     const char* end_;
     JsonScanner::Handler& handler_;
+    int maxDepth_;
+    bool tooDeep_ = false;
 };
 
 } // namespace
 
-bool JsonScanner::Scan(std::string_view text, Handler& handler) {
-    return Scanner(text, handler).Document();
+bool JsonScanner::Scan(std::string_view text, Handler& handler, Failure* failure, int maxDepth) {
+    Scanner scanner(text, handler, maxDepth);
+    if (scanner.Document()) return true;
+    if (failure) *failure = scanner.Where();
+    return false;
 }
 
 } // namespace tangle

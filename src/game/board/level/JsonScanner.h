@@ -2,7 +2,7 @@
 // faster than the JSON library's own reader (level texts are large and read at every level
 // start). It accepts exactly the texts the library accepts — one value, optionally after a
 // byte-order mark, with only whitespace around it; well-formed UTF-8; escapes and surrogate
-// pairs checked — except that nesting deeper than MaxDepth is refused.
+// pairs checked — except that nesting deeper than a depth limit (MaxDepth by default) is refused.
 #pragma once
 
 #include <string_view>
@@ -16,8 +16,16 @@ class JsonScanner {
     using Handler = nlohmann::json_sax<nlohmann::json>;
     static constexpr int MaxDepth = 256;
 
-    // False when the text is no JSON or the handler stopped the read.
-    static bool Scan(std::string_view text, Handler& handler);
+    // Where and why a scan stopped.
+    struct Failure {
+        std::size_t offset = 0; // bytes read before the fault
+        bool tooDeep = false;   // nested deeper than the limit (else malformed, or the handler)
+    };
+
+    // False when the text is no JSON, nests deeper than maxDepth, or the handler stopped the
+    // read; `failure`, when given, says where.
+    static bool Scan(std::string_view text, Handler& handler, Failure* failure = nullptr,
+                     int maxDepth = MaxDepth);
 };
 
 } // namespace tangle

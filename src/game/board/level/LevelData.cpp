@@ -1,5 +1,7 @@
 #include "game/board/level/LevelData.h"
 
+#include "game/board/level/LevelCheck.h"
+#include "game/board/level/LevelLimits.h"
 #include "game/board/level/RecordReader.h"
 
 namespace tangle {
@@ -37,7 +39,7 @@ template <> struct RecordFields<BlockData> {
         Key("linkType", &BlockData::linkType),
         Key("state", &BlockData::state),
         Key("targetDirection", &BlockData::targetDirection),
-        Key("attachments", &BlockData::attachments),
+        Key("attachments", &BlockData::attachments, LevelLimits::MaxPipeRolls),
     };
 };
 
@@ -48,21 +50,41 @@ template <> struct RecordFields<QueueItem> {
 };
 
 template <> struct RecordFields<BlindQueueColumn> {
-    static constexpr auto fields = std::tuple{Key("column", &BlindQueueColumn::column)};
+    static constexpr auto fields =
+        std::tuple{Key("column", &BlindQueueColumn::column, LevelLimits::MaxColumnHolders)};
 };
 
 template <> struct RecordFields<LevelData> {
     static constexpr auto fields = std::tuple{
         Key("gridSize", &LevelData::gridSize),
         Key("totalBlock", &LevelData::totalBlock),
-        Key("blocks", &LevelData::blocks),
-        Key("blindQueues", &LevelData::blindQueues),
+        Key("blocks", &LevelData::blocks, LevelLimits::MaxBlocks),
+        Key("blindQueues", &LevelData::blindQueues, LevelLimits::MaxColumns),
     };
 };
 
-std::optional<LevelData> LevelData::Parse(const std::string& text) {
+Position BlockData::PipeFacing() const {
+    const Position d = targetDirection;
+    bool facing = (d.x == 0 && (d.y == 1 || d.y == -1)) || (d.y == 0 && (d.x == 1 || d.x == -1));
+    return facing ? d : Position{0, 1};
+}
+
+std::optional<LevelData> LevelData::Parse(const std::string& text, std::string* error) {
+    ReadLimits limits;
+    limits.maxTextBytes = LevelLimits::MaxTextBytes;
+    limits.maxDepth = LevelLimits::MaxDepth;
+    limits.maxStringBytes = LevelLimits::MaxStringBytes;
     return RecordReader<LevelData, GridSize, Position, BlockState, AttachmentData, BlockData,
-                        BlindQueueColumn, QueueItem>::Read(text);
+                        BlindQueueColumn, QueueItem>::Read(text, error, limits);
+}
+
+std::optional<LevelData> LevelData::Load(const std::string& text, std::string* error) {
+    auto level = Parse(StripVersionPrefix(text), error);
+    if (!level) return std::nullopt;
+    std::string fault = CheckLevel(*level);
+    if (fault.empty()) return level;
+    if (error) *error = std::move(fault);
+    return std::nullopt;
 }
 
 std::string LevelData::StripVersionPrefix(const std::string& text) {

@@ -38,8 +38,9 @@ struct AttachmentData {
 };
 
 struct BlockData {
-    static constexpr int PipeType = 3;
+    static constexpr int PlainType = 0;
     static constexpr int LinkableType = 1;
+    static constexpr int PipeType = 3;
 
     Position position;
     int type = 0;
@@ -51,6 +52,9 @@ struct BlockData {
     bool IsPipe() const { return type == PipeType; }
     // One end of a connected pair.
     bool IsConnected() const { return type == LinkableType && linkType == 0; }
+    // The step a pipe emits along: its direction when that is one of the four facings, else
+    // the default facing (0, 1).
+    Position PipeFacing() const;
 };
 
 struct QueueItem {
@@ -72,9 +76,13 @@ struct LevelData {
     // The prefix some level texts carry before their JSON.
     static constexpr const char* VersionPrefix = "1|";
 
-    // Reads a level text (without the prefix). Nothing when the text is not JSON, not an
-    // object, or holds a value of the wrong type for a field.
-    static std::optional<LevelData> Parse(const std::string& json);
+    // Reads a level text (without the prefix). Nothing, with the reason in *error, when the
+    // text is not JSON, not an object, holds a value of the wrong type for a field, or goes
+    // past a limit of LevelLimits (size, nesting, text length, list lengths).
+    static std::optional<LevelData> Parse(const std::string& json, std::string* error = nullptr);
+    // Reads a level text (the prefix allowed) and checks that it is a level the board can
+    // build (CheckLevel). Nothing, with the reason in *error, otherwise.
+    static std::optional<LevelData> Load(const std::string& text, std::string* error = nullptr);
     // The text with a leading "1|" removed.
     static std::string StripVersionPrefix(const std::string& text);
 };

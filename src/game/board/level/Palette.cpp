@@ -27,6 +27,11 @@ int PaletteIndexForColorCode(int colorCode) {
     }
 }
 
+bool IsPaletteColorCode(int colorCode) {
+    // The codes are the powers of two from 2 to 512.
+    return colorCode >= 2 && colorCode <= 512 && (colorCode & (colorCode - 1)) == 0;
+}
+
 const std::vector<host::Color>& DefaultPalette() {
     // Saturated but soft, distinct in hue and lightness so neighbours never blur together.
     static const std::vector<host::Color> palette = {

@@ -1,0 +1,184 @@
+// Hostile and broken level files through both headless drivers (tangle-sim, tangle-game shot):
+// each is refused with exit status 2 and one line naming the field, its value and the limit,
+// writes nothing, and stays within a second of processor time and 1 GB of memory (enforced
+// as resource limits on the child, so a runaway read is killed rather than waited for).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/TempDir.h"
+
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true; // the sanitizer's shadow memory needs a huge address space
+#else
+constexpr bool Sanitized = false;
+#endif
+constexpr rlim_t MaxCpuSeconds = Sanitized ? 10 : 1;
+constexpr rlim_t MaxBytes = rlim_t(1) << 30;
+
+struct ChildRun {
+    int status = -1; // exit status; -1 when killed by a signal
+    int signal = 0;
+    std::string out, err;
+};
+
+// Runs the program with the limits above; standard output and error go to files in `dir`.
+ChildRun Limited(const std::vector<std::string>& args, const TempDir& dir) {
+    const auto outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        rlimit cpu{MaxCpuSeconds, MaxCpuSeconds};
+        setrlimit(RLIMIT_CPU, &cpu);
+        if (!Sanitized) {
+            rlimit memory{MaxBytes, MaxBytes};
+            setrlimit(RLIMIT_AS, &memory);
+        }
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ChildRun run;
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
+    run.out = ReadBytes(outFile);
+    run.err = ReadBytes(errFile);
+    return run;
+}
+
+struct Hostile {
+    std::string name;  // a fixture under tests/fixtures/hostile, or a generated file
+    std::string fault; // what the one line must say
+};
+
+std::string FixtureFile(const std::string& name) {
+    return std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/hostile/" + name + ".json";
+}
+
+// Files too large to keep in the tree, made for the test.
+std::string Generated(const TempDir& dir, const std::string& name) {
+    auto repeat = [](const std::string& item, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += (i ? "," : "") + item;
+        return s;
+    };
+    std::string text;
+    if (name == "five_million_nulls")
+        text = R"({"gridSize":{"x":3,"y":3},"blocks":[)" + repeat("null", 5'000'000) + "]}";
+    else if (name == "many_blocks")
+        text = R"({"gridSize":{"x":3,"y":3},"blocks":[)" + repeat("null", 5000) + "]}";
+    else if (name == "many_holders")
+        text = R"({"gridSize":{"x":3,"y":3},"blindQueues":[{"column":[)" +
+               repeat(R"({"color":8})", 5000) + "]}]}";
+    else if (name == "many_pipe_rolls")
+        text = R"({"gridSize":{"x":3,"y":3},"blocks":[{"type":3,"attachments":[)" +
+               repeat(R"({"color":8})", 300) + "]}]}";
+    auto file = dir / (name + ".json");
+    WriteBytes(file, text);
+    return file.string();
+}
+
+const Hostile Fixtures[] = {
+    {"empty_object", "gridSize.x: 0 is outside 1 to 64"},
+    {"huge_grid", "gridSize.x: 100000 is outside 1 to 64"},
+    {"int_max_grid", "gridSize.x: 2147483647 is outside 1 to 64"},
+    {"negative_side", "gridSize.y: -2 is outside 1 to 64"},
+    {"fractional_side", "gridSize.x: expected an integer, got 2.5"},
+    {"block_outside", "blocks[1].position: (3, 0) is outside the 3 x 2 grid"},
+    {"block_negative", "blocks[0].position: (-1, 0) is outside the 3 x 2 grid"},
+    {"unknown_type", "blocks[0].type: 7 is not a block type"},
+    {"roll_colour", "blocks[0].state.color: 3 is not a colour of the palette"},
+    {"holder_colour", "blindQueues[0].column[1].color: 1000 is not a colour of the palette"},
+    {"pipe_colour", "blocks[0].attachments[1].color: 5 is not a colour of the palette"},
+    {"pipe_off_board", "blocks[0].targetDirection: the pipe at (1, 1) faces (1, 0), off the 2 x "
+                       "2 grid"},
+    {"deep_nesting", "nested deeper than the limit of 32 levels"},
+    {"long_text", "a text of 2000 bytes, more than the limit of 1024"},
+    {"too_many_columns", "blindQueues: 33 entries, more than the limit of 32"},
+};
+
+const Hostile GeneratedFiles[] = {
+    {"five_million_nulls", "bytes, more than the limit of 1048576"},
+    {"many_blocks", "blocks: 5000 entries, more than the limit of 4096"},
+    {"many_holders", "blindQueues[0].column: 5000 entries, more than the limit of 4096"},
+    {"many_pipe_rolls", "blocks[0].attachments: 300 entries, more than the limit of 256"},
+};
+
+void ExpectRefused(const ChildRun& run, const std::string& fault, const std::string& what) {
+    EXPECT_EQ(run.status, 2) << what << " signal " << run.signal << "\n" << run.err;
+    EXPECT_NE(run.err.find(fault), std::string::npos) << what << "\n" << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << "\n" << run.err;
+}
+
+void ExpectBothRefuse(const std::string& file, const std::string& fault, const TempDir& dir) {
+    const std::string sim = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-sim";
+    ChildRun simRun = Limited({sim, "--level", file, "--taps", "0,0"}, dir);
+    ExpectRefused(simRun, fault, "tangle-sim " + file);
+    EXPECT_TRUE(simRun.out.empty()) << simRun.out;
+
+    const auto picture = dir / "shot.png";
+    ChildRun shotRun =
+        Limited({TANGLE_GAME_BIN, "shot", "--out", picture.string(), "--level", file}, dir);
+    ExpectRefused(shotRun, fault, "tangle-game shot " + file);
+    EXPECT_FALSE(std::filesystem::exists(picture)) << "no picture for a refused level";
+}
+
+} // namespace
+
+TEST(HostileLevels, EveryDriverRefusesEachWithOneLineAndNoOutput) {
+    TempDir dir;
+    for (const Hostile& h : Fixtures)
+        ExpectBothRefuse(FixtureFile(h.name), h.fault, dir);
+    for (const Hostile& h : GeneratedFiles)
+        ExpectBothRefuse(Generated(dir, h.name), h.fault, dir);
+}
+
+TEST(HostileLevels, OutOfRangeOptionsAreRefusedBeforeAnyLevelIsRead) {
+    TempDir dir;
+    const std::string level = std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/quick_win.json";
+    const std::string sim = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-sim";
+    const auto picture = dir / "shot.png";
+    struct Case {
+        std::vector<std::string> args;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {{sim, "--level", level, "--level-index", "1000000000"},
+         "--level-index: expected a whole number from 0 to 9999, got '1000000000'"},
+        {{sim, "--coins", "-5"}, "--coins: expected a whole number from 0 to"},
+        {{TANGLE_GAME_BIN, "shot", "--out", picture.string(), "--level", level, "--level-index",
+          "1000000000"},
+         "--level-index: expected a whole number from 0 to 9999, got '1000000000'"},
+        {{TANGLE_GAME_BIN, "shot", "--out", picture.string(), "--coins", "-5"},
+         "--coins: expected a whole number from 0 to"},
+    };
+    for (const Case& c : cases) {
+        ChildRun run = Limited(c.args, dir);
+        EXPECT_EQ(run.status, 2) << c.args[1] << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(picture));
+    }
+}
