@@ -228,8 +228,9 @@ void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToo
         .OnClick(Flow(flow, [](GameManager& g) { g.Reload(); }));
     auto skip = CardButton(retry.card, N::SkipButton, look::Orange, "Skip Level", -60);
     look::Caption(skip)->rectTransform()->SetOffsetMax({-170, 0});
-    look::PriceTag(skip, "PriceRoot", Placement::At({1, 0.5f}, {170, 64}, {-105, 6}),
-                   std::to_string(GameManager::DefaultSkipLevelCoinAmount));
+    flow.skipPriceText =
+        look::PriceTag(skip, "PriceRoot", Placement::At({1, 0.5f}, {170, 64}, {-105, 6}), "")
+            .amount;
     skip.OnClick(Flow(flow, [](GameManager& g) { g.SkipLevel(); }));
     // Taller, with the caption above its price tag.
     auto revive =

@@ -74,7 +74,8 @@ PriceTagParts PriceTag(host::GameObject* parent, const std::string& name,
     auto amount =
         Ui::Label(pill, "PriceText", Placement::At({0.5f, 0.5f}, {size.x - icon - 30, size.y}),
                   price, int(size.y * PriceTextShare))
-            .Bold();
+            .Bold()
+            .ShrinkToFit(int(size.y * PriceTextShare / 2)); // a long price shrinks, never wraps
     return {pill, amount};
 }
 

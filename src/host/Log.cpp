@@ -9,11 +9,17 @@ namespace {
 std::mutex registryMutex;
 std::vector<LogCapture*> captures;
 bool echo = true;
+LogLevel echoFrom = LogLevel::Warning;
 } // namespace
 
 void Log::SetEchoToStderr(bool on) {
     std::lock_guard lock(registryMutex);
     echo = on;
+}
+
+void Log::SetEchoLevel(LogLevel lowest) {
+    std::lock_guard lock(registryMutex);
+    echoFrom = lowest;
 }
 
 void Log::Write(LogLevel level, const std::string& text) {
@@ -23,7 +29,7 @@ void Log::Write(LogLevel level, const std::string& text) {
         c->Add(level, text);
         silenced = silenced || c->silence_;
     }
-    if (echo && !silenced) {
+    if (echo && !silenced && level >= echoFrom) {
         const char* prefix = level == LogLevel::Info      ? ""
                              : level == LogLevel::Warning ? "warning: "
                                                           : "error: ";

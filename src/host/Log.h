@@ -1,5 +1,6 @@
-// The log: three levels, written to standard error by default. A LogCapture records
-// every line while it lives (tests assert on exact lines) and can silence the output.
+// The log: three levels. Warnings and errors are written to standard error; information
+// lines only once the program asks for them (a --verbose option). A LogCapture records every
+// line of every level while it lives (tests assert on exact lines) and can silence the output.
 // Never log a secret; tokens only through Log::MaskToken.
 #pragma once
 
@@ -28,6 +29,8 @@ class Log {
     static std::string MaskToken(const std::string& token);
     // Whether lines also go to standard error (default true).
     static void SetEchoToStderr(bool on);
+    // The lowest level written to standard error (default Warning; Info for every line).
+    static void SetEchoLevel(LogLevel lowest);
 };
 
 // Records the log while it lives; nests (the innermost and every outer one record).

@@ -2,12 +2,17 @@
 // start button's text is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/GameplayScene.h"
+#include "app/LevelScreen.h"
 #include "app/desktop/Shot.h"
 #include "game/board/level/Palette.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayToolConfig.h"
 
 using namespace tangle::desktop;
 
@@ -113,4 +118,59 @@ TEST(TakeShot, ProgramWritesAPngAndExitsTwoOnBadInput) {
         std::string(TANGLE_GAME_BIN) + " shot --out x.png --level-index 99999 2>/dev/null";
     int status = std::system(bad.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(TakeShot, TheSkipButtonShowsTheWholePriceASkipCosts) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    DesktopOptions o;
+    o.command = "shot";
+    o.levelFile = std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/quick_loss.json";
+    o.taps = {{0, 0}, {1, 0}, {2, 0}, {3, 0}}; // fills the containers: the retry panel pops in
+    o.seconds = 2;
+    ShotPicture p = Take(o);
+    std::vector<std::string> texts;
+    for (const auto& t : p.drawn.texts)
+        texts.push_back(t.text);
+    auto shown = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    ASSERT_TRUE(shown("Skip Level"));
+    EXPECT_TRUE(shown(std::to_string(tangle::GameManager::DefaultSkipLevelCoinAmount)))
+        << "the price is drawn whole, on one line";
+    EXPECT_TRUE(shown(std::to_string(tangle::GameplayToolConfig::ReviveCost)));
+}
+
+TEST(HeadlessSession, ToolsWithTooFewCoinsShowTheNotEnoughCoinsNotice) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    struct Case {
+        const char* fixture;
+        std::vector<tangle::CellTap> taps;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"quick_win", {}, tangle::GameplayNames::ShuffleButton},
+        {"flow_force_collect", {{0, 0}, {1, 0}}, tangle::GameplayNames::ForceCollectButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        DesktopOptions o;
+        o.command = "shot";
+        o.levelFile = std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/" + c.fixture + ".json";
+        o.coins = 0;
+        HeadlessSession session;
+        std::string error;
+        bool bad = false;
+        ASSERT_TRUE(session.Open(o, error, bad)) << error;
+        for (tangle::CellTap t : c.taps) {
+            ASSERT_TRUE(session.Tap(t));
+            tangle::LevelScreen::Settle(session.engine(), 30);
+        }
+        ASSERT_TRUE(tangle::LevelScreen::Click(session.engine(), c.button));
+        session.Run(0.4f);
+        session.app().Render();
+        bool shown = false;
+        for (const auto& t : session.app().lastFrame().texts)
+            shown = shown || t.text == tangle::GameplayToolConfig::NotEnoughCoinsText;
+        EXPECT_TRUE(shown) << "the notice is drawn on the screen";
+    }
 }

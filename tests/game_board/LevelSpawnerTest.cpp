@@ -56,7 +56,8 @@ TEST(LevelSpawner, TextsThatBuildNothingLogTheirError) {
 }
 
 TEST(LevelSpawner, LevelIndexOutsideTheListBuildsNothing) {
-    for (int index : {-1, 1, 5}) {
+    // A stored index below the first level plays the first (GameManagerTest).
+    for (int index : {1, 5}) {
         BoardWorld world({Fixture("quick_win")}, index);
         world.Begin();
         EXPECT_EQ(world.log.Count(host::LogLevel::Error), 1u) << index;

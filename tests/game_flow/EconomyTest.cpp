@@ -5,6 +5,7 @@
 #include "game/economy/CoinsAnimation.h"
 #include "game/economy/CoinsManager.h"
 #include "game/economy/ItemInventoryManager.h"
+#include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game_flow/FlowWorld.h"
 #include "host/store/Prefs.h"
@@ -85,10 +86,13 @@ TEST(CoinsManager, SecondManagerRemovesItselfAndTheFirstSurvivesSceneLoads) {
     EXPECT_EQ(CoinsManager::Instance(), first);
 }
 
-TEST(CoinsManager, KeyCGivesFiftyThousandCoins) {
+TEST(CoinsManager, KeyCGivesFiftyThousandCoinsOnlyWithDeveloperKeysOn) {
     FlowWorld world;
     world.AddEconomy();
     world.Frame();
+    world.PressKey(host::Key::C);
+    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 100) << "off by default";
+    DeveloperKeys::Enable(world.engine);
     world.PressKey(host::Key::C);
     EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 50100);
 }

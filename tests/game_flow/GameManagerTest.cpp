@@ -2,10 +2,12 @@
 
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
+#include "app/Scenes.h"
 #include "game/board/build/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollsManager.h"
 #include "game/economy/CoinsManager.h"
+#include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolManager.h"
 #include "game_flow/FlowWorld.h"
@@ -284,21 +286,49 @@ TEST(GameManager, WheelPanelOpensAndClosesFromItsButtons) {
     EXPECT_FALSE(w.Visible(N::SpinWheelPanel));
 }
 
-TEST(GameManager, DeveloperKeyBOnTheFirstLevelStoresMinusOneAndBuildsNothing) {
-    GameplayWorld w("quick_win");
+TEST(GameManager, DeveloperKeysAreDeadUnlessTurnedOn) {
+    GameplayWorld w({Fixture("quick_win"), Fixture("quick_loss")});
+    host::PlayerPrefs::SetInt("Level", 1);
+    host::PlayerPrefs::SetInt("CoinsAmount", 700);
+    w.Begin();
+    host::Ref<GameManager> screen(&w.flow());
+    for (host::Key key :
+         {host::Key::P, host::Key::R, host::Key::N, host::Key::M, host::Key::B, host::Key::C}) {
+        w.PressKey(key);
+        w.engine.RunFor(0.2f);
+    }
+    EXPECT_TRUE(screen) << "no key loaded a scene";
+    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 1);
+    EXPECT_EQ(w.Coins(), 700);
+}
+
+TEST(GameManager, DeveloperKeyBNeverGoesBelowTheFirstLevel) {
+    GameplayWorld w({Fixture("quick_win"), Fixture("quick_loss")}, 1);
+    DeveloperKeys::Enable(w.engine);
     w.Begin();
     w.PressKey(host::Key::B);
-    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), -1);
+    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 0);
+    w.engine.RunFor(0.2f);
+    w.PressKey(host::Key::B);
+    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 0) << "clamped on the first level";
     w.engine.RunFor(0.2f);
     ASSERT_TRUE(GameManager::Instance());
-    EXPECT_EQ(w.flow().levelNo, -1);
-    EXPECT_EQ(w.flow().levelText->text, "Level 0");
-    EXPECT_EQ(w.flow().startLevelButtonText->text, "LEVEL 0");
-    EXPECT_EQ(w.RollCount(), 0);
+    EXPECT_EQ(w.flow().levelNo, 0);
+    EXPECT_EQ(w.flow().levelText->text, "Level 1");
+    EXPECT_GT(w.RollCount(), 0);
+}
+
+TEST(GameManager, AStoredIndexBelowTheFirstLevelPlaysTheFirst) {
+    GameplayWorld w("quick_win", -1);
+    w.Load();
+    EXPECT_EQ(w.flow().levelNo, 0);
+    EXPECT_EQ(w.flow().startLevelButtonText->text, "LEVEL 1");
+    EXPECT_GT(w.RollCount(), 0);
 }
 
 TEST(GameManager, DeveloperKeysJumpAheadAndGoBack) {
     GameplayWorld w({Fixture("quick_win"), Fixture("quick_loss")});
+    DeveloperKeys::Enable(w.engine);
     w.Begin();
     w.PressKey(host::Key::M);
     EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 20);
@@ -306,4 +336,22 @@ TEST(GameManager, DeveloperKeysJumpAheadAndGoBack) {
     w.engine.RunFor(0.2f);
     w.PressKey(host::Key::N);
     EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 21);
+}
+
+TEST(GameManager, ALevelThatCannotBeReadIsToldAndTheScreenStaysUsable) {
+    for (const char* text : {R"({"gridSize": {"x": 100000, "y": 100000}})", "{", ""}) {
+        SCOPED_TRACE(text);
+        GameplayWorld w({LevelFile::FromText(text)});
+        LaunchApplication(w.engine);
+        ASSERT_TRUE(w.engine.RunUntil([] { return GameManager::Instance() != nullptr; }, 2.f));
+        w.engine.RunFor(0.2f);
+        EXPECT_EQ(w.LastToast(), GameManager::LevelUnreadableToast);
+        EXPECT_EQ(w.RollCount(), 0);
+        EXPECT_TRUE(w.Click(N::SpinWheelButton)) << "the screen's buttons still answer";
+        EXPECT_TRUE(w.Visible(N::SpinWheelPanel));
+        EXPECT_TRUE(w.Click(N::SpinWheelCloseButton));
+        EXPECT_TRUE(w.Click(N::StartButton));
+        w.engine.RunFor(0.5f);
+        EXPECT_EQ(LevelScreen::Outcome(), "playing") << "an empty board is neither won nor lost";
+    }
 }

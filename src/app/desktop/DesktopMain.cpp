@@ -14,6 +14,8 @@
 #include "app/desktop/StateFile.h"
 #include "app/embedded/EmbeddedServer.h"
 #include "app/startup/OnlineStartup.h"
+#include "game/flow/DeveloperKeys.h"
+#include "host/Log.h"
 #include "host/device/Screen.h"
 #include "host/engine/Engine.h"
 #include "host/objects/UserData.h"
@@ -51,6 +53,7 @@ std::chrono::steady_clock::time_point ProcessStart() {
 int Play(const DesktopOptions& o, std::chrono::steady_clock::time_point launch) {
     host::Engine engine;
     engine.SetAssetRoot(DefaultAssetRoot());
+    if (o.dev) DeveloperKeys::Enable(engine);
     std::filesystem::path data =
         o.dataDir ? std::filesystem::path(*o.dataDir) : host::UserDataDirectory();
     std::string error;
@@ -118,5 +121,6 @@ int main(int argc, char** argv) {
     base::cli::ParsedLine parsed;
     if (auto exit = line.ParseMain(argc, argv, parsed, std::cout, std::cerr)) return *exit;
     options.command = parsed.command;
+    if (options.verbose) host::Log::SetEchoLevel(host::LogLevel::Info);
     return parsed.command == "play" ? Play(options, launch) : Shot(options);
 }

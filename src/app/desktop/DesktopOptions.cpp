@@ -34,6 +34,9 @@ void DeclareShared(base::cli::OptionSet& set, DesktopOptions& o) {
         "--size", "WxH", [&o](const std::string& v) { return ReadSize(v, o); },
         "window or picture size in pixels (default " + std::to_string(o.width) + "x" +
             std::to_string(o.height) + ")");
+    set.Flag("--verbose", o.verbose,
+             "also write information lines (level loading, each step of the board) to standard "
+             "error; by default only warnings and errors");
 }
 
 } // namespace
@@ -47,6 +50,9 @@ base::cli::CommandLine DesktopCommandLine(DesktopOptions& o) {
               "positions of the start button and of the rolls that can move), for tests");
     play.Flag("--offline", o.offline,
               "play without the local game server: no sign-in, progress stays on this computer");
+    play.Flag("--dev", o.dev,
+              "developer keys: T normal speed, P wipe progress, R reload, N next level, M 20 "
+              "levels on, B one level back, C 50,000 coins");
 
     base::cli::OptionSet& shot = line.Command(
         "shot", "Plays headless on the virtual clock and writes a PNG of the screen, with no "

@@ -17,6 +17,8 @@ struct DesktopOptions {
     std::optional<std::string> stateFile; // play: where to keep a JSON picture of the state
     bool offline = false;                 // play: no embedded server, so no sign-in
     int width = 540, height = 960;
+    bool verbose = false; // information lines on standard error too
+    bool dev = false;     // play: the developer keys answer
     // shot only
     std::string out;
     std::optional<std::string> levelFile;

@@ -4,6 +4,7 @@
 
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/audio/Toast.h"
+#include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/SharedInstance.h"
 #include "host/engine/InstanceSlot.h"
@@ -31,7 +32,8 @@ void CoinsManager::Start() {
 }
 
 void CoinsManager::Update() {
-    if (host::Input::GetKeyDown(host::Key::C)) AddCoins(DeveloperCoinGift);
+    if (DeveloperKeys::Enabled() && host::Input::GetKeyDown(host::Key::C))
+        AddCoins(DeveloperCoinGift);
 }
 
 void CoinsManager::AddCoins(int amount) {

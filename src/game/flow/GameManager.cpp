@@ -1,5 +1,6 @@
 #include "game/flow/GameManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "bus/runtime/GoogleSdkRuntime.h"
@@ -8,6 +9,7 @@
 #include "game/audio/Toast.h"
 #include "game/board/build/LevelSpawner.h"
 #include "game/economy/CoinsManager.h"
+#include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/GameplayToolManager.h"
 #include "host/Log.h"
@@ -60,14 +62,24 @@ void GameManager::Start() {
     engine().Time().timeScale = 1;
     engine().Time().targetFrameRate = TargetFrameRate;
     skipLevelCoinAmount = DefaultSkipLevelCoinAmount;
-    levelNo = host::PlayerPrefs::GetInt(LevelKey, 0);
-    if (LevelSpawner* spawner = FindLevelSpawner()) spawner->SpawnLevel(levelNo);
+    // A stored index below the first level (an older build's developer key could store one)
+    // plays the first level.
+    levelNo = std::max(0, host::PlayerPrefs::GetInt(LevelKey, 0));
+    if (FindLevelSpawner()) BuildLevel();
     if (reloadButton) reloadButton->SetActive(false);
     UpdateLevelLabels();
 }
 
+// A level that cannot be read builds nothing; the player is told, and the screen with its
+// buttons stays up.
+void GameManager::BuildLevel() {
+    LevelSpawner* spawner = levelSpawner.get();
+    spawner->SpawnLevel(levelNo);
+    if (!spawner->levelData) ShowToast(LevelUnreadableToast);
+}
+
 void GameManager::Update() {
-    HandleDeveloperKeys();
+    if (DeveloperKeys::Enabled()) HandleDeveloperKeys();
 }
 
 LevelSpawner* GameManager::FindLevelSpawner() {
@@ -91,6 +103,7 @@ void GameManager::UpdateLevelLabels() {
     const std::string number = std::to_string(levelNo + 1);
     if (levelText) levelText->text = "Level " + number;
     if (startLevelButtonText) startLevelButtonText->text = "LEVEL " + number;
+    if (skipPriceText) skipPriceText->text = std::to_string(skipLevelCoinAmount);
 }
 
 int GameManager::GetMaxLevelIndex() {
@@ -217,7 +230,7 @@ void GameManager::ReloadCurrentLevelWithoutSceneLoad() {
     if (startPanel) startPanel->SetActive(true);
     if (reloadButton) reloadButton->SetActive(false);
     spawner->ClearSpawnedLevel();
-    spawner->SpawnLevel(levelNo);
+    BuildLevel();
     UpdateLevelLabels();
     if (auto* tools = Tools()) {
         tools->HandleFailureStateChanged(false);
@@ -271,7 +284,7 @@ void GameManager::HandleDeveloperKeys() {
         engine().LoadScene(0);
     }
     if (Input::GetKeyDown(Key::B)) {
-        levelNo -= 1;
+        levelNo = std::max(0, levelNo - 1);
         StoreLevel(levelNo);
         engine().LoadScene(0);
     }

@@ -23,6 +23,7 @@ class GameManager : public host::ComponentOf<GameManager> {
   public:
     static constexpr int DefaultSkipLevelCoinAmount = 1500;
     static constexpr const char* LevelSkippedToast = "Level Skipped";
+    static constexpr const char* LevelUnreadableToast = "Level Could Not Be Loaded";
     static constexpr const char* LevelKey = "Level";
     // Levels from this index on show the coming-soon panel instead of the win panel.
     static constexpr int ComingSoonLevelIndex = 839;
@@ -44,6 +45,7 @@ class GameManager : public host::ComponentOf<GameManager> {
     host::Ref<host::GameObject> reloadButton;
     host::Ref<host::ui::Text> startLevelButtonText;
     host::Ref<host::ui::Text> levelText;
+    host::Ref<host::ui::Text> skipPriceText; // the skip button's price, from skipLevelCoinAmount
     int skipLevelCoinAmount = DefaultSkipLevelCoinAmount;
     bool gameStarted = false;
     bool isWin = false;
@@ -96,6 +98,7 @@ class GameManager : public host::ComponentOf<GameManager> {
     LevelSpawner* FindLevelSpawner();
     void PopIn(host::GameObject* panel);
     void HandleDeveloperKeys();
+    void BuildLevel();
     void StoreLevel(int level);
     void ShowToast(const std::string& message);
 };

@@ -1,0 +1,22 @@
+#include "game/flow/DeveloperKeys.h"
+
+#include "host/engine/Engine.h"
+
+namespace tangle {
+
+namespace {
+struct DeveloperKeysSwitch {
+    bool on = false;
+};
+} // namespace
+
+void DeveloperKeys::Enable(host::Engine& engine, bool on) {
+    engine.Service<DeveloperKeysSwitch>().on = on;
+}
+
+bool DeveloperKeys::Enabled() {
+    const auto* keys = host::Engine::Current().FindService<DeveloperKeysSwitch>();
+    return keys && keys->on;
+}
+
+} // namespace tangle

@@ -1,0 +1,20 @@
+// DeveloperKeys: whether the developer shortcuts of the level screen (T, P, R, N, M, B, and C
+// for coins) answer in an engine. They wipe progress and hand out coins, so they are off
+// unless the program was started for development (tangle-game play --dev) or a test or
+// driver turns them on.
+#pragma once
+
+namespace host {
+class Engine;
+}
+
+namespace tangle {
+
+class DeveloperKeys {
+  public:
+    static void Enable(host::Engine& engine, bool on = true);
+    // Whether they answer in the current engine.
+    static bool Enabled();
+};
+
+} // namespace tangle
