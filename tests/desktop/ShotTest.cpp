@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
@@ -173,4 +174,24 @@ TEST(HeadlessSession, ToolsWithTooFewCoinsShowTheNotEnoughCoinsNotice) {
             shown = shown || t.text == tangle::GameplayToolConfig::NotEnoughCoinsText;
         EXPECT_TRUE(shown) << "the notice is drawn on the screen";
     }
+}
+
+TEST(TakeShot, ProgramWritesWarningsAndErrorsOnlyUnlessVerbose) {
+    auto out = std::filesystem::temp_directory_path() / "tangle-shot-verbose-test.png";
+    auto err = std::filesystem::temp_directory_path() / "tangle-shot-verbose-test.txt";
+    auto run = [&](const std::string& extra) {
+        std::string cmd = std::string(TANGLE_GAME_BIN) + " shot --out " + out.string() +
+                          " --level " + Fixture + " --taps \"0,1\"" + extra + " 2>" + err.string();
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(err);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string quiet = run("");
+    EXPECT_EQ(quiet.find("JSON Content"), std::string::npos) << quiet;
+    EXPECT_EQ(quiet.find("CheckRetry"), std::string::npos) << quiet;
+    const std::string verbose = run(" --verbose");
+    EXPECT_NE(verbose.find("Loaded level data: Grid 2x2"), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find("FindKnotsHolder"), std::string::npos) << verbose;
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
 }
