@@ -8,6 +8,7 @@
 #include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game_flow/FlowWorld.h"
+#include "host/TempDir.h"
 #include "host/store/Prefs.h"
 #include "host/ui/text/Text.h"
 
@@ -183,8 +184,9 @@ TEST(CoinsAnimation, PilePaysFiftyCoinsInTwentyFiveStepsWhateverItsSize) {
 }
 
 TEST(CoinsManager, BalanceAndItemsOutliveTheProgramInTheStoreFile) {
-    const auto file = std::filesystem::path(::testing::TempDir()) / "tangle_flow_prefs.db";
-    std::filesystem::remove(file);
+    // A folder of its own: other checkouts' test runs share the temporary folder.
+    testing_support::TempDir dir;
+    const auto file = dir / "prefs.db";
     std::string error;
     {
         FlowWorld world;
@@ -203,5 +205,4 @@ TEST(CoinsManager, BalanceAndItemsOutliveTheProgramInTheStoreFile) {
     EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 123);
     EXPECT_EQ(world.coinsLabel->text, "$123");
     EXPECT_EQ(ItemInventoryManager::Instance()->GetItemCount(Shuffle), 1);
-    std::filesystem::remove(file);
 }
