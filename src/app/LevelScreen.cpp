@@ -50,13 +50,13 @@ bool IsQuiet(host::Engine& engine) {
     return true;
 }
 
+bool IsBuilt(host::Engine& engine) {
+    GameManager* flow = GameManager::Instance(engine);
+    return flow && flow->levelSpawner && flow->levelSpawner->levelData.has_value();
+}
+
 bool WaitUntilBuilt(host::Engine& engine, float maxSeconds) {
-    return engine.RunUntil(
-        [&engine] {
-            GameManager* flow = GameManager::Instance(engine);
-            return flow && flow->levelSpawner && flow->levelSpawner->levelData.has_value();
-        },
-        maxSeconds, FrameStep);
+    return engine.RunUntil([&engine] { return IsBuilt(engine); }, maxSeconds, FrameStep);
 }
 
 bool Settle(host::Engine& engine, float maxSeconds) {

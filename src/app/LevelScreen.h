@@ -20,6 +20,8 @@ bool Click(host::Engine& engine, const std::string& objectName);
 // Nothing moves and nothing is pending: no tween, no rope transfer, no scheduled check or
 // outcome, no tool running, no coin payout.
 bool IsQuiet(host::Engine& engine);
+// The level screen has built its level (and takes taps).
+bool IsBuilt(host::Engine& engine);
 // Steps the engine until the level screen has built its level (false after maxSeconds, for a
 // level that builds nothing).
 bool WaitUntilBuilt(host::Engine& engine, float maxSeconds);

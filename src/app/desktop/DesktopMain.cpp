@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/LevelScreen.h"
 #include "app/Scenes.h"
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/Shot.h"
@@ -81,12 +82,19 @@ int Play(const DesktopOptions& o, std::chrono::steady_clock::time_point launch) 
     AttachInterface(engine, *app);
     app->SetLaunchTime(launch);
     LaunchApplication(engine);
-    if (o.stateFile) {
-        app->SetAfterFrame([&engine, file = *o.stateFile](long long frame) {
-            if (frame % 10 == 0)
-                WriteStateFile(engine, file, host::Screen::width(), host::Screen::height());
-        });
-    }
+    bool interactive = false;
+    app->SetAfterFrame([&engine, &interactive, &o, launch](long long frame) {
+        if (!interactive && engine.ActiveSceneName() == GameplaySceneName &&
+            LevelScreen::IsBuilt(engine)) {
+            interactive = true;
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - launch);
+            host::Log::Info("Game scene interactive " + std::to_string(ms.count()) +
+                            " ms after start (frame " + std::to_string(frame) + ")");
+        }
+        if (o.stateFile && frame % 10 == 0)
+            WriteStateFile(engine, *o.stateFile, host::Screen::width(), host::Screen::height());
+    });
     app->Run();
     host::PlayerPrefs::Save();
     return 0;

@@ -49,8 +49,9 @@ host::Task GameStart::BeginStartupFlow() {
         bootstrapDone = true;
     });
     while (true) {
-        co_await host::Wait::Until(
-            [&] { return bootstrapDone || !flowRef || !flowRef->IsBootstrapRunning(); });
+        if (!bootstrapDone)
+            co_await host::Wait::Until(
+                [&] { return bootstrapDone || !flowRef || !flowRef->IsBootstrapRunning(); });
         if (bootstrapDone || !flowRef) break;
         // Stopped without completing: say why and let the player choose.
         enum class Choice { None, Retry, Offline } choice = Choice::None;

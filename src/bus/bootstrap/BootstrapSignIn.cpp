@@ -45,13 +45,14 @@ host::Task GoogleSdkBootstrapFlow::EnsureJwtSessionReadyRoutine(bool allowIntera
         if (callback) callback(false);
         co_return;
     }
-    co_await host::Wait::Until([&] { return !authFlowRunning; });
+    if (authFlowRunning) co_await host::Wait::Until([&] { return !authFlowRunning; });
 
     UpdateLoading(0.34f, "loading_status_fetching_legal");
     std::optional<ServiceResult<LoginLegalBundleResponseData>> legal;
-    StartTask(LoadLoginLegalBundle(
-        [&](const ServiceResult<LoginLegalBundleResponseData>& r) { legal = r; }));
-    co_await host::Wait::Until([&] { return legal.has_value(); });
+    LegalBundleCallback onLegal = [&](const ServiceResult<LoginLegalBundleResponseData>& r) {
+        legal = r;
+    };
+    co_await LoadLoginLegalBundle(onLegal);
 
     LegalBundle bundle;
     std::string legalStatusMessage;
@@ -70,19 +71,15 @@ host::Task GoogleSdkBootstrapFlow::EnsureJwtSessionReadyRoutine(bool allowIntera
         }
     }
 
-    bool result = false, done = false;
-    auto finish = [&](bool r) {
-        result = r;
-        done = true;
-    };
+    bool result = false;
+    std::function<void(bool)> finish = [&](bool r) { result = r; };
     if (NeedsConsent(bundle, config)) {
         if (!allowInteractive) {
             if (callback) callback(false);
             co_return;
         }
         authFlowRunning = true;
-        StartTask(WaitForInteractiveGoogleAuth(finish, bundle, legalStatusMessage));
-        co_await host::Wait::Until([&] { return done; });
+        co_await WaitForInteractiveGoogleAuth(finish, bundle, legalStatusMessage);
         authFlowRunning = false;
         if (callback) callback(result);
         co_return;
@@ -94,13 +91,9 @@ host::Task GoogleSdkBootstrapFlow::EnsureJwtSessionReadyRoutine(bool allowIntera
         co_return;
     }
     authFlowRunning = true;
-    StartTask(TrySilentGoogleAuth(bundle, finish));
-    co_await host::Wait::Until([&] { return done; });
-    if (!result && allowInteractive && !serverUnreachable) {
-        done = false;
-        StartTask(WaitForInteractiveGoogleAuth(finish, bundle, legalStatusMessage));
-        co_await host::Wait::Until([&] { return done; });
-    }
+    co_await TrySilentGoogleAuth(bundle, finish);
+    if (!result && allowInteractive && !serverUnreachable)
+        co_await WaitForInteractiveGoogleAuth(finish, bundle, legalStatusMessage);
     authFlowRunning = false;
     if (callback) callback(result);
 }
@@ -116,7 +109,7 @@ host::Task GoogleSdkBootstrapFlow::TrySilentGoogleAuth(LegalBundle legalBundle,
         if (r) signInResult = *r;
         signInDone = true;
     });
-    co_await host::Wait::Until([&] { return signInDone; });
+    if (!signInDone) co_await host::Wait::Until([&] { return signInDone; });
     if (signInResult && signInResult->Success) {
         co_await AuthenticateWithGameServer(*signInResult, legalBundle, std::move(callback));
         co_return;
@@ -163,14 +156,11 @@ GoogleSdkBootstrapFlow::InteractiveGoogleAuthAttempt(LegalBundle legalBundle,
         if (r) signInResult = *r;
         signInDone = true;
     });
-    co_await host::Wait::Until([&] { return signInDone; });
+    if (!signInDone) co_await host::Wait::Until([&] { return signInDone; });
     if (signInResult && signInResult->Success) {
-        bool authDone = false, authSuccess = false;
-        StartTask(AuthenticateWithGameServer(*signInResult, legalBundle, [&](bool r) {
-            authSuccess = r;
-            authDone = true;
-        }));
-        co_await host::Wait::Until([&] { return authDone; });
+        bool authSuccess = false;
+        std::function<void(bool)> onAuth = [&](bool r) { authSuccess = r; };
+        co_await AuthenticateWithGameServer(*signInResult, legalBundle, onAuth);
         LoginGateway* gateway = GetLoginGateway(false);
         if (authSuccess) {
             if (gateway) gateway->SetStatusByKey(CustomLanguageKey::GoogleLoginStatusSuccess);
@@ -233,15 +223,9 @@ host::Task GoogleSdkBootstrapFlow::KeepTokenFreshRoutine() {
         if (!bootstrapCompleted || authFlowRunning || purchaseFlowRunning) continue;
         if (!jwtSession.ShouldRefreshToken(JwtRefreshWindowSeconds)) continue;
         host::Log::Info("GoogleSdkBootstrapFlow: refreshing the server token.");
-        bool done = false, ready = false;
-        StartTask(EnsureJwtSessionReadyRoutine(
-            false,
-            [&](bool r) {
-                ready = r;
-                done = true;
-            },
-            false));
-        co_await host::Wait::Until([&] { return done; });
+        bool ready = false;
+        std::function<void(bool)> onReady = [&](bool r) { ready = r; };
+        co_await EnsureJwtSessionReadyRoutine(false, onReady, false);
         if (!ready) {
             refreshGaveUp = true;
             host::Log::Warning("GoogleSdkBootstrapFlow: token refresh failed; playing offline.");

@@ -115,15 +115,11 @@ host::Task GoogleSdkBootstrapFlow::BootstrapRoutine() {
     loginProvider->Initialize();
     UpdateLoading(0.24f, "loading_status_checking_google");
 
-    bool authDone = false, authReady = false;
-    StartTask(EnsureJwtSessionReadyRoutine(
-        true,
-        [&](bool ready) {
-            authReady = ready;
-            authDone = true;
-        },
-        true));
-    co_await host::Wait::Until([&] { return authDone; });
+    // Steps that belong to the flow run as child tasks (co_await): the flow goes on in the
+    // frame a step ends, and a callback that answers at once costs no frame either.
+    bool authReady = false;
+    std::function<void(bool)> onReady = [&](bool ready) { authReady = ready; };
+    co_await EnsureJwtSessionReadyRoutine(true, onReady, true);
     if (!authReady && config.HasGoogleClientConfig() && config.HasGameServerConfig()) {
         host::Log::Warning(std::string("GoogleSdkBootstrapFlow: bootstrap stopped without a "
                                        "server token. serverUnreachable=") +
@@ -136,7 +132,7 @@ host::Task GoogleSdkBootstrapFlow::BootstrapRoutine() {
     bool billingInitDone = false;
     billing->Initialize(*this, RechargeProductCatalog::Instance().AllProducts(),
                         [&](bool, const std::string&) { billingInitDone = true; });
-    co_await host::Wait::Until([&] { return billingInitDone; });
+    if (!billingInitDone) co_await host::Wait::Until([&] { return billingInitDone; });
 
     if (jwtSession.HasValidToken()) {
         bool restoreDone = false;
@@ -146,17 +142,17 @@ host::Task GoogleSdkBootstrapFlow::BootstrapRoutine() {
             orderRecoveryService->AdoptRestoredPurchases(owned);
             restoreDone = true;
         });
-        co_await host::Wait::Until([&] { return restoreDone; });
+        if (!restoreDone) co_await host::Wait::Until([&] { return restoreDone; });
 
         UpdateLoading(0.86f, "loading_status_syncing_account");
         bool syncDone = false;
         cloudSaveService->TryInitialSync(*this, [&] { syncDone = true; });
-        co_await host::Wait::Until([&] { return syncDone; });
+        if (!syncDone) co_await host::Wait::Until([&] { return syncDone; });
 
         UpdateLoading(0.94f, "loading_status_finalizing");
         bool recoverDone = false;
         orderRecoveryService->RecoverStartup(*this, billing.get(), [&] { recoverDone = true; });
-        co_await host::Wait::Until([&] { return recoverDone; });
+        if (!recoverDone) co_await host::Wait::Until([&] { return recoverDone; });
     }
 
     UpdateLoading(0.98f, "loading_status_entering_game");
@@ -237,7 +233,7 @@ host::Task GoogleSdkBootstrapFlow::AccountResetRoutine(AccountResetCallback call
         if (r) result = *r;
         done = true;
     });
-    co_await host::Wait::Until([&] { return done; });
+    if (!done) co_await host::Wait::Until([&] { return done; });
     if (result && result->Success) {
         ResetRuntimeStateForReauth();
         if (callback) callback(true, "");

@@ -29,7 +29,7 @@ struct StepListeners {
     std::vector<LoadingView::StepListener> listeners;
 };
 
-std::string Text(const char* key) {
+std::string TableText(const char* key) {
     return ConfigCtrl::GetStringByKey(key);
 }
 
@@ -106,9 +106,9 @@ void LoadingView::Awake() {
     BuildFallbackIfNeeded();
     BindExistingReferencesIfNeeded();
     WireButtons();
-    if (loadingText) loadingText->text = Text(CustomLanguageKey::LoadingTitle);
-    if (tipText) tipText->text = Text(CustomLanguageKey::LoadingDefaultStatus);
-    SetStatusText(Text(CustomLanguageKey::LoadingDefaultStatus));
+    if (loadingText) loadingText->text = TableText(CustomLanguageKey::LoadingTitle);
+    if (tipText) tipText->text = TableText(CustomLanguageKey::LoadingDefaultStatus);
+    SetStatusText(TableText(CustomLanguageKey::LoadingDefaultStatus));
     targetProgress = 0;
     RefreshProgress(true);
 }
@@ -134,7 +134,7 @@ void LoadingView::BuildFallbackIfNeeded() {
                            host::Color{1, 1, 1, 0.08f})
                      ->gameObject();
     loadingText = CardText(card, "LoadingText", {0.5f, 0.78f}, {620, 60},
-                           Text(CustomLanguageKey::LoadingTitle), 42);
+                           TableText(CustomLanguageKey::LoadingTitle), 42);
     statusText = CardText(card, "Status", {0.5f, 0.53f}, {620, 50}, "", 28);
     percentText = CardText(card, "Percent", {0.5f, 0.36f}, {620, 40}, "0%", 26);
     tipText = CardText(card, "TipText", {0.5f, 0.12f}, {620, 36}, "", 20);
@@ -152,11 +152,11 @@ void LoadingView::BuildFallbackIfNeeded() {
     errorText = CardText(errorPanel.get(), "ErrorText", {0.5f, 0.72f}, {600, 40}, "", 22);
     errorTipText = CardText(errorPanel.get(), "ErrorTipText", {0.5f, 0.42f}, {600, 26}, "", 18);
     retryButton = CardButton(errorPanel.get(), "RetryButton", {-200, -20},
-                             Text(CustomLanguageKey::LoadingRetryButton));
+                             TableText(CustomLanguageKey::LoadingRetryButton));
     playOfflineButton = CardButton(errorPanel.get(), "PlayOfflineButton", {0, -20},
-                                   Text(CustomLanguageKey::LoadingPlayOfflineButton));
+                                   TableText(CustomLanguageKey::LoadingPlayOfflineButton));
     quitButton = CardButton(errorPanel.get(), "QuitButton", {200, -20},
-                            Text(CustomLanguageKey::LoadingQuitButton));
+                            TableText(CustomLanguageKey::LoadingQuitButton));
     errorPanel->SetActive(false);
 }
 
@@ -228,7 +228,7 @@ void LoadingView::ShowError(const std::string& message, std::function<void()> re
     onPlayOffline = std::move(playOfflineAction);
     if (errorPanel) errorPanel->SetActive(true);
     if (errorText) errorText->text = message;
-    if (errorTipText) errorTipText->text = Text(CustomLanguageKey::LoadingErrorTip);
+    if (errorTipText) errorTipText->text = TableText(CustomLanguageKey::LoadingErrorTip);
     if (playOfflineButton) playOfflineButton->gameObject()->SetActive(bool(onPlayOffline));
 }
 

@@ -16,22 +16,6 @@ namespace Bus {
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
-
-bool IsBlank(const std::string& s) {
-    return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
-
-std::string Trim(const std::string& s) {
-    size_t begin = s.find_first_not_of(" \t\r\n\f\v");
-    if (begin == std::string::npos) return "";
-    return s.substr(begin, s.find_last_not_of(" \t\r\n\f\v") - begin + 1);
-}
-
 void AnchorAcrossTop(host::ui::RectTransform* rect, float height) {
     rect->SetAnchors({0, 1}, {1, 1});
     rect->SetPivot({0.5f, 1});
@@ -138,7 +122,7 @@ bool LegalDocumentRenderer::RenderList(const LoginLegalBlockData& block) {
 }
 
 bool LegalDocumentRenderer::RenderBlock(const LoginLegalBlockData& block) {
-    std::string type = Lower(StrOrEmpty(block.type));
+    std::string type = LegalText::ToLowerAscii(StrOrEmpty(block.type));
     if (type.empty()) type = "paragraph";
     if (type == "list") return RenderList(block);
     if (type == "divider") {
@@ -171,9 +155,9 @@ void LegalDocumentRenderer::RenderRawText(const NullableString& rawText) {
         size_t end = text.find("\n\n", start);
         std::string part =
             text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!IsBlank(part))
-            Add(LegalText::EscapeRichText(Trim(part)), 20, false, false, LoginGatewayColors::Ink,
-                12);
+        if (!LegalText::IsBlank(part))
+            Add(LegalText::EscapeRichText(LegalText::Trim(part)), 20, false, false,
+                LoginGatewayColors::Ink, 12);
         if (end == std::string::npos) break;
         start = end + 2;
     }

@@ -37,14 +37,6 @@ const std::unordered_map<std::string, uint32_t>& NamedReferences() {
     return names;
 }
 
-std::string Trim(const std::string& s) {
-    const char* space = " \t\r\n\f\v";
-    size_t begin = s.find_first_not_of(space);
-    if (begin == std::string::npos) return "";
-    size_t end = s.find_last_not_of(space);
-    return s.substr(begin, end - begin + 1);
-}
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     size_t at = 0;
     while ((at = text.find(from, at)) != std::string::npos) {
@@ -62,12 +54,6 @@ bool IsWhite(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
-
 // Removes every white-space character (tag names are matched with spaces allowed anywhere
 // around their parts).
 std::string Squeeze(const std::string& s) {
@@ -79,7 +65,7 @@ std::string Squeeze(const std::string& s) {
 
 // What a tag "<inner>" turns into in legal text; nullopt when it is not a structural tag.
 std::optional<std::string> StructuralTag(const std::string& inner) {
-    std::string tag = Lower(Squeeze(inner));
+    std::string tag = ToLowerAscii(Squeeze(inner));
     if (tag == "br" || tag == "br/") return std::string("\n");
     if (tag == "li") return std::string("\n- ");
     static const char* closing[] = {"p",  "div", "section", "article", "ul", "ol", "li",
@@ -157,6 +143,24 @@ std::string TidyLines(const std::string& s) {
 }
 
 } // namespace
+
+std::string Trim(const std::string& s) {
+    const char* space = " \t\r\n\f\v";
+    size_t begin = s.find_first_not_of(space);
+    if (begin == std::string::npos) return "";
+    size_t end = s.find_last_not_of(space);
+    return s.substr(begin, end - begin + 1);
+}
+
+bool IsBlank(const std::string& s) {
+    return Trim(s).empty();
+}
+
+std::string ToLowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
 
 std::string DecodeCharacterReferences(const std::string& text) {
     std::string out;

@@ -32,6 +32,11 @@ std::string BuildRichTextFromRuns(const std::vector<LoginLegalInlineRunData>& ru
 std::string BuildBlockText(const LoginLegalBlockData* block);
 std::string BuildListItemText(const LoginLegalListItemData* item);
 
+// Small text helpers of these rules: white space trimmed, all white space, ASCII lower case.
+std::string Trim(const std::string& s);
+bool IsBlank(const std::string& s);
+std::string ToLowerAscii(std::string s);
+
 // Decodes HTML character references ("&amp;", "&#39;", "&#x1F600;" …); unknown ones stay.
 std::string DecodeCharacterReferences(const std::string& text);
 

@@ -1,5 +1,6 @@
 #include "bus/login/LoginGatewayTemplate.h"
 
+#include "bus/login/LoginGateway.h"
 #include "host/ui/build/Ui.h"
 #include "host/ui/layout/ContentSizeFitter.h"
 #include "host/ui/layout/LayoutElement.h"
@@ -18,9 +19,11 @@ using host::ui::Placement;
 using host::ui::TextAnchor;
 using host::ui::Ui;
 
+using Colors = LoginGatewayColors;
+
 host::ui::Text* RowText(host::GameObject* row, const char* name, int fontSize) {
     return Ui::Label(row, name, Placement::At({0.5f, 0.5f}, {10, 40}), "", fontSize,
-                     TextAnchor::MiddleCenter);
+                     TextAnchor::MiddleCenter, Colors::SecondaryInk);
 }
 
 void Link(host::GameObject* row, const char* name) {
@@ -83,8 +86,11 @@ void BuildLoginGatewayFallback(host::GameObject* root) {
     host::GameObject* header =
         Ui::Element(popupCard, "Header", Placement::Stretch({0, 1}, {1, 1}, {32, -150}, {-32, -16}))
             ->gameObject();
-    Ui::Label(header, "Title", Placement::Stretch({0, 0.45f}, {1, 1}), "", 32);
-    Ui::Label(header, "Meta", Placement::Stretch({0, 0}, {1, 0.45f}), "", 20);
+    Ui::Label(header, "Title", Placement::Stretch({0, 0.45f}, {1, 1}), "", 32,
+              TextAnchor::MiddleCenter, Colors::Ink)
+        .Bold();
+    Ui::Label(header, "Meta", Placement::Stretch({0, 0}, {1, 0.45f}), "", 20,
+              TextAnchor::MiddleCenter, Colors::SecondaryInk);
     host::ui::ScrollRect* scroll = Ui::ScrollView(
         popupCard, "ScrollView", Placement::Stretch({0, 0}, {1, 1}, {24, 24}, {-24, -160}), 6);
     if (auto* column = scroll->content->GetComponent<host::ui::VerticalLayoutGroup>()) {
