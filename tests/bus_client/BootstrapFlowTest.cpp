@@ -5,10 +5,18 @@
 #include "bus/bootstrap/BootstrapServices.h"
 #include "bus/bootstrap/GoogleSdkBootstrapFlow.h"
 #include "bus/config/JwtSession.h"
+#include "bus/network/INetworkClient.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
+#include "bus/views/RuntimeToastOverlay.h"
 #include "host/Log.h"
 #include "host/engine/Engine.h"
 #include "host/store/Prefs.h"
+#include "host/ui/text/Text.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace Bus;
 
@@ -49,7 +57,102 @@ struct FlowWorld {
     PlatformSignOutResult signOut{true, ""};
 };
 
+// A game server answered from a script: the legal bundle (no documents), and each sign-in
+// with the next scripted answer.
+class ScriptedServer final : public INetworkClient {
+  public:
+    host::Task Send(NetworkRequest request, NetworkCallback callback) override {
+        NetworkResponse response;
+        response.Success = true;
+        response.StatusCode = 200;
+        if (request.Url.find("/legal/") != std::string::npos) {
+            response.Body = R"({"code":0,"message":"ok","data":{"policy_set_id":"p1",)"
+                            R"("require_checkbox":false,"documents":[]}})";
+        } else {
+            ++signIns;
+            bool ok = signIns <= acceptedSignIns;
+            response.Success = ok;
+            response.StatusCode = ok ? 200 : 401;
+            response.Body =
+                ok ? R"({"code":0,"message":"ok","data":{"token":"server-token-)" +
+                         std::to_string(signIns) +
+                         R"(-0123456789abcdef","user_id":"u1","display_name":"Ada","expires_in":600}})"
+                   : R"({"code":401,"message":"expired","data":null})";
+            if (!ok) response.ErrorMessage = "HTTP 401";
+        }
+        callback(response);
+        co_return;
+    }
+    int signIns = 0;
+    int acceptedSignIns = 1;
+};
+
+// Signs in silently at once with a fixed ID token.
+class SilentProvider final : public ILoginProvider {
+  public:
+    bool IsAvailable() const override { return true; }
+    void Initialize() override {}
+    void TrySilentSignIn(host::Component*, SignInCallback callback) override {
+        PlatformSignInResult ok;
+        ok.Success = true;
+        ok.IdToken = "id-token";
+        ok.HasIdToken = true;
+        ok.Nonce = "n";
+        callback(&ok);
+    }
+    void SignInInteractively(host::Component* r, SignInCallback c) override {
+        TrySilentSignIn(r, std::move(c));
+    }
+    void SignOut(host::Component*, SignOutCallback callback) override {
+        PlatformSignOutResult ok{true, ""};
+        callback(&ok);
+    }
+};
+
 } // namespace
+
+TEST(GoogleSdkBootstrapFlow, ATokenNearExpiryIsRefreshedOnceAndAFailedRefreshSaysSoOnce) {
+    host::Engine engine;
+    host::LogCapture log;
+    auto settings = std::filesystem::temp_directory_path() /
+                    ("tangle-refresh-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(settings) << R"({"gameServerBaseUrl":"http://127.0.0.1:9","appId":"a",)"
+                               R"("appSecret":"s","googleWebClientId":"web"})";
+    ScriptedServer* server = nullptr;
+    auto& services = BootstrapServices::Of(engine);
+    services.settingsFile = settings;
+    services.makeNetworkClient = [&] {
+        auto made = std::make_unique<ScriptedServer>();
+        server = made.get();
+        return made;
+    };
+    services.makeLoginProvider = [](const GoogleSdkLocalConfig&) {
+        return std::make_unique<SilentProvider>();
+    };
+    GoogleSdkBootstrapFlow& flow = GoogleSdkBootstrapFlow::EnsureInstance();
+    flow.BeginBootstrap({});
+    ASSERT_TRUE(engine.RunUntil([&] { return flow.IsBootstrapCompleted(); }, 1));
+    ASSERT_EQ(server->signIns, 1);
+    EXPECT_TRUE(flow.CanUseOnlineFeatures());
+    EXPECT_EQ(flow.Session().Token, "server-token-1-0123456789abcdef");
+
+    // The token expires within the refresh window: one refresh, which the server refuses.
+    engine.RunFor(GoogleSdkBootstrapFlow::TokenCheckIntervalSeconds + 0.5f);
+    EXPECT_EQ(server->signIns, 2) << "refreshed once";
+    ASSERT_TRUE(RuntimeToastOverlay::Instance());
+    EXPECT_EQ(RuntimeToastOverlay::Instance()->messageText->text,
+              "Online sign-in expired. Playing offline; progress stays on this device.");
+    EXPECT_FALSE(flow.CanUseOnlineFeatures()) << "the refused token was cleared (401)";
+    engine.RunFor(GoogleSdkBootstrapFlow::TokenCheckIntervalSeconds * 4);
+    EXPECT_EQ(server->signIns, 2) << "no retry loop: the run stays offline";
+    EXPECT_TRUE(log.Contains("GoogleSdkBootstrapFlow: token refresh failed; playing offline."));
+    for (const auto& line : log.Texts())
+        EXPECT_EQ(line.find("server-token-1-0123456789abcdef"), std::string::npos)
+            << "token logged: " << line;
+    if (auto* registered = GoogleSdkRuntime::BootstrapFlow())
+        GoogleSdkRuntime::Unregister(registered);
+    std::filesystem::remove(settings);
+}
 
 TEST(GoogleSdkBootstrapFlow, UnconfiguredOnlineLayerCompletesAndCallsEveryActionOnceInOrder) {
     FlowWorld w;
