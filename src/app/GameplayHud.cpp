@@ -5,6 +5,7 @@
 
 #include "app/GameplayScene.h"
 #include "app/Look.h"
+#include "app/screens/WheelScreen.h"
 #include "game/audio/Toast.h"
 #include "game/audio/ToastAnimation.h"
 #include "game/economy/CoinsAnimation.h"
@@ -201,7 +202,10 @@ void BuildTools(host::GameObject* canvas, GameplayToolManager& tools) {
 }
 
 void BuildStartPanel(host::GameObject* canvas, GameManager& flow) {
-    auto start = Ui::Panel(canvas, N::StartPanel, Placement::Fill(), look::LightDim);
+    // Below the top bar, so the wheel and settings buttons stay in reach before play starts.
+    auto start =
+        Ui::Panel(canvas, N::StartPanel,
+                  Placement::Stretch({0, 0}, {1, 1}, {0, 0}, {0, -TopBarHeight}), look::LightDim);
     // In the tool row, which is empty until play starts, so the whole level stays in view.
     auto startButton = look::RaisedButton(
         start, N::StartButton, Placement::At({0.5f, 0}, {640, 190}, {0, ToolMargin + ToolSize / 2}),
@@ -250,11 +254,14 @@ void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToo
 }
 
 void BuildWheelPanel(host::GameObject* canvas, GameManager& flow) {
-    Popup wheel = PopupPanel(canvas, N::SpinWheelPanel, "Lucky Wheel", {880, 1100});
+    Popup wheel = PopupPanel(canvas, N::SpinWheelPanel, "Lucky Wheel", {880, 1300});
     // The wheel panel is switched on and off directly, with no pop-in.
     wheel.panel->transform()->SetLocalScale(host::Vec3::One());
-    CardButton(wheel.card, N::SpinWheelCloseButton, look::Slate, "Close", -410)
-        .OnClick(Flow(flow, [](GameManager& g) { g.SetActiveSpinWheelPanel(false); }));
+    auto close =
+        look::RaisedButton(wheel.card, N::SpinWheelCloseButton,
+                           Placement::At(Centre, {600, 110}, {0, -565}), look::Slate, "Close", 52)
+            .OnClick(Flow(flow, [](GameManager& g) { g.SetActiveSpinWheelPanel(false); }));
+    BuildWheelScreen(wheel.panel, wheel.card, close);
     flow.spinWheelPanel = wheel.panel;
 }
 

@@ -43,7 +43,7 @@ bool ReadWav(const std::string& path, Wav& w) {
 
 const char* const Effects[] = {"Click",    "Buy",       "Coins",    "Toast",       "Retry",
                                "Win",      "Key",       "Unlock",   "RollDestroy", "RollSpawn",
-                               "RollMove", "RollMoved", "IceBreak", "Reward"};
+                               "RollMove", "RollMoved", "IceBreak", "Reward",      "Tick"};
 
 } // namespace
 

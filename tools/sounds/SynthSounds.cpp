@@ -41,6 +41,15 @@ Buffer Click() {
     return b;
 }
 
+// The wheel's peg passing the pointer: short, dry and woody, so a fast run of them blurs
+// into a rattle instead of a tone.
+Buffer Tick() {
+    Buffer b;
+    AddTone(b, 0, 0.05f, 2100, 0.45f, 140, 0.1f, 0.0005f);
+    AddNoise(b, 0, 0.015f, 0.3f, 300, 0.5f, 0.85f, 11);
+    return b;
+}
+
 Buffer Buy() {
     Buffer b;
     AddTone(b, 0.00f, 0.30f, NoteHz(E6), 0.5f, 12, 0.4f);
@@ -197,6 +206,7 @@ int main(int argc, char** argv) {
         {"RollMoved", RollMoved},
         {"IceBreak", IceBreak},
         {"Reward", Reward},
+        {"Tick", Tick},
         {"BGM", Music},
     };
     for (auto& [name, make] : clips) {
