@@ -67,12 +67,7 @@ LoadingView* LoadingView::Instance() {
 
 LoadingView* LoadingView::OpenView() {
     if (LoadingView* open = Instance()) return open;
-    static const bool registered = [] {
-        ViewManager::RegisterClearedView(
-            [](const host::GameObject& g) { return g.GetComponent<LoadingView>() != nullptr; });
-        return true;
-    }();
-    (void)registered;
+    ViewManager::RegisterClearedViewOf<LoadingView>();
     host::GameObject* view = ViewManager::LoadViewObj(ResourcePath, SortingOrder);
     LoadingView* made = view->GetComponent<LoadingView>();
     if (!made) made = view->AddComponent<LoadingView>();

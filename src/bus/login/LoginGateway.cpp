@@ -103,12 +103,7 @@ LoginGateway* LoginGateway::Instance() {
 
 LoginGateway* LoginGateway::EnsureInstance() {
     if (LoginGateway* existing = Instance()) return existing;
-    static const bool registered = [] {
-        ViewManager::RegisterClearedView(
-            [](const host::GameObject& g) { return g.GetComponent<LoginGateway>() != nullptr; });
-        return true;
-    }();
-    (void)registered;
+    ViewManager::RegisterClearedViewOf<LoginGateway>();
     host::ui::Ui::EnsureEventSystem();
     host::GameObject* view = ViewManager::LoadViewObj(ResourcePath, SortingOrder);
     LoginGateway* gateway = view->GetComponent<LoginGateway>();

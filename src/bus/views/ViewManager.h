@@ -29,6 +29,14 @@ class ViewManager {
     // how to recognise themselves, so this shell needs to know none of their types.
     using ViewMatcher = std::function<bool(const host::GameObject&)>;
     static void RegisterClearedView(ViewMatcher matcher);
+    // Registers, once, that ClearInfo removes the views that carry a View component.
+    template <class View> static void RegisterClearedViewOf() {
+        static const bool registered = (RegisterClearedView([](const host::GameObject& g) {
+                                            return g.GetComponent<View>() != nullptr;
+                                        }),
+                                        true);
+        (void)registered;
+    }
 
   private:
     static std::vector<ViewMatcher>& ClearedViews();
