@@ -150,7 +150,7 @@ LevelRecipe RecipeFor(int index, Random& rng) {
     }
     if (r.mechanics & KeysAndLocks) r.keys = intro ? 1 : rng.Int(1, 2);
     if (r.mechanics & ConnectedPairs) r.pairs = intro ? rng.Int(1, 2) : rng.Int(1, 3);
-    if (index >= 60 && rng.Chance(0.5)) r.hiddenHolderShare = 0.1 + 0.2 * rng.Unit();
+    if (index >= HiddenHoldersFrom && rng.Chance(0.5)) r.hiddenHolderShare = 0.1 + 0.2 * rng.Unit();
 
     r.lag = index < 5 ? 0 : index < 24 ? 1 : std::min(8, 1 + index / 120);
     return r;

@@ -26,6 +26,8 @@ unsigned MechanicsOf(const LevelData& level);
 // its easy first level.
 constexpr int HiddenFrom = 10, FrozenFrom = 30, PipesFrom = 50, KeysFrom = 70, PairsFrom = 100,
               CombineFrom = 130;
+// Knot holders may start under a hide panel from this index on.
+constexpr int HiddenHoldersFrom = 60;
 
 // The win rate the person model should have on each level: within each block of ten levels
 // it climbs for nine levels and spikes on the tenth, the block's hardest; the next block opens

@@ -280,12 +280,14 @@ Candidate TryOnce(const LevelRecipe& recipe, Random& rng, const GeneratorOptions
 }
 
 // A recipe made harder by `hardness` in [0, 1]: holders further out of the easy order, a
-// roll's holders further apart, and more colours.
+// roll's holders further apart, more colours, and more holders under a hide panel.
 LevelRecipe Harden(const LevelRecipe& base, double hardness) {
     LevelRecipe r = base;
     r.lag = base.lag + static_cast<int>(std::lround(hardness * std::min(10, 2 + base.index / 80)));
     r.spread = hardness * 6;
     r.colors = std::min(9, base.colors + static_cast<int>(std::lround(hardness * 2)));
+    if (base.index >= HiddenHoldersFrom)
+        r.hiddenHolderShare = std::min(0.6, base.hiddenHolderShare + 0.3 * hardness);
     return r;
 }
 
@@ -305,42 +307,56 @@ bool GenerateLevel(int index, uint64_t seed, const GeneratorOptions& options, Ge
     Random recipeRng(seed, static_cast<uint64_t>(index) * 2 + 1);
     const LevelRecipe base = RecipeFor(index, recipeRng);
     const double target = DifficultyCurve::Target(index);
+    auto gamesSeed = [&](int attempt, int stage) {
+        return Random(seed, (static_cast<uint64_t>(index) << 20) + 4 * attempt + 3 + stage).Next();
+    };
     // Start as hard as the target asks, then step towards it from what each candidate measures.
     double hardness = std::clamp((1 - target) * 1.5, 0.0, 1.0), step = 0.3;
-    Candidate best;
-    double bestDistance = 2;
     // Spikes sit far from the usual layout and need a wider search.
     const bool spike = DifficultyCurve::RoleOf(index) == DifficultyCurve::Role::Spike;
-    const int candidates = spike ? 2 * options.candidates : options.candidates;
-    const int maxAttempts = spike ? 2 * options.maxAttempts : options.maxAttempts;
+    const int candidates = spike ? 3 * options.candidates : options.candidates;
+    const int maxAttempts = spike ? 3 * options.maxAttempts : options.maxAttempts;
+    // The nearest few, by their first measure, with the attempt that made each.
+    std::vector<std::pair<Candidate, int>> nearest;
     int measured = 0, attempt = 0;
     for (; attempt < maxAttempts && measured < candidates; ++attempt) {
-        Random rng(seed, (static_cast<uint64_t>(index) << 20) + 2 * attempt + 2);
+        Random rng(seed, (static_cast<uint64_t>(index) << 20) + 4 * attempt + 2);
         LevelRecipe recipe = Harden(base, hardness);
         if (attempt >= maxAttempts / 2) Simplify(recipe);
         Candidate c = TryOnce(recipe, rng, options);
         if (!c.winnable) continue;
         ++measured;
-        const uint64_t gamesSeed =
-            Random(seed, (static_cast<uint64_t>(index) << 20) + 2 * attempt + 3).Next();
-        const double rate =
-            MeasureWinRate(c.level.level, index, options.traits, options.runs, gamesSeed);
+        const double rate = MeasureWinRate(c.level.level, index, options.traits, options.runs,
+                                           gamesSeed(attempt, 0));
         c.level.winRate = rate;
         c.level.target = target;
-        const double distance = std::abs(rate - target);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = std::move(c);
-        }
-        if (distance <= DifficultyCurve::Tolerance / 2) break;
+        nearest.push_back({std::move(c), attempt});
+        std::sort(nearest.begin(), nearest.end(), [&](const auto& x, const auto& y) {
+            return std::abs(x.first.level.winRate - target) <
+                   std::abs(y.first.level.winRate - target);
+        });
+        if (nearest.size() > static_cast<size_t>(options.shortlist))
+            nearest.resize(static_cast<size_t>(options.shortlist));
+        if (std::abs(rate - target) <= DifficultyCurve::Tolerance / 2) break;
         hardness = std::clamp(hardness + (rate > target ? step : -step), 0.0, 1.0);
         step = std::max(0.1, step * 0.7);
     }
-    if (!best.winnable) {
+    if (nearest.empty()) {
         if (error) *error = "level " + std::to_string(index) + ": no winnable layout found";
         return false;
     }
-    out = std::move(best.level);
+    // The first measure of the nearest is biased towards the target (it was chosen for being
+    // near); fresh games decide among the shortlist and give the level's figure.
+    double bestDistance = 2;
+    for (auto& [c, made] : nearest) {
+        const double rate = MeasureWinRate(c.level.level, index, options.traits,
+                                           options.confirmRuns, gamesSeed(made, 1));
+        if (std::abs(rate - target) < bestDistance) {
+            bestDistance = std::abs(rate - target);
+            c.level.winRate = rate;
+            out = std::move(c.level);
+        }
+    }
     out.attempts = attempt;
     out.candidates = measured;
     return true;

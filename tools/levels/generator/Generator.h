@@ -27,14 +27,16 @@ struct GeneratedLevel {
     int attempts = 0;   // layouts tried
     int candidates = 0; // winnable layouts measured
     double target = 0;  // the curve's win rate for the index
-    double winRate = 0; // the person model's, as measured while choosing
+    double winRate = 0; // the person model's, as measured to choose the level
 };
 
 struct GeneratorOptions {
     SolveLimits solve{2.0, 60'000};
-    int maxAttempts = 60; // layouts tried per level
-    int candidates = 16;  // winnable layouts measured per level, at most (twice that for spikes)
-    int runs = 64;        // person-model games per measured layout
+    int maxAttempts = 60;  // layouts tried per level
+    int candidates = 16;   // winnable layouts measured per level, at most (three times for spikes)
+    int runs = 64;         // person-model games per measured layout
+    int shortlist = 3;     // nearest layouts measured again to choose among them
+    int confirmRuns = 128; // games of that second measure
     PlayerTraits traits;
 };
 
