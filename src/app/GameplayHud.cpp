@@ -5,6 +5,7 @@
 
 #include "app/GameplayScene.h"
 #include "app/Look.h"
+#include "app/screens/SettingView.h"
 #include "app/screens/WheelScreen.h"
 #include "game/audio/Toast.h"
 #include "game/audio/ToastAnimation.h"
@@ -291,6 +292,7 @@ void EnsureToast() {
 
 GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools) {
     GameplayHud hud;
+    GameManager::openSettingView = [] { SettingView::OpenView(); };
     auto canvas = Ui::Canvas("GameCanvas", GameSortingOrder, true);
     hud.scaler = canvas->GetComponent<host::ui::CanvasScaler>();
     hud.topBarHeight = TopBarHeight;

@@ -21,7 +21,7 @@ using host::Vec2;
 using host::ui::Placement;
 using host::ui::Ui;
 
-constexpr Vec2 Middle{0.5f, 0.5f};
+constexpr Vec2 WheelCentre{0.5f, 0.5f};
 // Card units (the card is 880 × 1300, its centre the origin).
 constexpr float DiscSize = 660;
 constexpr float DiscY = 110;
@@ -56,7 +56,8 @@ host::GameObject* MakeSegment(host::GameObject* parent, const WheelSegment& segm
     wedge->sprite = host::ui::sprite::Circle;
     wedge->transform()->SetLocalEulerAngles({0, 0, segmentAngle / 2});
 
-    auto label = Ui::Element(piece, "Prize", Placement::At(Middle, labelSize, {0, LabelRadius}));
+    auto label =
+        Ui::Element(piece, "Prize", Placement::At(WheelCentre, labelSize, {0, LabelRadius}));
     if (segment.Icon == "coin")
         look::Coin(label, "Icon", Placement::At({0.5f, 1}, {56, 56}, {0, -34}));
     else
@@ -71,7 +72,8 @@ host::GameObject* MakeSegment(host::GameObject* parent, const WheelSegment& segm
 
 host::GameObject* MakeLine(host::GameObject* parent) {
     auto line = Ui::Element(parent, "Separator", Placement::Fill());
-    Ui::Panel(line, "Line", Placement::At(Middle, {6, DiscSize / 2}, {0, 0}, {0.5f, 0}), LineColor)
+    Ui::Panel(line, "Line", Placement::At(WheelCentre, {6, DiscSize / 2}, {0, 0}, {0.5f, 0}),
+              LineColor)
         .PassThrough();
     return line;
 }
@@ -108,13 +110,16 @@ std::vector<WheelSegment> WheelPrizes() {
 WheelScreenParts BuildWheelScreen(host::GameObject* panel, host::GameObject* card,
                                   host::ui::Button* exitButton) {
     // The wheel: a gold rim, the turning disc, a hub and the pointer at the top.
-    auto root = Ui::Element(card, "Wheel", Placement::At(Middle, {DiscSize, DiscSize}, {0, DiscY}));
+    auto root =
+        Ui::Element(card, "Wheel", Placement::At(WheelCentre, {DiscSize, DiscSize}, {0, DiscY}));
     Ui::Panel(root, "Rim", Placement::Fill(-18), RimColor).Ellipse().PassThrough();
     auto disc = Ui::Element(root, WheelNames::Disc, Placement::Fill());
     auto segments = Ui::Element(disc, "Segments", Placement::Fill());
     auto lines = Ui::Element(disc, "Lines", Placement::Fill());
-    Ui::Panel(root, "Hub", Placement::At(Middle, {110, 110}), RimColor).Ellipse().PassThrough();
-    Ui::Panel(root, "HubFace", Placement::At(Middle, {70, 70}), look::CardColor)
+    Ui::Panel(root, "Hub", Placement::At(WheelCentre, {110, 110}), RimColor)
+        .Ellipse()
+        .PassThrough();
+    Ui::Panel(root, "HubFace", Placement::At(WheelCentre, {70, 70}), look::CardColor)
         .Ellipse()
         .PassThrough();
     auto pointer =
@@ -137,15 +142,15 @@ WheelScreenParts BuildWheelScreen(host::GameObject* panel, host::GameObject* car
     wheel->makeLine = MakeLine;
 
     auto timerText =
-        Ui::Label(card, WheelNames::TimerLabel, Placement::At(Middle, {700, 70}, {0, -285}),
+        Ui::Label(card, WheelNames::TimerLabel, Placement::At(WheelCentre, {700, 70}, {0, -285}),
                   SpinWheelTimer::ReadyText, 50, host::ui::TextAnchor::MiddleCenter, look::Gold)
             .Bold();
     auto freeSpin = look::RaisedButton(card, WheelNames::FreeSpinButton,
-                                       Placement::At(Middle, {600, 140}, {0, -405}), look::Green,
-                                       "FREE SPIN", 60);
-    auto paidSpin =
-        look::RaisedButton(card, WheelNames::PaidSpinButton,
-                           Placement::At(Middle, {600, 140}, {0, -405}), look::Orange, "SPIN", 60);
+                                       Placement::At(WheelCentre, {600, 140}, {0, -405}),
+                                       look::Green, "FREE SPIN", 60);
+    auto paidSpin = look::RaisedButton(card, WheelNames::PaidSpinButton,
+                                       Placement::At(WheelCentre, {600, 140}, {0, -405}),
+                                       look::Orange, "SPIN", 60);
     look::Caption(paidSpin)->rectTransform()->SetOffsetMax({-190, 0});
     look::PriceTag(paidSpin, "PriceRoot", Placement::At({1, 0.5f}, {180, 70}, {-115, 6}),
                    std::to_string(WheelSpinCost));
@@ -153,13 +158,13 @@ WheelScreenParts BuildWheelScreen(host::GameObject* panel, host::GameObject* car
 
     // The prize, over the wheel until the player collects it.
     auto prize = Ui::Panel(card, WheelNames::PrizePanel, Placement::Fill(), look::Dim);
-    auto prizeCard = look::Card(prize, "PrizeCard", Placement::At(Middle, {700, 520}, {0, 60}),
+    auto prizeCard = look::Card(prize, "PrizeCard", Placement::At(WheelCentre, {700, 520}, {0, 60}),
                                 look::CardHeader, 40);
     Ui::Label(prizeCard, "Title", Placement::At({0.5f, 1}, {600, 90}, {0, -80}), "You won!", 64)
         .Bold();
     auto prizeText =
-        Ui::Label(prizeCard, WheelNames::PrizeText, Placement::At(Middle, {600, 120}, {0, 20}), "",
-                  84, host::ui::TextAnchor::MiddleCenter, look::Gold)
+        Ui::Label(prizeCard, WheelNames::PrizeText, Placement::At(WheelCentre, {600, 120}, {0, 20}),
+                  "", 84, host::ui::TextAnchor::MiddleCenter, look::Gold)
             .Bold();
     auto collect = look::RaisedButton(prizeCard, WheelNames::PrizeCloseButton,
                                       Placement::At({0.5f, 0}, {420, 120}, {0, 100}), look::Green,

@@ -1,0 +1,69 @@
+// The settings panel's template: a dimmed screen with a card holding the sound row (music
+// icon, label and the switch's track and knob, knob to the right: the "on" look) and the
+// sign-out and close buttons, named as SettingView finds them.
+#include "app/Look.h"
+#include "app/screens/SettingView.h"
+#include "host/engine/Engine.h"
+#include "host/ui/build/Ui.h"
+#include "host/ui/tree/RectTransform.h"
+
+namespace tangle {
+
+namespace {
+
+using host::Vec2;
+using host::ui::Placement;
+using host::ui::Ui;
+
+constexpr Vec2 SettingCentre{0.5f, 0.5f};
+constexpr Vec2 TrackSize{190, 96};
+constexpr float TrackX = 230;
+constexpr float KnobSize = 78;
+
+void BuildSettingPanel(host::GameObject& root) {
+    Placement::Fill().ApplyTo(host::ui::RectTransform::Of(&root));
+    Ui::Panel(&root, "Backdrop", Placement::Fill(), look::Dim);
+    auto card =
+        look::Card(&root, "Card", Placement::At(SettingCentre, {820, 760}), look::CardColor, 48);
+    auto header = look::Card(card, "Header", Placement::At({0.5f, 1}, {760, 150}, {0, -105}),
+                             look::CardHeader, 36);
+    Ui::Label(header, "Title", Placement::Fill(), "Settings", 68).Bold();
+
+    auto row =
+        Ui::Panel(card, "SoundRow", Placement::At(SettingCentre, {700, 150}, {0, 90}), look::Pill)
+            .Rounded();
+    auto icon = Ui::Panel(row, "music_icon", Placement::At(SettingCentre, {110, 110}, {-265, 0}),
+                          look::Blue)
+                    .Ellipse();
+    Ui::Clickable(icon, icon);
+    Ui::Label(icon, "Glyph", Placement::Fill(), "\u266b", 62).Bold();
+    Ui::Label(row, "music_text", Placement::At(SettingCentre, {300, 90}, {-40, 0}), "Sound", 54,
+              host::ui::TextAnchor::MiddleLeft)
+        .Bold();
+    auto track =
+        Ui::Panel(row, "Switch", Placement::At(SettingCentre, TrackSize, {TrackX, 0}), look::Green)
+            .Rounded();
+    Ui::Clickable(track, track);
+    // On: the knob at the track's right end; SettingView mirrors it for off.
+    const float knobX = TrackX + (TrackSize.x - KnobSize) / 2 - 9;
+    auto knob =
+        Ui::Panel(row, "Switch_Ellipse",
+                  Placement::At(SettingCentre, {KnobSize, KnobSize}, {knobX, 0}), look::White)
+            .Ellipse();
+    Ui::Clickable(knob, knob);
+
+    look::RaisedButton(card, "ClaimBtn", Placement::At(SettingCentre, {600, 130}, {0, -110}),
+                       look::Red, "Sign Out", 56);
+    look::RaisedButton(card, "CloseBtn", Placement::At(SettingCentre, {600, 120}, {0, -270}),
+                       look::Slate, "Close", 52);
+}
+
+} // namespace
+
+void EnsureSettingTemplate() {
+    host::Engine& engine = host::Engine::Current();
+    if (!engine.HasTemplate(SettingView::ResourcePath))
+        engine.RegisterTemplate(SettingView::ResourcePath, BuildSettingPanel);
+}
+
+} // namespace tangle

@@ -1,0 +1,204 @@
+#include "app/screens/SettingView.h"
+
+#include <functional>
+
+#include "bus/runtime/GoogleSdkRuntime.h"
+#include "bus/views/TopLayerView.h"
+#include "bus/views/ViewManager.h"
+#include "game/audio/AudioManager.h"
+#include "host/engine/Engine.h"
+#include "host/engine/InstanceSlot.h"
+#include "host/ui/text/Text.h"
+#include "host/ui/tree/RectTransform.h"
+#include "host/ui/widgets/Button.h"
+#include "host/ui/widgets/Image.h"
+
+namespace tangle {
+
+namespace {
+
+using SettingSlot = host::InstanceSlot<SettingView>;
+
+// Depth first, each child's own name before its descendants; the first match.
+host::GameObject* FindSettingObject(host::GameObject* root, const std::string& name) {
+    for (host::Transform* child : root->transform()->children()) {
+        host::GameObject* object = child->gameObject();
+        if (object->name() == name) return object;
+        if (host::GameObject* found = FindSettingObject(object, name)) return found;
+    }
+    return nullptr;
+}
+
+template <class T> T* FindSettingPart(host::GameObject* root, const char* name) {
+    host::GameObject* object = FindSettingObject(root, name);
+    return object ? object->GetComponent<T>() : nullptr;
+}
+
+void PlaySettingClick() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->Play("Click");
+}
+
+bool SettingAudioOn() {
+    AudioManager* audio = AudioManager::Instance();
+    return !audio || audio->IsAudioEnabled();
+}
+
+} // namespace
+
+SettingView* SettingView::Instance() {
+    return SettingSlot::Current();
+}
+
+bool SettingView::IsOpen() {
+    return Instance() != nullptr;
+}
+
+void SettingView::OpenView() {
+    SettingView* view = Instance();
+    if (!view) {
+        EnsureSettingTemplate();
+        host::GameObject* object = Bus::ViewManager::LoadViewObj(ResourcePath, SortingOrder);
+        if (!object) return;
+        view = object->GetComponent<SettingView>();
+        if (!view) view = object->AddComponent<SettingView>();
+    } else {
+        view->transform()->SetAsLastSibling();
+    }
+    view->BindExistingReferencesIfNeeded();
+    view->RefreshAudioStateVisuals();
+}
+
+void SettingView::CloseView() {
+    if (SettingView* view = Instance()) {
+        SettingSlot::Release(view->engine(), view);
+        Bus::ViewManager::CloseView(view->gameObject());
+    }
+}
+
+void SettingView::Awake() {
+    SettingSlot::Set(engine(), this);
+    BindExistingReferencesIfNeeded();
+    RefreshAudioStateVisuals();
+}
+
+void SettingView::OnDestroy() {
+    SettingSlot::Release(engine(), this);
+}
+
+void SettingView::Wire(host::ui::Button* button, void (SettingView::*handler)()) {
+    if (!button) return;
+    for (auto it = addedHandlers.begin(); it != addedHandlers.end(); ++it)
+        if (it->first.get() == button) {
+            button->onClick.RemoveListener(it->second);
+            addedHandlers.erase(it);
+            break;
+        }
+    if (button->onClick.ListenerCount() > 0) return; // the template's own handlers
+    host::Ref<SettingView> self(this);
+    addedHandlers.emplace_back(button, button->onClick.AddListener([self, handler] {
+        if (self) (self.get()->*handler)();
+    }));
+}
+
+void SettingView::BindExistingReferencesIfNeeded() {
+    host::GameObject* root = gameObject();
+    if (!logoutButton) logoutButton = FindSettingPart<host::ui::Button>(root, "ClaimBtn");
+    if (!closeButton) closeButton = FindSettingPart<host::ui::Button>(root, "CloseBtn");
+    if (!switchTrackRect)
+        switchTrackRect = FindSettingPart<host::ui::RectTransform>(root, "Switch");
+    if (!switchTrackImage) switchTrackImage = FindSettingPart<host::ui::Image>(root, "Switch");
+    if (!switchKnobRect)
+        switchKnobRect = FindSettingPart<host::ui::RectTransform>(root, "Switch_Ellipse");
+    if (!switchKnobImage)
+        switchKnobImage = FindSettingPart<host::ui::Image>(root, "Switch_Ellipse");
+    if (!musicIconImage) musicIconImage = FindSettingPart<host::ui::Image>(root, "music_icon");
+    if (!musicText) musicText = FindSettingPart<host::ui::Text>(root, "music_text");
+    toggleButtons.clear();
+    for (const char* name : {"Switch", "Switch_Ellipse", "music_icon"})
+        if (auto* button = FindSettingPart<host::ui::Button>(root, name))
+            toggleButtons.emplace_back(button);
+    CacheVisualDefaults();
+    // A handler added earlier is taken off first, so the template check below sees only the
+    // template's own.
+    Wire(logoutButton.get(), &SettingView::OnClickLogout);
+    Wire(closeButton.get(), &SettingView::OnClickClose);
+    for (auto& button : toggleButtons)
+        Wire(button.get(), &SettingView::OnClickToggleAudio);
+}
+
+void SettingView::CacheVisualDefaults() {
+    if (visualsCached) return;
+    visualsCached = true;
+    if (switchTrackImage) switchTrackOnColor = switchTrackImage->color;
+    if (switchKnobImage) switchKnobOnColor = switchKnobImage->color;
+    if (musicIconImage) musicIconOnColor = musicIconImage->color;
+    if (musicText) musicTextOnColor = musicText->color;
+    if (switchKnobRect) switchKnobOnPosition = switchKnobRect->anchoredPosition();
+    if (switchTrackRect)
+        switchKnobOffPosition = {2 * switchTrackRect->anchoredPosition().x - switchKnobOnPosition.x,
+                                 switchKnobOnPosition.y};
+    else
+        switchKnobOffPosition = {switchKnobOnPosition.x - KnobTravelWithoutTrack,
+                                 switchKnobOnPosition.y};
+}
+
+void SettingView::RefreshAudioStateVisuals() {
+    BindExistingReferencesIfNeeded();
+    const bool on = SettingAudioOn();
+    if (switchTrackImage) switchTrackImage->color = on ? switchTrackOnColor : switchTrackOffColor;
+    if (switchKnobImage) switchKnobImage->color = on ? switchKnobOnColor : switchKnobOffColor;
+    if (musicIconImage) musicIconImage->color = on ? musicIconOnColor : musicIconOffColor;
+    if (musicText) musicText->color = on ? musicTextOnColor : musicTextOffColor;
+    if (switchKnobRect)
+        switchKnobRect->SetAnchoredPosition(on ? switchKnobOnPosition : switchKnobOffPosition);
+}
+
+void SettingView::OnClickToggleAudio() {
+    AudioManager* audio = AudioManager::Instance();
+    if (!audio) return;
+    // The click is heard either way: before turning off, after turning on.
+    if (audio->IsAudioEnabled()) {
+        audio->Play("Click");
+        audio->SetAudioEnabled(false);
+    } else {
+        audio->SetAudioEnabled(true);
+        audio->Play("Click");
+    }
+    RefreshAudioStateVisuals();
+}
+
+void SettingView::SetButtonsInteractable(bool interactable) {
+    for (auto* button : {logoutButton.get(), closeButton.get()})
+        if (button) button->interactable = interactable;
+    for (auto& button : toggleButtons)
+        if (button) button->interactable = interactable;
+}
+
+void SettingView::OnClickLogout() {
+    if (isSigningOut) return;
+    if (SettingAudioOn()) PlaySettingClick();
+    if (!Bus::GoogleSdkRuntime::BootstrapFlow()) {
+        Bus::TopLayerView::FloatingTextRaw(SignOutUnavailable);
+        return;
+    }
+    isSigningOut = true;
+    SetButtonsInteractable(false);
+    host::Ref<SettingView> self(this);
+    Bus::GoogleSdkRuntime::SignOut([self](bool success, const std::string& message) {
+        if (!self) return;
+        self->isSigningOut = false;
+        if (success) {
+            CloseView();
+            return;
+        }
+        self->SetButtonsInteractable(true);
+        Bus::TopLayerView::FloatingTextRaw(message.empty() ? SignOutFailed : message);
+    });
+}
+
+void SettingView::OnClickClose() {
+    if (SettingAudioOn()) PlaySettingClick();
+    CloseView();
+}
+
+} // namespace tangle
