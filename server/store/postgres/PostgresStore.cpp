@@ -37,16 +37,21 @@ const PreparedStatement kStatements[] = {
                              "store_order_id = $2 AND recovered ORDER BY created_at, seq LIMIT 1"},
     {"mark_order_pending", "UPDATE orders SET status = 'pending', store_order_id = $2, "
                            "updated_at = $3 WHERE order_no = $1 AND status = 'created'"},
-    {"mark_order_paid", "UPDATE orders SET status = 'paid', store_order_id = $2, updated_at = $3 "
-                        "WHERE order_no = $1"},
-    // Grants of one player take turns, so that only one of them can be the first.
-    {"lock_player", "SELECT 1 FROM players WHERE id = $1 FOR UPDATE"},
+    // Grants of one player take turns on the player's row, so that only one can be the first.
+    {"lock_player_for_grant", "SELECT EXISTS (SELECT 1 FROM grants WHERE player_id = $1) "
+                              "FROM players WHERE id = $1 FOR UPDATE"},
     {"grant_by_token", "SELECT " GRANT_COLUMNS " FROM grants WHERE purchase_token = $1"},
     {"grant_by_order", "SELECT " GRANT_COLUMNS " FROM grants WHERE order_no = $1"},
-    {"player_has_grant", "SELECT EXISTS (SELECT 1 FROM grants WHERE player_id = $1)"},
-    // The unique purchase token and order number decide between servers granting at once.
-    {"add_grant", "INSERT INTO grants (" GRANT_COLUMNS ") VALUES ($1, $2, $3, $4, $5, $6) "
-                  "ON CONFLICT DO NOTHING"},
+    // The earlier grant of this token, else of this order.
+    {"earlier_grant", "SELECT " GRANT_COLUMNS ", purchase_token = $1 FROM grants "
+                      "WHERE purchase_token = $1 OR order_no = $2 "
+                      "ORDER BY purchase_token = $1 DESC LIMIT 1"},
+    // The unique purchase token and order number decide between servers granting at once: a
+    // grant that lost inserts nothing and marks nothing paid.
+    {"add_grant", "WITH added AS (INSERT INTO grants (" GRANT_COLUMNS ") "
+                  "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING order_no) "
+                  "UPDATE orders SET status = 'paid', store_order_id = $7, updated_at = $6 "
+                  "WHERE order_no IN (SELECT order_no FROM added)"},
     {"save_game_data", "INSERT INTO game_data (player_id, key, value, updated_at) "
                        "VALUES ($1, $2, $3, $4) ON CONFLICT (player_id, key) DO UPDATE SET "
                        "value = excluded.value, updated_at = excluded.updated_at"},
@@ -218,26 +223,22 @@ GrantResult PostgresStore::Grant(const GrantRecord& g, const std::string& storeO
     GrantResult result;
     pool_->Run([&](pqxx::connection& c) {
         pqxx::work tx(c);
-        tx.exec_prepared("lock_player", g.playerId);
+        auto player = tx.exec_prepared("lock_player_for_grant", g.playerId);
+        bool first = player.empty() || !player[0][0].as<bool>();
         auto earlier = [&]() -> std::optional<GrantResult> {
-            if (auto t = FirstRow<GrantRecord>(tx.exec_prepared("grant_by_token", g.purchaseToken),
-                                               GrantFromRow)) {
-                return GrantResult{GrantStatus::AlreadyGranted, *t};
-            }
-            if (auto o = FirstRow<GrantRecord>(tx.exec_prepared("grant_by_order", g.orderNo),
-                                               GrantFromRow)) {
-                return GrantResult{GrantStatus::OrderPaid, *o};
-            }
-            return std::nullopt;
+            auto rows = tx.exec_prepared("earlier_grant", g.purchaseToken, g.orderNo);
+            if (rows.empty()) return std::nullopt;
+            bool byToken = rows[0][6].as<bool>();
+            return GrantResult{byToken ? GrantStatus::AlreadyGranted : GrantStatus::OrderPaid,
+                               GrantFromRow(rows[0])};
         };
         if (auto found = earlier()) {
             result = *found;
             return;
         }
-        bool first = !tx.exec_prepared1("player_has_grant", g.playerId)[0].as<bool>();
-        auto added = tx.exec_prepared("add_grant", g.purchaseToken, g.orderNo, g.playerId,
-                                      g.productId, g.rewardJson, g.grantedAt);
-        if (added.affected_rows() == 0) {
+        auto paid = tx.exec_prepared("add_grant", g.purchaseToken, g.orderNo, g.playerId,
+                                     g.productId, g.rewardJson, g.grantedAt, storeOrderId);
+        if (paid.affected_rows() == 0) {
             // Another player's request granted this token or order a moment ago; its row is
             // committed (the insert waited for it), so this statement sees it.
             auto found = earlier();
@@ -245,7 +246,6 @@ GrantResult PostgresStore::Grant(const GrantRecord& g, const std::string& storeO
             result = *found;
             return;
         }
-        tx.exec_prepared("mark_order_paid", g.orderNo, storeOrderId, g.grantedAt);
         tx.commit();
         result = GrantResult{GrantStatus::Granted, g, first};
     });
