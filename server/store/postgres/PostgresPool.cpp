@@ -1,5 +1,6 @@
 #include "server/store/postgres/PostgresPool.h"
 
+#include <poll.h>
 #include <pqxx/except>
 
 #include "server/store/DatabaseLocation.h"
@@ -21,6 +22,13 @@ std::string FirstLine(const std::string& text) {
 // shutting down or restarting) end the connection; the next use makes a new one.
 bool EndsConnection(const std::string& sqlstate) {
     return sqlstate.rfind("08", 0) == 0 || sqlstate.rfind("57", 0) == 0;
+}
+
+// An idle connection has nothing to read: when it has, the database sent its goodbye (it is
+// shutting down or restarting) or closed the socket, and the connection is of no more use.
+bool StillOpen(const pqxx::connection& connection) {
+    pollfd socket{connection.sock(), POLLIN, 0};
+    return socket.fd >= 0 && poll(&socket, 1, 0) == 0;
 }
 
 } // namespace
@@ -65,11 +73,15 @@ std::unique_ptr<pqxx::connection> PostgresPool::Connect() {
 }
 
 std::unique_ptr<pqxx::connection> PostgresPool::Take() {
-    std::unique_lock lock(mutex_);
-    returned_.wait(lock, [&] { return !idle_.empty(); });
-    // Connected slots sit at the back: prefer them over making a new connection.
-    auto connection = std::move(idle_.back());
-    idle_.pop_back();
+    std::unique_ptr<pqxx::connection> connection;
+    {
+        std::unique_lock lock(mutex_);
+        returned_.wait(lock, [&] { return !idle_.empty(); });
+        // Connected slots sit at the back: prefer them over making a new connection.
+        connection = std::move(idle_.back());
+        idle_.pop_back();
+    }
+    if (connection && !StillOpen(*connection)) connection.reset();
     return connection;
 }
 
@@ -86,6 +98,14 @@ void PostgresPool::Return(std::unique_ptr<pqxx::connection> connection) {
 }
 
 void PostgresPool::Run(const std::function<void(pqxx::connection&)>& work) {
+    Run(work, kAttempts);
+}
+
+void PostgresPool::RunOnce(const std::function<void(pqxx::connection&)>& work) {
+    Run(work, 1);
+}
+
+void PostgresPool::Run(const std::function<void(pqxx::connection&)>& work, int attempts) {
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<pqxx::connection> connection = Take();
         std::string lost;
@@ -106,7 +126,7 @@ void PostgresPool::Run(const std::function<void(pqxx::connection&)>& work) {
         } catch (const pqxx::transaction_rollback&) {
             // A deadlock or serialization conflict: the connection is fine, the work is undone.
             Return(std::move(connection));
-            if (attempt >= kAttempts) throw;
+            if (attempt >= attempts) throw;
             continue;
         } catch (const pqxx::sql_error& e) {
             if (!EndsConnection(e.sqlstate())) {
@@ -119,7 +139,7 @@ void PostgresPool::Run(const std::function<void(pqxx::connection&)>& work) {
             Return(std::move(connection));
             throw;
         }
-        if (attempt >= kAttempts) {
+        if (attempt >= attempts) {
             throw StoreUnavailable("the database is unavailable: " +
                                    HideDatabasePasswords(FirstLine(lost), url_));
         }

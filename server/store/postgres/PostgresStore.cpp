@@ -117,17 +117,18 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, std::
 
 PostgresStore::~PostgresStore() = default;
 
-// Reads run outside a transaction (one statement each); every write runs in one, so that a
-// write cut off by a lost connection is rolled back and may safely run again.
+// Reads and single-statement writes run outside a transaction, in one round trip each; a read
+// is run again on a fresh connection when the connection broke, a write is not (it may have
+// been done: the caller hears StoreUnavailable). Writes of several statements run in one
+// transaction, which a lost connection rolls back, so it may safely run again.
 
 PlayerRecord PostgresStore::SignIn(const std::string& subject, const std::string& displayName,
                                    bool acceptedTerms, int64_t now, bool* isNew) {
     PlayerRecord player;
-    pool_->Run([&](pqxx::connection& c) {
-        pqxx::work tx(c);
+    pool_->RunOnce([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
         auto row = tx.exec_prepared1("sign_in", "p_" + Bus::Crypto::RandomHex(12), subject,
                                      displayName, acceptedTerms, now);
-        tx.commit();
         player = PlayerFromRow(row);
         if (isNew) *isNew = row[6].as<bool>();
     });
@@ -154,10 +155,9 @@ std::vector<PlayerRecord> PostgresStore::Players() {
 
 void PostgresStore::AddToken(const std::string& tokenHash, const std::string& playerId,
                              int64_t expiresAt, int64_t now) {
-    pool_->Run([&](pqxx::connection& c) {
-        pqxx::work tx(c);
+    pool_->RunOnce([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
         tx.exec_prepared("add_token", tokenHash, playerId, expiresAt, now);
-        tx.commit();
     });
 }
 
@@ -172,11 +172,10 @@ std::optional<std::string> PostgresStore::TokenPlayer(const std::string& tokenHa
 
 bool PostgresStore::AddOrder(const OrderRecord& o) {
     bool added = false;
-    pool_->Run([&](pqxx::connection& c) {
-        pqxx::work tx(c);
+    pool_->RunOnce([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
         auto rows = tx.exec_prepared("add_order", o.orderNo, o.playerId, o.productId, o.status,
                                      o.storeOrderId, o.recovered, o.createdAt, o.updatedAt);
-        tx.commit();
         added = rows.affected_rows() == 1;
     });
     return added;
@@ -212,10 +211,9 @@ std::optional<OrderRecord> PostgresStore::FindRecoveredOrder(const std::string& 
 
 void PostgresStore::MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
                                      int64_t now) {
-    pool_->Run([&](pqxx::connection& c) {
-        pqxx::work tx(c);
+    pool_->RunOnce([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
         tx.exec_prepared("mark_order_pending", orderNo, storeOrderId, now);
-        tx.commit();
     });
 }
 
@@ -272,10 +270,9 @@ std::optional<GrantRecord> PostgresStore::FindGrantByOrder(const std::string& or
 
 void PostgresStore::SaveGameData(const std::string& playerId, const std::string& key,
                                  const std::string& value, int64_t now) {
-    pool_->Run([&](pqxx::connection& c) {
-        pqxx::work tx(c);
+    pool_->RunOnce([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
         tx.exec_prepared("save_game_data", playerId, key, value, now);
-        tx.commit();
     });
 }
 
@@ -294,11 +291,10 @@ std::optional<GameDataRecord> PostgresStore::LoadGameData(const std::string& pla
 
 bool PostgresStore::AddCode(const CodeRecord& code) {
     bool added = false;
-    pool_->Run([&](pqxx::connection& c) {
-        pqxx::work tx(c);
+    pool_->RunOnce([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
         auto rows = tx.exec_prepared("add_code", code.code, code.rewardJson, code.maxUses,
                                      code.expiresAt, code.createdAt);
-        tx.commit();
         added = rows.affected_rows() == 1;
     });
     return added;
