@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 // The folder holding initdb and pg_ctl: $TANGLE_POSTGRES_BIN, else Debian's newest
 // /usr/lib/postgresql/N/bin, else the folder of an initdb on PATH. "" when there is none.
 std::string FindBinaries() {
-    if (const char* given = std::getenv("TANGLE_POSTGRES_BIN")) return given;
+    if (const char* given = std::getenv("TANGLE_POSTGRES_BIN")) {
+        return access((std::string(given) + "/initdb").c_str(), X_OK) == 0 ? given : "";
+    }
     std::vector<std::pair<int, std::string>> versions;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql", ec)) {
@@ -90,8 +92,8 @@ std::unique_ptr<PostgresCluster> PostgresCluster::Start(std::string* why) {
     std::unique_ptr<PostgresCluster> cluster(new PostgresCluster());
     cluster->bin_ = FindBinaries();
     if (cluster->bin_.empty()) {
-        *why = "PostgreSQL is not installed (no initdb in /usr/lib/postgresql/*/bin or on PATH; "
-               "./tangle deps installs it)";
+        *why = "PostgreSQL is not installed (no initdb in $TANGLE_POSTGRES_BIN, "
+               "/usr/lib/postgresql/*/bin or on PATH; ./tangle deps installs it)";
         return nullptr;
     }
     char folder[] = "/tmp/tangle-pg-XXXXXX";
