@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/cloud/CloudSaveServices.h"
 #include "app/shop/PaymentServices.h"
 #include "app/startup/DevCredentialBridge.h"
 #include "app/startup/TangleLegalLocaleProvider.h"
@@ -34,6 +35,7 @@ void ConfigureOnlineStartup(host::Engine& engine, const OnlineStartupOptions& op
     services.settingsFile = options.clientSettingsFile;
     services.makeLegalLocaleProvider = [] { return std::make_unique<TangleLegalLocaleProvider>(); };
     ConfigurePayments(engine);
+    ConfigureCloudSave(engine);
     host::Engine* previous = host::Engine::CurrentOrNull();
     engine.MakeCurrent(); // the configuration reads the engine's resources
     Bus::GoogleSdkLocalConfig config = Bus::GoogleSdkLocalConfig::Load(options.clientSettingsFile);

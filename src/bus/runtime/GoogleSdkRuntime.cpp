@@ -2,40 +2,51 @@
 
 #include <utility>
 
+#include "host/engine/Engine.h"
+
 namespace Bus {
 
 namespace {
 
+// The registered flow of one engine: two engines in one process (two devices in a test) each
+// reach their own online layer.
 struct Registration {
     IRuntimeBootstrapFlow* flow = nullptr;
     host::Ref<host::Component> runner;
 };
 
-Registration& Registered() {
-    static Registration registration;
-    return registration;
+Registration* Registered() {
+    host::Engine* engine = host::Engine::CurrentOrNull();
+    return engine ? &engine->Service<Registration>() : nullptr;
 }
 
 } // namespace
 
 IRuntimeBootstrapFlow* GoogleSdkRuntime::BootstrapFlow() {
-    Registration& r = Registered();
+    Registration* r = Registered();
+    if (!r) return nullptr;
     // A flow whose object was destroyed without unregistering counts as gone.
-    if (r.flow && !r.runner) r.flow = nullptr;
-    return r.flow;
+    if (r->flow && !r->runner) r->flow = nullptr;
+    return r->flow;
 }
 
 void GoogleSdkRuntime::Register(IRuntimeBootstrapFlow* bootstrapFlow) {
-    Registration& r = Registered();
+    if (!bootstrapFlow) {
+        if (Registration* r = Registered()) *r = {};
+        return;
+    }
+    Registration& r = bootstrapFlow->Runner().engine().Service<Registration>();
     r.flow = bootstrapFlow;
-    r.runner = bootstrapFlow ? &bootstrapFlow->Runner() : nullptr;
+    r.runner = &bootstrapFlow->Runner();
 }
 
 void GoogleSdkRuntime::Unregister(IRuntimeBootstrapFlow* bootstrapFlow) {
-    Registration& r = Registered();
-    if (bootstrapFlow && r.flow == bootstrapFlow) {
-        r.flow = nullptr;
-        r.runner.Reset();
+    // The current engine's: a flow leaves while its engine runs it or tears it down, and an
+    // engine's registration goes with the engine.
+    Registration* r = Registered();
+    if (bootstrapFlow && r && r->flow == bootstrapFlow) {
+        r->flow = nullptr;
+        r->runner.Reset();
     }
 }
 

@@ -14,7 +14,8 @@ namespace Bus {
 
 class GoogleSdkRuntime {
   public:
-    // The registered flow, or nullptr (also once its runner has been destroyed).
+    // The current engine's registered flow, or nullptr (also once its runner has been
+    // destroyed). Each engine registers its own flow.
     static IRuntimeBootstrapFlow* BootstrapFlow();
 
     static void Register(IRuntimeBootstrapFlow* bootstrapFlow);

@@ -1,0 +1,131 @@
+#include "app/cloud/TangleCloudSaveAdapter.h"
+
+#include <algorithm>
+
+#include "bus/runtime/GoogleSdkRuntime.h"
+#include "bus/views/Utility.h"
+#include "game/economy/CoinsManager.h"
+#include "game/flow/GameplayToolConfig.h"
+#include "game/flow/GameplayToolManager.h"
+#include "game/wheel/SpinTimeText.h"
+#include "host/Log.h"
+#include "host/device/Device.h"
+#include "host/store/Prefs.h"
+
+namespace tangle {
+
+namespace {
+
+using Bus::GameCloudSaveData;
+using host::PlayerPrefs;
+
+// Cloud-save notices stay off while a snapshot is written back, also when a step throws.
+struct NoticesSuppressed {
+    NoticesSuppressed() { Bus::GoogleSdkRuntime::SuppressCloudSaveNotifications(true); }
+    ~NoticesSuppressed() { Bus::GoogleSdkRuntime::SuppressCloudSaveNotifications(false); }
+    NoticesSuppressed(const NoticesSuppressed&) = delete;
+    NoticesSuppressed& operator=(const NoticesSuppressed&) = delete;
+};
+
+// The first value no real progress can hold, as "field=value"; "" when all are plausible.
+std::string Implausible(const GameCloudSaveData& s) {
+    auto check = [](const char* field, int64_t value, int64_t max) -> std::string {
+        return value > max ? std::string(field) + "=" + std::to_string(value) : "";
+    };
+    for (const std::string& bad :
+         {check("level", s.level, TangleCloudSaveAdapter::MaxLevel),
+          check("coins_amount", s.coins_amount, TangleCloudSaveAdapter::MaxCoins),
+          check("item_shuffle_count", s.item_shuffle_count, TangleCloudSaveAdapter::MaxItems),
+          check("item_force_collect_count", s.item_force_collect_count,
+                TangleCloudSaveAdapter::MaxItems),
+          check("last_spin_time.length", int64_t(s.last_spin_time.size()),
+                int64_t(TangleCloudSaveAdapter::MaxSpinTimeLength))})
+        if (!bad.empty()) return bad;
+    return "";
+}
+
+} // namespace
+
+GameCloudSaveData TangleCloudSaveAdapter::BuildSnapshot() {
+    GameCloudSaveData s;
+    s.version = 1;
+    s.saved_at = Bus::Utility::GetCurTimeStamp();
+    s.level = PlayerPrefs::GetInt(LevelKey, 0);
+    s.coins_amount = PlayerPrefs::GetInt(CoinsKey, CoinsManager::StartingCoins);
+    s.item_shuffle_count = PlayerPrefs::GetInt(GameplayToolConfig::ItemShuffleKey, 0);
+    s.item_force_collect_count = PlayerPrefs::GetInt(GameplayToolConfig::ItemForceCollectKey, 0);
+    s.last_spin_time = PlayerPrefs::GetString(LastSpinTimeKey, "");
+    return s;
+}
+
+GameCloudSaveData TangleCloudSaveAdapter::Merge(const GameCloudSaveData* local,
+                                                const GameCloudSaveData* remote) {
+    if (!local && !remote) return {};
+    if (!local) return *remote;
+    if (!remote) return *local;
+    GameCloudSaveData m;
+    m.version = std::max(local->version, remote->version);
+    m.saved_at = std::max(local->saved_at, remote->saved_at);
+    m.level = std::max(local->level, remote->level);
+    m.coins_amount = std::max(local->coins_amount, remote->coins_amount);
+    m.item_shuffle_count = std::max(local->item_shuffle_count, remote->item_shuffle_count);
+    m.item_force_collect_count =
+        std::max(local->item_force_collect_count, remote->item_force_collect_count);
+    m.last_spin_time = PickLatestTime(local->last_spin_time, remote->last_spin_time);
+    return m;
+}
+
+std::optional<int64_t> TangleCloudSaveAdapter::ParseUtc(const std::string& raw) {
+    return ParseSpinTime(raw, host::Device::Current().cultureName);
+}
+
+std::string TangleCloudSaveAdapter::PickLatestTime(const std::string& a, const std::string& b) {
+    std::optional<int64_t> ta = ParseUtc(a), tb = ParseUtc(b);
+    if (!ta) return b;
+    if (!tb) return a;
+    return *ta >= *tb ? a : b;
+}
+
+void TangleCloudSaveAdapter::ApplySnapshot(const GameCloudSaveData* snapshot) {
+    if (!snapshot) return;
+    NoticesSuppressed quiet;
+    PlayerPrefs::SetInt(LevelKey, std::max(snapshot->level, 0));
+    PlayerPrefs::SetInt(CoinsKey, std::max(snapshot->coins_amount, 0));
+    PlayerPrefs::SetInt(GameplayToolConfig::ItemShuffleKey,
+                        std::max(snapshot->item_shuffle_count, 0));
+    PlayerPrefs::SetInt(GameplayToolConfig::ItemForceCollectKey,
+                        std::max(snapshot->item_force_collect_count, 0));
+    if (snapshot->last_spin_time.empty())
+        PlayerPrefs::DeleteKey(LastSpinTimeKey);
+    else
+        PlayerPrefs::SetString(LastSpinTimeKey, snapshot->last_spin_time);
+    PlayerPrefs::Save();
+    if (CoinsManager* coins = CoinsManager::Instance()) {
+        coins->collectedCoins = std::max(snapshot->coins_amount, 0);
+        coins->ShowAndSave();
+    }
+    if (GameplayToolManager* tools = GameplayToolManager::Instance()) tools->UpdateToolButtonUI();
+}
+
+std::string TangleCloudSaveAdapter::Serialize(const GameCloudSaveData* snapshot) {
+    return Bus::WriteJson(snapshot ? *snapshot : GameCloudSaveData{});
+}
+
+GameCloudSaveData TangleCloudSaveAdapter::Deserialize(const std::string& json) {
+    if (json.empty()) return {};
+    auto read = Bus::ReadJson<GameCloudSaveData>(json);
+    if (read.Failed()) {
+        host::Log::Warning("TangleCloudSaveAdapter deserialize failed: " + read.reason);
+        return {};
+    }
+    if (!read.value) return {};
+    if (std::string bad = Implausible(*read.value); !bad.empty()) {
+        host::Log::Warning("TangleCloudSaveAdapter: cloud snapshot refused, the local progress "
+                           "is kept. " +
+                           bad);
+        return {};
+    }
+    return *read.value;
+}
+
+} // namespace tangle

@@ -1,0 +1,256 @@
+// Two devices, one account, the real game server on loopback: two headless engines in one
+// process, each with its own storage and its own online layer. Device A's progress reaches
+// device B at sign-in; after both have changed, each start merges the cloud copy with what the
+// device holds, field by field, and both end with the same, larger progress.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "app/embedded/EmbeddedServer.h"
+#include "app/sim/StartupRun.h"
+#include "app/startup/OnlineStartup.h"
+#include "bus/bootstrap/BootstrapServices.h"
+#include "bus/cloudsave/CloudSaveService.h"
+#include "bus/runtime/GoogleSdkRuntime.h"
+#include "game/economy/CoinsManager.h"
+#include "game/economy/ItemInventoryManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayToolConfig.h"
+#include "game/wheel/SpinWheelTimer.h"
+#include "host/Log.h"
+#include "host/engine/Engine.h"
+#include "host/store/Prefs.h"
+#include "server/Server.h"
+#include "server/Settings.h"
+#include "server/http/ServerLog.h"
+
+using namespace tangle;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The credential bridge and the HTTP client answer in real time: frames are stepped with a
+// short real pause until the condition holds.
+bool StepUntil(host::Engine& engine, const std::function<bool()>& done, double wallSeconds = 15) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        engine.Step(1 / 60.f);
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+struct Progress {
+    int level, coins, shuffle, collect;
+    std::string spin;
+    bool operator==(const Progress&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Progress& p) {
+    return out << "level=" << p.level << " coins=" << p.coins << " shuffle=" << p.shuffle
+               << " collect=" << p.collect << " spin=" << p.spin;
+}
+
+// One run of the game on a device: its own engine on the device's data folder.
+class Device {
+  public:
+    Device(const fs::path& data, const fs::path& clientSettings) {
+        std::string error;
+        EXPECT_TRUE(sim::PrepareOnlineEngine(engine, data, clientSettings, &error)) << error;
+        auto& services = Bus::BootstrapServices::Of(engine);
+        auto make = services.makeCloudSave;
+        services.makeCloudSave = [this, make](Bus::GameServerApi& api,
+                                              const Bus::GoogleSdkLocalConfig& config) {
+            auto made = make(api, config);
+            cloud = static_cast<Bus::CloudSaveService*>(made.get());
+            return made;
+        };
+    }
+    sim::StartupOutcome Start(const std::string& account) {
+        sim::StartupPolicy policy;
+        policy.account = account;
+        return sim::StartupRun(engine, nullptr).Run(policy);
+    }
+    // Lets the delayed upload come due and waits for it to reach the server.
+    bool Sync() {
+        int before = cloud->UploadsSent();
+        engine.RunFor(Bus::CloudSaveService::DelayedSaveSeconds + 0.5f);
+        return StepUntil(engine,
+                         [&] { return cloud->UploadsSent() > before && !cloud->IsSaving(); });
+    }
+    // Does something on the device, as its own engine.
+    template <class F> void Do(F f) {
+        engine.MakeCurrent();
+        f();
+    }
+    Progress Stored() {
+        engine.MakeCurrent();
+        return {host::PlayerPrefs::GetInt(GameManager::LevelKey, 0),
+                host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins),
+                host::PlayerPrefs::GetInt(GameplayToolConfig::ItemShuffleKey, 0),
+                host::PlayerPrefs::GetInt(GameplayToolConfig::ItemForceCollectKey, 0),
+                host::PlayerPrefs::GetString(SpinWheelTimer::LAST_SPIN_TIME_KEY, "")};
+    }
+    // Plays on to the next level (the level flow's own step), back on the level screen.
+    void NextLevel() {
+        Do([] { GameManager::Instance()->Next(); });
+        StepUntil(engine, [&] {
+            GameManager* flow = GameManager::Instance(engine);
+            return engine.ActiveSceneName() == "Gameplay" && flow &&
+                   flow->gameObject()->activeSelf();
+        });
+        engine.RunFor(0.2f);
+    }
+
+    host::Engine engine;
+    Bus::CloudSaveService* cloud = nullptr;
+};
+
+class CloudSaveIntegration : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device random;
+        dir = fs::temp_directory_path() /
+              ("tangle-cloud-" + std::to_string(random()) + std::to_string(random()));
+        server::SetLogSink([](const std::string&) {});
+        std::string error;
+        embedded = embedded::EmbeddedServer::Start(dir / "server-host", &error);
+        ASSERT_TRUE(embedded) << error;
+    }
+    void TearDown() override {
+        embedded.reset();
+        server::SetLogSink(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path Data(const char* device) const { return dir / device; }
+    fs::path Settings() const { return embedded->clientSettingsFile(); }
+
+    fs::path dir;
+    host::LogCapture log;
+    std::unique_ptr<embedded::EmbeddedServer> embedded;
+};
+
+} // namespace
+
+TEST_F(CloudSaveIntegration, TwoDevicesOneAccountGetEachOthersProgressAndMergeIt) {
+    Progress afterA;
+    {
+        Device a(Data("a"), Settings());
+        ASSERT_TRUE(a.Start("Ada").signedIn);
+        for (int i = 0; i < 3; ++i)
+            a.NextLevel();
+        ASSERT_TRUE(a.Sync()) << "device A's progress went up";
+        afterA = a.Stored();
+        EXPECT_EQ(afterA.level, 3);
+    }
+    // The same account on a second device: its accounts file, nothing else.
+    fs::create_directories(Data("b"));
+    fs::copy_file(Data("a") / startup::LocalAccountsFileName,
+                  Data("b") / startup::LocalAccountsFileName);
+    Device b(Data("b"), Settings());
+    ASSERT_TRUE(b.Start("Ada").signedIn);
+    EXPECT_TRUE(b.cloud->HasSynced());
+    EXPECT_EQ(b.Stored(), afterA) << "device B starts where device A left off";
+    b.Do([] { EXPECT_EQ(CoinsManager::Instance()->collectedCoins, CoinsManager::StartingCoins); });
+
+    // Both play on their own: A spends coins and gains items and a level; B gains coins and
+    // spins the wheel.
+    Device a(Data("a"), Settings());
+    ASSERT_TRUE(a.Start("Ada").signedIn);
+    a.NextLevel();
+    a.Do([] {
+        CoinsManager::Instance()->LessCoins(60);
+        ItemInventoryManager::Instance()->AddItem(GameplayToolConfig::ItemShuffleKey, 2);
+    });
+    b.Do([] {
+        CoinsManager::Instance()->AddCoins(1000);
+        ItemInventoryManager::Instance()->AddItem(GameplayToolConfig::ItemForceCollectKey, 1);
+        host::PlayerPrefs::SetString(SpinWheelTimer::LAST_SPIN_TIME_KEY, "12/23/2026 9:00:00 PM");
+        Bus::GoogleSdkRuntime::MarkCloudSaveDirty("spin_started");
+    });
+    const Progress localA = a.Stored(), localB = b.Stored();
+    ASSERT_TRUE(a.Sync());
+    ASSERT_TRUE(b.Sync()) << "B's upload is the last one the server holds";
+
+    // Each device's next start merges the cloud copy (B's) with its own.
+    const Progress merged{std::max(localA.level, localB.level),
+                          std::max(localA.coins, localB.coins),
+                          std::max(localA.shuffle, localB.shuffle),
+                          std::max(localA.collect, localB.collect), localB.spin};
+    EXPECT_EQ(merged.level, 4);
+    EXPECT_EQ(merged.coins, CoinsManager::StartingCoins + 1000);
+    EXPECT_EQ(merged.shuffle, 2);
+    EXPECT_EQ(merged.collect, 1);
+    Device a2(Data("a"), Settings());
+    ASSERT_TRUE(a2.Start("Ada").signedIn);
+    EXPECT_EQ(a2.Stored(), merged);
+    a2.Do([&] { EXPECT_EQ(CoinsManager::Instance()->collectedCoins, merged.coins); });
+    StepUntil(a2.engine, [&] { return a2.cloud->UploadsSent() > 0 && !a2.cloud->IsSaving(); });
+    EXPECT_GE(a2.cloud->UploadsSent(), 1) << "the merged progress goes up at once";
+
+    Device b2(Data("b"), Settings());
+    ASSERT_TRUE(b2.Start("Ada").signedIn);
+    EXPECT_EQ(b2.Stored(), merged);
+}
+
+TEST_F(CloudSaveIntegration, UploadsAfterTheQuietPeriodAtOnceWhenAskedAndAgainWhenTheServerIsBack) {
+    Device d(Data("d"), Settings());
+    ASSERT_TRUE(d.Start("Ada").signedIn);
+    auto settled = [&] { return StepUntil(d.engine, [&] { return !d.cloud->IsSaving(); }); };
+    ASSERT_TRUE(settled());
+    auto addCoin = [&] { d.Do([] { CoinsManager::Instance()->AddCoins(1); }); };
+    const int base = d.cloud->UploadsSent();
+
+    // Three changes within two seconds: one upload, ten seconds after the first.
+    addCoin();
+    d.engine.RunFor(1);
+    addCoin();
+    d.engine.RunFor(1);
+    addCoin();
+    d.engine.RunFor(7.5f);
+    EXPECT_EQ(d.cloud->UploadsSent(), base) << "9.5 s after the first change";
+    d.engine.RunFor(0.6f);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(d.cloud->UploadsSent(), base + 1);
+    d.engine.RunFor(12);
+    EXPECT_EQ(d.cloud->UploadsSent(), base + 1) << "later changes did not restart the wait";
+
+    // Asked to save 4 s after a change: at once, and nothing more at the 10 s mark.
+    addCoin();
+    d.engine.RunFor(4);
+    d.Do([] { Bus::GoogleSdkRuntime::SaveCloudSaveNow("gift_code_reward"); });
+    ASSERT_TRUE(StepUntil(d.engine, [&] { return d.cloud->UploadsSent() == base + 2; }));
+    ASSERT_TRUE(settled());
+    d.engine.RunFor(8);
+    EXPECT_EQ(d.cloud->UploadsSent(), base + 2);
+
+    // The server goes away: the change stays local and dirty, and goes up once it is back.
+    std::string port = embedded->baseUrl().substr(embedded->baseUrl().rfind(':') + 1);
+    const fs::path serverDir = dir / "server-host" / "server";
+    auto settings = server::Settings::LoadFile(serverDir / "settings.json", nullptr);
+    ASSERT_TRUE(settings);
+    embedded.reset();
+    addCoin();
+    const int coins = d.Stored().coins;
+    d.engine.RunFor(10.5f);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(d.cloud->IsDirty());
+    EXPECT_TRUE(d.cloud->HasDelayedSave()) << "tried again later";
+    EXPECT_EQ(d.Stored().coins, coins) << "local progress untouched";
+    std::string error;
+    auto back =
+        server::Server::Start(*settings, serverDir / "server.db", &error, "127.0.0.1:" + port);
+    ASSERT_TRUE(back) << error;
+    const int sent = d.cloud->UploadsSent();
+    d.engine.RunFor(10.5f);
+    ASSERT_TRUE(
+        StepUntil(d.engine, [&] { return d.cloud->UploadsSent() > sent && !d.cloud->IsSaving(); }));
+    EXPECT_FALSE(d.cloud->IsDirty());
+    back->Stop();
+}
