@@ -11,6 +11,8 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolManager.h"
 #include "game_flow/FlowWorld.h"
+#include "host/TempDir.h"
+#include "host/objects/UserData.h"
 #include "host/store/Prefs.h"
 #include "host/ui/text/Text.h"
 
@@ -354,4 +356,19 @@ TEST(GameManager, ALevelThatCannotBeReadIsToldAndTheScreenStaysUsable) {
         w.engine.RunFor(0.5f);
         EXPECT_EQ(LevelScreen::Outcome(), "playing") << "an empty board is neither won nor lost";
     }
+}
+
+TEST(GameManager, APlayerWhoseSavedProgressWasDamagedIsToldOnceAndSavingGoesOn) {
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(dir / host::PreferenceStore::FileName, "not a store");
+    GameplayWorld w("quick_win");
+    ASSERT_TRUE(host::UseUserStorage(w.engine, dir.path()));
+    w.Begin();
+    EXPECT_EQ(w.LastToast(), GameManager::ProgressUnreadableToast);
+    EXPECT_FALSE(host::PlayerPrefs::Store().TakeDamageNotice()) << "told once";
+    CoinsManager::Instance()->AddCoins(5);
+    std::string error;
+    auto reopened = host::PreferenceStore::OpenFile(dir / host::PreferenceStore::FileName, &error);
+    ASSERT_TRUE(reopened) << error;
+    EXPECT_EQ(reopened->GetInt(CoinsManager::CoinsKey), w.Coins());
 }

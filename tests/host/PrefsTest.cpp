@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,8 +33,11 @@ std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& file) {
 }
 
 // Runs `work` in a child process that reports progress through a pipe and is then killed
-// with SIGKILL by the parent once `reports` lines have arrived. Returns the last report.
-template <class Work> std::string RunChildAndKill(Work work, int reports) {
+// with SIGKILL by the parent once `reports` lines have arrived and `after` has passed. Returns
+// the last report the child made before it died.
+template <class Work>
+std::string RunChildAndKill(Work work, int reports,
+                            std::chrono::microseconds after = std::chrono::microseconds(0)) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_t pid = fork();
@@ -55,9 +62,19 @@ template <class Work> std::string RunChildAndKill(Work work, int reports) {
         last = std::exchange(buffer, {});
         ++seen;
     }
+    if (after.count() > 0) usleep(useconds_t(after.count()));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    // What the child reported before it died is still in the pipe: the last complete line is
+    // the last write known to have returned.
+    while (read(fds[0], &c, 1) == 1) {
+        if (c != '\n') {
+            buffer += c;
+            continue;
+        }
+        last = std::exchange(buffer, {});
+    }
     close(fds[0]);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     return last;
@@ -226,6 +243,72 @@ TEST(PreferenceStore, AKillWhileWritingLosesNoWriteThatReturned) {
         ASSERT_EQ(store->GetInt("key" + std::to_string(i), -1), i) << "lost write " << i;
 }
 
+// The value written the i-th time: its number and a body whose length and letter depend on
+// it, so a value cut short or mixed from two writes shows.
+std::string Written(int i) {
+    return std::to_string(i) + ":" + std::string(size_t(i * 37 % 3000), char('a' + i % 26));
+}
+
+std::optional<int> WriteNumber(const std::string& value) {
+    auto colon = value.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    int i = std::atoi(value.substr(0, colon).c_str());
+    if (Written(i) != value) return std::nullopt;
+    return i;
+}
+
+std::string IntegrityCheck(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+TEST(PreferenceStore, KillsAtRandomPointsLeaveASoundFileWithAWholeValueThatWasWritten) {
+    // 50 kills by default; TANGLE_PREFS_KILLS=1000 for the full run.
+    const char* wanted = std::getenv("TANGLE_PREFS_KILLS");
+    const int kills = wanted ? std::max(1, std::atoi(wanted)) : 50;
+    std::mt19937 random(15);
+    std::uniform_int_distribution<int> reportsBeforeKill(0, 30), microsecondsAfter(0, 3000);
+    TempDir dir;
+    auto file = dir / "prefs.db";
+    int returned = -1; // the number of the last write known to have returned
+    for (int k = 0; k < kills; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        std::string last = RunChildAndKill(
+            [&](auto report) {
+                auto store = PreferenceStore::OpenFile(file, nullptr);
+                if (!store) _exit(2);
+                int next = WriteNumber(store->GetString("value")).value_or(-1) + 1;
+                for (int i = next;; ++i) {
+                    store->SetString("value", Written(i));
+                    report(std::to_string(i));
+                }
+            },
+            reportsBeforeKill(random), std::chrono::microseconds(microsecondsAfter(random)));
+        ASSERT_EQ(IntegrityCheck(file), "ok");
+        std::string error;
+        auto store = PreferenceStore::OpenFile(file, &error);
+        ASSERT_TRUE(store) << error;
+        if (!last.empty()) returned = std::stoi(last);
+        const std::string value = store->GetString("value");
+        if (returned < 0 && value.empty()) continue; // killed before the first write ended
+        auto number = WriteNumber(value);
+        ASSERT_TRUE(number) << "a value no write wrote: " << value.substr(0, 40);
+        // Every write that returned is there; at most one more ended before the kill came.
+        EXPECT_GE(*number, returned);
+        EXPECT_LE(*number, returned + 1);
+        returned = *number;
+    }
+}
+
 TEST(PreferenceStore, WritesFlushedBeforeAKillAreAllThere) {
     TempDir dir;
     auto file = dir / "prefs.db";
@@ -389,15 +472,81 @@ TEST(UserStorage, GivesTheEngineDurableFilesOrSaysWhyNot) {
         EXPECT_EQ(SecureStorage::Current().Open(PlayerPrefs::GetString("auth_token")), "secret");
     }
     WriteBytes(dir / PreferenceStore::FileName, "damaged");
+    {
+        Engine engine; // a damaged store is moved aside and saving goes on in a fresh one
+        LogCapture log;
+        std::string error;
+        EXPECT_TRUE(UseUserStorage(engine, dir.path(), &error)) << error;
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+        EXPECT_EQ(PlayerPrefs::Store().File(), dir / PreferenceStore::FileName);
+        EXPECT_TRUE(PlayerPrefs::Store().TakeDamageNotice());
+        PlayerPrefs::SetInt("Level", 2);
+    }
     Engine engine;
+    ASSERT_TRUE(UseUserStorage(engine, dir.path()));
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 2);
+    EXPECT_FALSE(PlayerPrefs::Store().TakeDamageNotice());
+    // A store that cannot be opened at all stays in memory for the run.
+    WriteBytes(dir / "blocker", "a file where a folder should be");
+    Engine other;
     LogCapture log;
     std::string error;
-    EXPECT_FALSE(UseUserStorage(engine, dir.path(), &error));
-    EXPECT_NE(error.find("prefs.db"), std::string::npos) << error;
-    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
-    EXPECT_TRUE(PlayerPrefs::Store().File().empty()); // in memory for this run
-    PlayerPrefs::SetInt("Level", 2);
-    EXPECT_EQ(ReadBytes(dir / PreferenceStore::FileName), "damaged");
+    EXPECT_FALSE(UseUserStorage(other, dir / "blocker", &error));
+    EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+    EXPECT_TRUE(PlayerPrefs::Store().File().empty());
+}
+
+TEST(PreferenceStore, ADamagedFileIsMovedAsideAndAFreshStoreKeepsSaving) {
+    TempDir dir;
+    std::string real;
+    {
+        auto good = dir / "good.db";
+        {
+            auto store = Open(good);
+            for (int i = 0; i < 50; ++i)
+                store->SetString("k" + std::to_string(i), std::string(100, 'v'));
+            store->Save();
+        }
+        real = ReadBytes(good);
+    }
+    std::string badPage = real;
+    for (size_t i = 4096 + 8; i < badPage.size() && i < 4096 + 600; ++i)
+        badPage[i] = char(0xA5 ^ i);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"truncated", real.substr(0, real.size() / 2)},
+        {"truncated in the header", real.substr(0, 60)},
+        {"garbage", std::string("\x00\x01garbage\xff", 10) + std::string(5000, 'z')},
+        {"bad page", badPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir here;
+        auto file = here / "prefs.db";
+        WriteBytes(file, c.bytes);
+        LogCapture log;
+        std::string error;
+        auto store = PreferenceStore::OpenFile(file, &error, PreferenceStore::IfDamaged::MoveAside);
+        ASSERT_TRUE(store) << error;
+        auto notice = store->TakeDamageNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_FALSE(store->TakeDamageNotice()) << "told once";
+        std::vector<std::filesystem::path> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(here.path()))
+            if (entry.path().filename().string().rfind("prefs.db.damaged-", 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadBytes(aside[0]), c.bytes) << "kept as it was";
+        EXPECT_NE(notice->find(aside[0].string()), std::string::npos) << *notice;
+        EXPECT_TRUE(log.ContainsSubstring("moved to " + aside[0].string()));
+        EXPECT_FALSE(store->HasKey("k1"));
+        store->SetInt("Level", 4);
+        store.reset();
+        EXPECT_EQ(Open(file)->GetInt("Level"), 4) << "saving goes on";
+    }
 }
 
 // ---------------------------------------------------------------- batches

@@ -68,6 +68,8 @@ void GameManager::Start() {
     if (FindLevelSpawner()) BuildLevel();
     if (reloadButton) reloadButton->SetActive(false);
     UpdateLevelLabels();
+    // The store replaced a damaged file this run: say so once; saving goes on.
+    if (host::PlayerPrefs::Store().TakeDamageNotice()) ShowToast(ProgressUnreadableToast);
 }
 
 // A level that cannot be read builds nothing; the player is told, and the screen with its

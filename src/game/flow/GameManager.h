@@ -24,6 +24,7 @@ class GameManager : public host::ComponentOf<GameManager> {
     static constexpr int DefaultSkipLevelCoinAmount = 1500;
     static constexpr const char* LevelSkippedToast = "Level Skipped";
     static constexpr const char* LevelUnreadableToast = "Level Could Not Be Loaded";
+    static constexpr const char* ProgressUnreadableToast = "Saved Progress Could Not Be Read";
     static constexpr const char* LevelKey = "Level";
     // Levels from this index on show the coming-soon panel instead of the win panel.
     static constexpr int ComingSoonLevelIndex = 839;

@@ -23,7 +23,8 @@ bool UseUserStorage(Engine& engine, const std::filesystem::path& dir, std::strin
         problems += (problems.empty() ? "" : "\n") + message;
     };
     std::string message;
-    if (auto store = PreferenceStore::OpenFile(dir / PreferenceStore::FileName, &message))
+    if (auto store = PreferenceStore::OpenFile(dir / PreferenceStore::FileName, &message,
+                                               PreferenceStore::IfDamaged::MoveAside))
         PlayerPrefs::Use(engine, std::move(store));
     else
         note(message);

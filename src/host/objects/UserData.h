@@ -12,9 +12,11 @@ class Engine;
 
 std::filesystem::path UserDataDirectory();
 
-// Gives the engine the preference store and the secure-storage key in `dir`. When either
-// cannot be opened the engine keeps its in-memory stand-in for it, the reason is logged as an
-// error and returned in *error, and the file on disk is left as it was. True when both opened.
+// Gives the engine the preference store and the secure-storage key in `dir`. A damaged
+// preference file is moved aside and a fresh one made (the store's DamageNotice says so).
+// When either cannot be opened the engine keeps its in-memory stand-in for it, the reason is
+// logged as an error and returned in *error, and the file on disk is left as it was. True when
+// both opened.
 bool UseUserStorage(Engine& engine, const std::filesystem::path& dir = UserDataDirectory(),
                     std::string* error = nullptr);
 

@@ -1,5 +1,9 @@
 #include "host/store/Prefs.h"
 
+#include <sqlite3.h>
+
+#include <ctime>
+
 #include "base/sqlite/Connection.h"
 #include "base/sqlite/Error.h"
 #include "base/sqlite/Statement.h"
@@ -27,24 +31,88 @@ std::filesystem::path PreferenceStore::DefaultFile() {
     return UserDataDirectory() / FileName;
 }
 
+namespace {
+
+// A free name beside the file for its damaged copy: "<file>.damaged-20261224T001500Z", with
+// "-2", "-3" … when that is taken.
+std::filesystem::path DamagedName(const std::filesystem::path& file) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::filesystem::path aside = file.string() + ".damaged-" + stamp;
+    for (int n = 2; std::filesystem::exists(aside); ++n)
+        aside = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    return aside;
+}
+
+// Moves the file and its write-ahead log and shared-memory files aside; the new name, or
+// nothing with the reason in *error.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
+                                               std::string* error) {
+    const std::filesystem::path aside = DamagedName(file);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::filesystem::path from = file.string() + suffix;
+        std::error_code ec;
+        if (!std::filesystem::exists(from, ec)) continue;
+        std::filesystem::rename(from, aside.string() + suffix, ec);
+        if (ec) {
+            *error = "cannot move " + from.string() + " aside: " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return aside;
+}
+
+bool IsDamage(const base::sqlite::Error& e) {
+    return e.Code() == SQLITE_CORRUPT || e.Code() == SQLITE_NOTADB;
+}
+
+} // namespace
+
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem::path& file,
-                                                           std::string* error) {
+                                                           std::string* error,
+                                                           IfDamaged ifDamaged) {
     std::string message;
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->file_ = file;
-    if (!store->Load(&message)) {
+    LoadResult loaded = store->Load(&message);
+    if (loaded == LoadResult::Damaged && ifDamaged == IfDamaged::MoveAside) {
+        store.reset(); // closes the damaged file before it moves
+        std::string moveError;
+        auto aside = MoveAside(file, &moveError);
+        if (!aside) {
+            if (error)
+                *error = "Preference store " + file.string() + ": " + message + "; " + moveError;
+            return nullptr;
+        }
+        Log::Warning("Preference store " + file.string() + ": " + message + "; moved to " +
+                     aside->string() + ", starting a fresh store");
+        store.reset(new PreferenceStore());
+        store->file_ = file;
+        loaded = store->Load(&message);
+        store->damageNotice_ =
+            "the stored progress could not be read and was moved to " + aside->string();
+    }
+    if (loaded != LoadResult::Loaded) {
         if (error) *error = "Preference store " + file.string() + ": " + message;
         return nullptr;
     }
     return store;
 }
 
-bool PreferenceStore::Load(std::string* error) {
+std::optional<std::string> PreferenceStore::TakeDamageNotice() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(damageNotice_, std::nullopt);
+}
+
+PreferenceStore::LoadResult PreferenceStore::Load(std::string* error) {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     if (ec) {
         *error = "cannot create folder " + file_.parent_path().string() + ": " + ec.message();
-        return false;
+        return LoadResult::Unavailable;
     }
     try {
         base::sqlite::OpenOptions options;
@@ -55,13 +123,17 @@ bool PreferenceStore::Load(std::string* error) {
         std::string check = db_->Pragma("quick_check");
         if (check != "ok") {
             *error = "the file is damaged (" + check + ")";
-            return false;
+            return LoadResult::Damaged;
         }
         std::string mode = db_->Pragma("journal_mode=WAL");
         if (mode != "wal") {
             *error = "cannot use write-ahead logging (journal mode " + mode + ")";
-            return false;
+            return LoadResult::Unavailable;
         }
+        // Durability: WAL with synchronous=NORMAL. A write that returned survives the process
+        // being killed at any point (the kill tests prove it); a power cut or an operating
+        // system crash may lose the writes since the last Save, which syncs the main file, but
+        // never leaves the file half-written.
         db_->Exec("PRAGMA synchronous=NORMAL");
         db_->Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL,"
                   " type INTEGER NOT NULL, value)");
@@ -80,13 +152,13 @@ bool PreferenceStore::Load(std::string* error) {
                 break;
             default:
                 *error = "key \"" + key + "\" has an unknown value type";
-                return false;
+                return LoadResult::Damaged;
             }
         }
-        return true;
+        return LoadResult::Loaded;
     } catch (const base::sqlite::Error& e) {
         *error = e.what();
-        return false;
+        return IsDamage(e) ? LoadResult::Damaged : LoadResult::Unavailable;
     }
 }
 

@@ -35,11 +35,19 @@ class Engine;
 class PreferenceStore {
   public:
     static std::unique_ptr<PreferenceStore> InMemory();
+    // What OpenFile does with a file that is there but damaged (not a database, a bad page, a
+    // row it cannot read).
+    enum class IfDamaged {
+        Refuse,    // nullptr and a message; the file is left exactly as it was
+        MoveAside, // renamed to "<file>.damaged-<UTC time>" (with its -wal and -shm files) and
+                   // a fresh store made in its place; DamageNotice() says so
+    };
     // Opens (or creates, with mode 0600 and any missing folders) a store file. A file that
-    // cannot be read or is not a sound store gives nullptr and a message in *error; such a
-    // file is left exactly as it was.
+    // cannot be opened (no folder, no permission) gives nullptr and a message in *error and
+    // is left as it was; a damaged one is handled as `ifDamaged` says.
     static std::unique_ptr<PreferenceStore> OpenFile(const std::filesystem::path& file,
-                                                     std::string* error);
+                                                     std::string* error,
+                                                     IfDamaged ifDamaged = IfDamaged::Refuse);
     static constexpr const char* FileName = "prefs.db";
     // The default store file under the user's data directory.
     static std::filesystem::path DefaultFile();
@@ -63,6 +71,9 @@ class PreferenceStore {
 
     // The store file; empty for an in-memory store.
     std::filesystem::path File() const { return file_; }
+    // When this store replaced a damaged file: what was wrong and where the file went, given
+    // once (the player is told once); nullopt otherwise and on every later call.
+    std::optional<std::string> TakeDamageNotice();
     // Writes that failed (disk full, file gone read-only …) and wait for the next Save.
     size_t PendingWrites() const;
 
@@ -97,7 +108,8 @@ class PreferenceStore {
     bool EndBatch(bool commit);
     void RememberForUndo(const std::string& key);
     PreferenceStore() = default;
-    bool Load(std::string* error);
+    enum class LoadResult { Loaded, Damaged, Unavailable };
+    LoadResult Load(std::string* error);
     void WriteRow(const std::string& key, const Value* value); // nullptr deletes; throws
     bool Write(const std::string& key, const Value* value);    // logs a failure
     void Put(const std::string& key, Value value);
@@ -108,6 +120,7 @@ class PreferenceStore {
     std::set<std::string> pending_; // keys whose last write did not reach the file
     bool pendingDeleteAll_ = false;
     std::filesystem::path file_;
+    std::optional<std::string> damageNotice_;
     std::unique_ptr<base::sqlite::Connection> db_; // null for an in-memory store
     std::unique_ptr<OpenBatch> batch_;             // while a Batch is open
 };
