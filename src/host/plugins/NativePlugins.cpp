@@ -8,11 +8,19 @@
 namespace host {
 
 NativeClass& NativeClass::Static(const std::string& method, NativeStaticMethod body) {
+    methods_[method] = [body = std::move(body)](const NativeArgs& args) {
+        body(args);
+        return NativeValue();
+    };
+    return *this;
+}
+
+NativeClass& NativeClass::Function(const std::string& method, NativeFunction body) {
     methods_[method] = std::move(body);
     return *this;
 }
 
-const NativeStaticMethod* NativeClass::Find(const std::string& method) const {
+const NativeFunction* NativeClass::Find(const std::string& method) const {
     auto it = methods_.find(method);
     return it == methods_.end() ? nullptr : &it->second;
 }
@@ -58,17 +66,18 @@ bool NativePlugins::HasClass(const std::string& className) const {
 NativeCallResult NativePlugins::CallStatic(const std::string& className, const std::string& method,
                                            const NativeArgs& args) const {
     auto it = classes_.find(className);
-    if (it == classes_.end()) return {false, "Native class not found: " + className};
-    const NativeStaticMethod* body = it->second.Find(method);
-    if (!body) return {false, "Native method not found: " + className + "." + method};
+    if (it == classes_.end()) return {false, "Native class not found: " + className, {}};
+    const NativeFunction* body = it->second.Find(method);
+    if (!body) return {false, "Native method not found: " + className + "." + method, {}};
+    NativeValue value;
     try {
-        (*body)(args);
+        value = (*body)(args);
     } catch (const std::exception& e) {
-        return {false, e.what()};
+        return {false, e.what(), {}};
     } catch (...) {
-        return {false, "Native method failed: " + className + "." + method};
+        return {false, "Native method failed: " + className + "." + method, {}};
     }
-    return {true, ""};
+    return {true, "", std::move(value)};
 }
 
 NativeMessageSender NativePlugins::Sender() const {

@@ -9,6 +9,10 @@
 //   NativeCallResult r = NativePlugins::Current().CallStatic("com.example.Bridge", "signIn",
 //       {NativePlugins::Current().CurrentActivity(), std::string("Receiver"), true});
 //
+// Platform classes that call back (listeners of the phone's libraries) receive a NativeProxy:
+// an interface the system implements, which platform code may call from any thread. Static
+// methods that answer at once return a value (NativeClass::Function).
+//
 // One registry per engine; a class registered with one engine is unknown to another.
 #pragma once
 
@@ -29,10 +33,20 @@ struct NativeActivity {
     std::string name;
 };
 
-using NativeValue =
-    std::variant<std::monostate, bool, int64_t, double, std::string, NativeActivity>;
+class NativeProxy;
+
+using NativeValue = std::variant<std::monostate, bool, int64_t, double, std::string, NativeActivity,
+                                 std::shared_ptr<NativeProxy>>;
 using NativeArgs = std::vector<NativeValue>;
 using NativeStaticMethod = std::function<void(const NativeArgs&)>;
+using NativeFunction = std::function<NativeValue(const NativeArgs&)>;
+
+// A platform interface implemented by the system (a listener); called from platform threads.
+class NativeProxy {
+  public:
+    virtual ~NativeProxy() = default;
+    virtual void Invoke(const std::string& method, const NativeArgs& args) = 0;
+};
 
 // Reads an argument of a platform call; a missing one or one of another kind gives `fallback`.
 template <class T> T NativeArg(const NativeArgs& args, size_t index, T fallback = T{}) {
@@ -44,15 +58,18 @@ template <class T> T NativeArg(const NativeArgs& args, size_t index, T fallback 
 class NativeClass {
   public:
     NativeClass& Static(const std::string& method, NativeStaticMethod body);
-    const NativeStaticMethod* Find(const std::string& method) const;
+    // A static method with a result.
+    NativeClass& Function(const std::string& method, NativeFunction body);
+    const NativeFunction* Find(const std::string& method) const;
 
   private:
-    std::unordered_map<std::string, NativeStaticMethod> methods_;
+    std::unordered_map<std::string, NativeFunction> methods_;
 };
 
 struct NativeCallResult {
     bool ok = false;
     std::string error; // why the call failed; "" when it went through
+    NativeValue value; // what a Function returned
 };
 
 // Posts a message to a named object of the engine; safe from any thread, and a no-op once
