@@ -16,6 +16,7 @@ struct Server::Impl {
     std::unique_ptr<ProductCatalog> products;
     std::unique_ptr<LegalLibrary> legal;
     std::unique_ptr<IdentityVerifier> identity;
+    PurchaseConsumers consumers;
     std::unique_ptr<RefusalLog> refusals;
     std::unique_ptr<GameApi> api;
     std::unique_ptr<HttpServer> http;
@@ -63,9 +64,9 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLo
     impl->identity = MakeIdentityVerifier(settings, &why);
     if (!impl->identity) return fail(why);
     impl->refusals = std::make_unique<RefusalLog>([s = &impl->settings] { return s->Now(); });
-    impl->api =
-        std::make_unique<GameApi>(ApiContext{impl->settings, *impl->store, *impl->products,
-                                             *impl->legal, *impl->identity, *impl->refusals});
+    impl->api = std::make_unique<GameApi>(ApiContext{impl->settings, *impl->store, *impl->products,
+                                                     *impl->legal, *impl->identity, *impl->refusals,
+                                                     &impl->consumers});
     options.threads = settings.threads;
     options.errorAnswer = [](int status, const std::string& message) {
         ErrorCode code = status == 400   ? ErrorCode::BadRequest
@@ -88,6 +89,10 @@ Server::~Server() {
 
 uint16_t Server::Port() const {
     return impl_->http->Port();
+}
+
+void Server::SetPurchaseConsumer(std::shared_ptr<PurchaseConsumer> consumer) {
+    impl_->consumers.Set(std::move(consumer));
 }
 
 void Server::Stop() {

@@ -11,6 +11,8 @@
 
 namespace tangle::server {
 
+class PurchaseConsumer;
+
 class Server {
   public:
     // listen: "127.0.0.1:0" picks a free port. nullptr and *error when anything is wrong
@@ -24,6 +26,8 @@ class Server {
     Server& operator=(const Server&) = delete;
 
     uint16_t Port() const;
+    // How granted purchases are consumed at the store (PurchaseConsumption.h).
+    void SetPurchaseConsumer(std::shared_ptr<PurchaseConsumer> consumer);
     void Stop();
 
   private:

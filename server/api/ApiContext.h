@@ -9,6 +9,7 @@
 #include "server/Settings.h"
 #include "server/api/Envelope.h"
 #include "server/api/IdentityVerifier.h"
+#include "server/api/PurchaseConsumption.h"
 #include "server/domain/LegalLibrary.h"
 #include "server/domain/ProductCatalog.h"
 #include "server/http/HttpMessage.h"
@@ -24,6 +25,7 @@ struct ApiContext {
     const LegalLibrary& legal;
     const IdentityVerifier& identity;
     RefusalLog& refusals;
+    const PurchaseConsumers* consumers = nullptr; // how granted purchases are consumed
 };
 
 struct ApiCall {

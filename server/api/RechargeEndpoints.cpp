@@ -67,6 +67,11 @@ void CheckEarlierGrant(const ApiCall& call, const std::optional<GrantRecord>& ea
     }
 }
 
+// A granted purchase is consumed before "paid" is answered (PurchaseConsumption.h).
+void Consume(const ApiContext& ctx, const std::string& productId, const std::string& token) {
+    if (ctx.consumers) ctx.consumers->ConsumeOrThrow(productId, token);
+}
+
 // Pending purchases wait; purchased ones are granted once, in one transaction.
 Settlement Settle(const ApiContext& ctx, const ApiCall& call, const OrderRecord& order,
                   const Bus::PurchasePayload& payload, const std::string& token) {
@@ -90,12 +95,14 @@ Settlement Settle(const ApiContext& ctx, const ApiCall& call, const OrderRecord&
     GrantResult result = ctx.store.Grant(grant, payload.order_id);
     switch (result.status) {
     case GrantStatus::Granted:
+        Consume(ctx, order.productId, token);
         LogLine("purchase granted order_no=" + order.orderNo + " product_id=" + order.productId +
                 " player=" + call.playerId + " token=" + MaskToken(token));
         return Settlement{"paid", true, result.firstForPlayer,
                           ParseReward(result.grant.rewardJson)};
     case GrantStatus::AlreadyGranted:
         CheckEarlierGrant(call, result.grant, order.orderNo);
+        Consume(ctx, order.productId, token);
         return Settlement{"paid", true, false, ParseReward(result.grant.rewardJson)};
     case GrantStatus::OrderPaid:
         // Another genuine token for an order paid already: no second grant, and no "paid"

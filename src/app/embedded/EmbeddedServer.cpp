@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/shop/store/StoreConsumer.h"
 #include "host/Log.h"
 #include "server/Server.h"
 #include "server/Settings.h"
@@ -54,7 +55,11 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::pat
                                      {"appId", settings->appId},
                                      {"appSecret", settings->appSecret},
                                      {"googleWebClientId", settings->webClientId},
-                                     {ClientIdentityKeyField, settings->identityKey}};
+                                     {ClientIdentityKeyField, settings->identityKey},
+                                     {ClientStoreKeyField, settings->storeKey}};
+    // Granted purchases are consumed at the desktop store, whose file sits in the data folder.
+    self->server_->SetPurchaseConsumer(
+        std::make_shared<shop::StoreConsumer>(dataDir / shop::StorePurchasesFile::FileName));
     self->clientSettings_ = dir / "client-settings.json";
     if (!WritePrivateFile(self->clientSettings_, client.dump(2) + "\n", error)) return nullptr;
     host::Log::Info("Embedded game server listening on " + self->baseUrl());

@@ -79,6 +79,18 @@ base::cli::CommandLine SimCommandLine(SimOptions& o) {
              "per sign-in action, then a final line with scene, signed_in, user_id and "
              "display_name. Needs --data-dir; a second run with the same folder signs in "
              "silently");
+    set.Text("--buy", "PRODUCT_ID", o.buy,
+             "--startup: then buy the product through the store's purchase sheet and print the "
+             "coin balance before and after and the order state as JSON");
+    set.Custom(
+        "--store-answer", "ANSWER",
+        [&o](const std::string& v) -> std::string {
+            if (v != "buy" && v != "cancel" && v != "pending" && v != "decline")
+                return Expected("buy, cancel, pending or decline", v);
+            o.storeAnswer = v;
+            return {};
+        },
+        "--buy: how the purchase sheet is answered (default buy)");
     set.Text("--data-dir", "DIR", o.dataDir,
              "--startup: the user data folder (preferences, local accounts, server files)");
     set.Text("--account", "NAME", o.account,

@@ -31,6 +31,9 @@ struct SimOptions {
     bool startup = false;
     std::optional<std::string> dataDir;
     std::optional<std::string> account;
+    // --buy: after the start, buy this product through the store stand-in.
+    std::optional<std::string> buy;
+    std::string storeAnswer = "buy"; // buy, cancel, pending or decline
 };
 
 struct ParseResult {

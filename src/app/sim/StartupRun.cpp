@@ -31,10 +31,11 @@ std::string ErrorText(const Bus::LoadingView& view) {
 } // namespace
 
 bool PrepareOnlineEngine(host::Engine& engine, const std::filesystem::path& data,
-                         const std::filesystem::path& clientSettings, std::string* error) {
+                         const std::filesystem::path& clientSettings, std::string* error,
+                         std::optional<shop::StoreAnswer> storeAnswer) {
     if (!host::UseUserStorage(engine, data, error)) return false;
-    startup::ConfigureOnlineStartup(engine,
-                                    {clientSettings, data / startup::LocalAccountsFileName});
+    startup::ConfigureOnlineStartup(
+        engine, {clientSettings, data / startup::LocalAccountsFileName, storeAnswer});
     RegisterScenes(engine);
     return true;
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/shop/store/DesktopBillingStore.h"
+
 namespace host {
 class Engine;
 }
@@ -55,8 +57,10 @@ struct StartupOutcome {
 
 // Gives the engine the user's storage in `data`, the online start-up wired to the embedded
 // server's client settings, and the scenes; false with the reason when storage cannot open.
+// storeAnswer: how the store's purchase sheet is answered (none: it waits for a press).
 bool PrepareOnlineEngine(host::Engine& engine, const std::filesystem::path& data,
-                         const std::filesystem::path& clientSettings, std::string* error);
+                         const std::filesystem::path& clientSettings, std::string* error,
+                         std::optional<shop::StoreAnswer> storeAnswer = std::nullopt);
 
 class StartupRun {
   public:

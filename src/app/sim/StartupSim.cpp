@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/embedded/EmbeddedServer.h"
+#include "app/sim/PurchaseRun.h"
 #include "app/sim/SimRunner.h"
 #include "app/sim/StartupRun.h"
 #include "host/Log.h"
@@ -26,7 +27,9 @@ int RunStartupSim(const SimOptions& options, std::ostream& out, std::ostream& er
         return 1;
     }
     host::Engine engine;
-    if (!PrepareOnlineEngine(engine, data, server->clientSettingsFile(), &error)) {
+    std::optional<shop::StoreAnswer> storeAnswer;
+    if (options.buy) storeAnswer = StoreAnswerNamed(options.storeAnswer);
+    if (!PrepareOnlineEngine(engine, data, server->clientSettingsFile(), &error, storeAnswer)) {
         err << "tangle-sim: " << error << "\n";
         return 1;
     }
@@ -34,8 +37,14 @@ int RunStartupSim(const SimOptions& options, std::ostream& out, std::ostream& er
     policy.account = options.account;
     StartupOutcome outcome = StartupRun(engine, &out).Run(policy);
     out << outcome.ToJson() << std::endl;
+    int exit = outcome.reachedGame ? ExitOk : 1;
+    if (options.buy && outcome.reachedGame) {
+        PurchaseOutcome bought = PurchaseRun(engine).Buy(*options.buy, options.storeAnswer);
+        out << bought.ToJson() << std::endl;
+        exit = bought.error.empty() ? ExitOk : 1;
+    }
     host::PlayerPrefs::Save();
-    return outcome.reachedGame ? ExitOk : 1;
+    return exit;
 }
 
 } // namespace tangle::sim

@@ -9,6 +9,7 @@
 #include "app/startup/TangleLegalLocaleProvider.h"
 #include "bus/auth/GoogleIdSignInBridge.h"
 #include "bus/bootstrap/BootstrapServices.h"
+#include "host/device/Device.h"
 #include "host/engine/Engine.h"
 
 namespace tangle::startup {
@@ -16,9 +17,9 @@ namespace tangle::startup {
 namespace {
 // Written by the embedded server beside the client's own keys.
 constexpr const char* IdentityKeyField = "devIdentityKey";
-} // namespace
 
-std::string ReadIdentityKey(const std::filesystem::path& clientSettingsFile) {
+std::string ReadClientSetting(const std::filesystem::path& clientSettingsFile,
+                              const std::string& field) {
     if (clientSettingsFile.empty()) return "";
     std::ifstream in(clientSettingsFile, std::ios::binary);
     if (!in) return "";
@@ -26,15 +27,26 @@ std::string ReadIdentityKey(const std::filesystem::path& clientSettingsFile) {
     text << in.rdbuf();
     Bus::Json settings = Bus::Json::parse(text.str(), nullptr, false);
     if (!settings.is_object()) return "";
-    auto key = settings.find(IdentityKeyField);
+    auto key = settings.find(field);
     return key != settings.end() && key->is_string() ? key->get<std::string>() : "";
+}
+} // namespace
+
+std::string ReadIdentityKey(const std::filesystem::path& clientSettingsFile) {
+    return ReadClientSetting(clientSettingsFile, IdentityKeyField);
 }
 
 void ConfigureOnlineStartup(host::Engine& engine, const OnlineStartupOptions& options) {
     Bus::BootstrapServices& services = Bus::BootstrapServices::Of(engine);
     services.settingsFile = options.clientSettingsFile;
     services.makeLegalLocaleProvider = [] { return std::make_unique<TangleLegalLocaleProvider>(); };
-    ConfigurePayments(engine);
+    PaymentOptions payments;
+    payments.storeKey = ReadClientSetting(options.clientSettingsFile, ClientStoreKeyField);
+    payments.purchasesFile =
+        options.accountsFile.parent_path() / shop::StorePurchasesFile::FileName;
+    payments.culture = host::Device::Of(engine).cultureName;
+    payments.scriptedAnswer = options.storeAnswer;
+    ConfigurePayments(engine, payments);
     ConfigureCloudSave(engine);
     host::Engine* previous = host::Engine::CurrentOrNull();
     engine.MakeCurrent(); // the configuration reads the engine's resources

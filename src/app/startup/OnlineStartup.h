@@ -4,7 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "app/shop/store/DesktopBillingStore.h"
 
 namespace host {
 class Engine;
@@ -21,6 +24,8 @@ struct OnlineStartupOptions {
     std::filesystem::path clientSettingsFile;
     // Where the local accounts of the credential bridge are kept.
     std::filesystem::path accountsFile;
+    // Headless runs: how the store's purchase sheet is answered.
+    std::optional<shop::StoreAnswer> storeAnswer;
 };
 
 void ConfigureOnlineStartup(host::Engine& engine, const OnlineStartupOptions& options);

@@ -220,7 +220,9 @@ host::Task GoogleSdkBootstrapFlow::KeepTokenFreshRoutine() {
     // is told once and plays on offline; the next start signs in again.
     while (signedInThisRun && !refreshGaveUp) {
         co_await host::Wait::RealSeconds(TokenCheckIntervalSeconds);
-        if (!bootstrapCompleted || authFlowRunning || purchaseFlowRunning) continue;
+        if (!bootstrapCompleted || authFlowRunning ||
+            (purchaseFlow && purchaseFlow->PurchaseFlowRunning()))
+            continue;
         if (!jwtSession.ShouldRefreshToken(JwtRefreshWindowSeconds)) continue;
         host::Log::Info("GoogleSdkBootstrapFlow: refreshing the server token.");
         bool ready = false;

@@ -82,6 +82,11 @@ void GoogleSdkBootstrapFlow::InitializeOnce() {
             if (self) self->SaveCloudSaveNow(reason);
         },
         services.coinAmountForSlot);
+    purchaseFlow = std::make_unique<PurchaseFlow>(
+        *this, billing.get(), *gameServerApi, *orderRecoveryService,
+        [this](std::function<void(bool)> callback) {
+            return EnsureJwtSessionReadyRoutine(true, std::move(callback), false);
+        });
     cloudSaveService = MakeOr<ICloudSaveService>(
         services.makeCloudSave, std::make_unique<NoCloudSaveService>(), *gameServerApi, config);
     initialized = true;
@@ -189,10 +194,10 @@ GoogleSdkBootstrapFlow::GetLocalizedStorePrice(const RechargeProductDefinition& 
     return billing && !definition.Id().empty() ? billing->GetLocalizedPrice(definition.Id()) : "";
 }
 
-void GoogleSdkBootstrapFlow::StartPurchase(const RechargeProductDefinition*,
+void GoogleSdkBootstrapFlow::StartPurchase(const RechargeProductDefinition* definition,
                                            std::function<void()>) {
-    host::Log::Warning("GoogleSdkBootstrapFlow: the purchase flow is not built yet; nothing "
-                       "was charged.");
+    InitializeOnce();
+    purchaseFlow->StartPurchase(definition);
 }
 
 host::Task GoogleSdkBootstrapFlow::RedeemRoutine(std::string, RedeemCallback callback) {

@@ -20,6 +20,7 @@
 #include "bus/auth/ILoginProvider.h"
 #include "bus/bootstrap/OnlineServices.h"
 #include "bus/commerce/OrderRecoveryService.h"
+#include "bus/commerce/PurchaseFlow.h"
 #include "bus/config/GoogleSdkLocalConfig.h"
 #include "bus/config/JwtSession.h"
 #include "bus/login/LegalBundle.h"
@@ -125,13 +126,13 @@ class GoogleSdkBootstrapFlow : public host::ComponentOf<GoogleSdkBootstrapFlow>,
     std::unique_ptr<IGameRewardAdapter> rewardAdapter;
     std::unique_ptr<RewardService> rewardService;
     std::unique_ptr<OrderRecoveryService> orderRecoveryService;
+    std::unique_ptr<PurchaseFlow> purchaseFlow;
     std::unique_ptr<ICloudSaveService> cloudSaveService;
     host::Ref<LoginGateway> loginGateway;
     bool initialized = false;
     bool bootstrapStarted = false;
     bool bootstrapCompleted = false;
     bool authFlowRunning = false;
-    bool purchaseFlowRunning = false;
     bool serverUnreachable = false;
     bool signedInThisRun = false; // a server token was obtained during this run
     bool refreshGaveUp = false;   // a refresh during play failed; the run stays offline

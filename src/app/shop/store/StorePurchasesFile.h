@@ -1,0 +1,38 @@
+// StorePurchasesFile: the desktop store's durable record of the player's unconsumed purchases,
+// one JSON file in the data folder. Every change is a locked read-modify-write that replaces
+// the file atomically (written beside it, synced, renamed), so a process killed at any moment
+// leaves either the old or the new list, and the store and the server's consumption (possibly
+// another process) never interleave.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bus/billing/BillingLibrary.h"
+
+namespace tangle::shop {
+
+class StorePurchasesFile {
+  public:
+    static constexpr const char* FileName = "store-purchases.json";
+
+    explicit StorePurchasesFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+    std::vector<Bus::BillingLibrary::Purchase> Read() const;
+    // Runs change on the current list under the lock and writes the result; false (and the
+    // file untouched) when it cannot be written.
+    bool Update(const std::function<void(std::vector<Bus::BillingLibrary::Purchase>&)>& change,
+                std::string* error = nullptr) const;
+    // Removes a purchase: it is no longer owned. True also when it was gone already.
+    bool Consume(const std::string& purchaseToken, std::string* error = nullptr) const;
+
+    const std::filesystem::path& File() const { return file_; }
+
+  private:
+    std::filesystem::path file_;
+};
+
+} // namespace tangle::shop
