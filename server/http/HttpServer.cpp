@@ -1,5 +1,7 @@
 #include "server/http/HttpServer.h"
 
+#include "server/http/BeastRequest.h"
+
 // Boost 1.74's coroutine support needs <utility> first under GCC 12.
 #include <utility>
 
@@ -54,17 +56,19 @@ static http::response<http::string_body> ToBeast(const HttpResponse& answer, uns
     return res;
 }
 
-HttpResponse HttpServer::Impl::Handle(const http::request<http::string_body>& raw) {
-    HttpRequest request;
+bool FromBeast(const BeastRequest& raw, HttpRequest& request) {
     request.method = std::string(raw.method_string());
-    std::string target(raw.target());
-    if (!ParseTarget(target, request.path, request.query)) {
-        return ErrorAnswer(400, "malformed request target");
-    }
+    if (!ParseTarget(std::string(raw.target()), request.path, request.query)) return false;
     for (const auto& field : raw) {
         request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
     }
     request.body = raw.body();
+    return true;
+}
+
+HttpResponse HttpServer::Impl::Handle(const http::request<http::string_body>& raw) {
+    HttpRequest request;
+    if (!FromBeast(raw, request)) return ErrorAnswer(400, "malformed request target");
     return handler(request);
 }
 

@@ -26,6 +26,8 @@ class ServerProcess {
     std::string Log() const;
     // Sends SIGTERM and waits: the exit status (-1 when it did not exit normally).
     int Stop();
+    // Sends SIGKILL and waits: true when the program died of it (it had no say).
+    bool Kill();
 
   private:
     int pid_ = 0;

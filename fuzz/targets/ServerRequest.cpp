@@ -1,0 +1,86 @@
+// The server's request handling on any bytes: one raw HTTP request, parsed as the HTTP core
+// parses it (same body limit), then the signature and bearer checks and the endpoint, against
+// a real store in a scratch folder. The server's clock stands still and the secrets are fixed,
+// so the seeds carry a valid signature and a player's token and the fuzzer reaches the
+// endpoints. Every answer must be a JSON envelope with a numeric code.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <nlohmann/json.hpp>
+
+#include "FuzzSupport.h"
+#include "server/api/GameApi.h"
+#include "server/api/RequestGuard.h"
+#include "server/http/BeastRequest.h"
+#include "server/http/ServerLog.h"
+#include "server/store/SqliteStore.h"
+
+namespace {
+
+using namespace tangle::server;
+
+// The seeds in fuzz/corpus/server are written for these.
+constexpr int64_t kNow = 1767225600; // 2026-01-01T00:00:00Z
+constexpr const char* kPlayerToken = "tgl_fuzz-player-token";
+
+struct World {
+    Settings settings;
+    std::unique_ptr<SqliteStore> store;
+    std::unique_ptr<ProductCatalog> products;
+    std::unique_ptr<LegalLibrary> legal;
+    std::unique_ptr<IdentityVerifier> identity;
+    std::unique_ptr<RefusalLog> refusals;
+    std::unique_ptr<GameApi> api;
+
+    World() {
+        SetLogSink([](const std::string&) {});
+        settings.appId = "fuzz-app";
+        settings.appSecret = "fuzz-app-secret";
+        settings.identityKey = "fuzz-identity-key";
+        settings.storeKey = "fuzz-store-key";
+        settings.webClientId = "fuzz.apps.example";
+        settings.clock = [] { return kNow; };
+        std::string error;
+        store = SqliteStore::Open(fuzz::ScratchDir() / "server.db", &error);
+        products = ProductCatalog::Load(DefaultAssetDir() / "products.json", &error);
+        legal = LegalLibrary::Load(DefaultAssetDir() / "legal", &error);
+        if (!store || !products || !legal) {
+            fprintf(stderr, "fuzz server: %s\n", error.c_str());
+            abort();
+        }
+        identity = MakeDevIdentityVerifier(settings.identityKey, settings.webClientId);
+        refusals = std::make_unique<RefusalLog>(settings.clock);
+        api = std::make_unique<GameApi>(
+            ApiContext{settings, *store, *products, *legal, *identity, *refusals});
+        bool isNew = false;
+        PlayerRecord player = store->SignIn("fuzz-subject", "Fuzz", true, kNow, &isNew);
+        store->AddToken(HashBearerToken(kPlayerToken), player.id, kNow + 3600, kNow);
+        store->AddCode(CodeRecord{"FUZZGIFT", R"({"coins":5})", 0, 0, 0, kNow});
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    namespace http = boost::beast::http;
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(256 * 1024);
+    parser.eager(true);
+    boost::beast::error_code ec;
+    parser.put(boost::asio::buffer(data, size), ec);
+    if (!ec && !parser.is_done()) parser.put_eof(ec);
+    if (ec || !parser.is_done()) return 0; // the HTTP core closes such a connection
+    HttpRequest request;
+    if (!FromBeast(parser.get(), request)) return 0; // answered 400 by the core
+    HttpResponse answer = world.api->Handle(request);
+    auto envelope = nlohmann::json::parse(answer.body, nullptr, false);
+    if (!envelope.is_object() || !envelope["code"].is_number_integer()) {
+        fprintf(stderr, "answer is not an envelope: %d %s\n", answer.status, answer.body.c_str());
+        abort();
+    }
+    return 0;
+}
