@@ -71,11 +71,13 @@ class Acknowledged {
 class ServerKill : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::ofstream(temp.path / "settings.json")
-            << Json{{"app_id", "kill-app"},           {"app_secret", "kill-secret"},
-                    {"identity_key", kKillIdentityKey},   {"store_key", "kill-store-key"},
-                    {"web_client_id", "kill-client"}, {"token_lifetime_seconds", 3600}}
-                   .dump();
+        std::ofstream(temp.path / "settings.json") << Json{
+            {"app_id", "kill-app"},
+            {"app_secret", "kill-secret"},
+            {"identity_key", kKillIdentityKey},
+            {"store_key", "kill-store-key"},
+            {"web_client_id", "kill-client"},
+            {"token_lifetime_seconds", 3600}}.dump();
     }
     std::unique_ptr<ServerProcess> Start(int round) {
         return std::make_unique<ServerProcess>(
@@ -96,9 +98,10 @@ class ServerKill : public ::testing::Test {
         claims.iat = std::time(nullptr);
         claims.exp = claims.iat + 600;
         auto client = Client(server);
-        auto answer = client->Post(
-            "/api/v1/auth/google",
-            Json{{"id_token", Bus::DevIdentityToken::Mint(claims, kKillIdentityKey)}, {"nonce", ""}});
+        auto answer =
+            client->Post("/api/v1/auth/google",
+                         Json{{"id_token", Bus::DevIdentityToken::Mint(claims, kKillIdentityKey)},
+                              {"nonce", ""}});
         ASSERT_EQ(answer.Code(), 0) << answer.body;
         bearer = answer.Data()["token"];
         playerId = answer.Data()["user_id"];
