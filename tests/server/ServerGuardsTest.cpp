@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "PostgresCluster.h"
 #include "ServerFixture.h"
 #include "server/api/Routes.h"
 #include "server/http/RefusalLog.h"
@@ -138,4 +139,29 @@ TEST(ServerSettings, NumbersOutsideTheirRangesAreRefusedWithTheRange) {
         base + R"(,"timestamp_window_seconds":86400,"threads":256})", "", &error);
     ASSERT_TRUE(widest) << error;
     EXPECT_EQ(widest->threads, 256);
+}
+
+TEST(ServerHealth, SaysWhenTheDatabaseStopsAnsweringAndWhenItIsBack) {
+    std::string why;
+    auto cluster = servertest::PostgresCluster::Start(&why);
+    if (!cluster) GTEST_SKIP() << why;
+    tangle::server::Settings settings;
+    settings.appId = "health-app";
+    settings.appSecret = "health-secret";
+    settings.identityKey = "health-identity";
+    settings.storeKey = "health-store";
+    settings.webClientId = "health-client";
+    auto server = tangle::server::Server::Start(
+        settings,
+        tangle::server::DatabaseLocation::Postgres(cluster->Url(cluster->CreateDatabase())), &why);
+    ASSERT_TRUE(server) << why;
+    servertest::ApiClient probe(server->Port());
+    EXPECT_EQ(probe.Raw("GET", "/health", "", {}).status, 200);
+    ASSERT_TRUE(cluster->Stop(&why)) << why;
+    auto down = probe.Raw("GET", "/health", "", {});
+    EXPECT_EQ(down.status, 503) << down.body;
+    EXPECT_EQ(down.Code(), 1503);
+    EXPECT_EQ(down.Message(), "the database does not answer");
+    ASSERT_TRUE(cluster->Restart(&why)) << why;
+    EXPECT_EQ(probe.Raw("GET", "/health", "", {}).status, 200) << "the server reconnects by itself";
 }
