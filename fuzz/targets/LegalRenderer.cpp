@@ -24,7 +24,9 @@ struct Popup {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Popup popup;
+    // Never destroyed: an engine must not outlive the thread's own state, which ends first at
+    // exit.
+    static Popup& popup = *new Popup;
     auto document = Bus::ReadJson<Bus::LoginLegalDocumentData>(fuzz::Text(data, size));
     if (!document.value) return 0;
     Bus::LegalText::NormalizeLegalText(document.value->raw_text);

@@ -1,20 +1,20 @@
-// The level reader on any text: a shipped level, a downloaded one, a damaged file. Reading may
-// refuse the text; it must not crash, hang or exhaust memory.
+// The level reader on any text: a shipped level, a downloaded one, a damaged file. Loading reads
+// the records and checks that the board can build them; it may refuse the text with a reason,
+// it must not crash, hang or exhaust memory, and a refusal always says why.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "FuzzSupport.h"
 #include "game/board/level/LevelData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string text = tangle::LevelData::StripVersionPrefix(fuzz::Text(data, size));
-    auto level = tangle::LevelData::Parse(text);
-    if (level) {
-        // Touch what the board builder reads first, as a reader of the records would.
-        size_t items = 0;
-        for (const auto& column : level->blindQueues)
-            items += column.column.size();
-        (void)items;
+    std::string error;
+    auto level = tangle::LevelData::Load(fuzz::Text(data, size), &error);
+    if (!level && error.empty()) {
+        std::fprintf(stderr, "a level was refused without a reason\n");
+        std::abort();
     }
     return 0;
 }
