@@ -11,13 +11,13 @@
 #include <mutex>
 #include <random>
 #include <thread>
-#include <wire/DevIdentityToken.h>
 
 #include "ApiClient.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
 #include "base/sqlite/Connection.h"
 #include "server/store/SqliteStore.h"
+#include "wire/DevIdentityToken.h"
 
 using servertest::ApiClient;
 using servertest::ServerProcess;
@@ -140,7 +140,9 @@ TEST_F(ServerKill, EveryAcknowledgedWriteSurvivesSigkillAndTheDatabaseStaysSound
         SCOPED_TRACE("round " + std::to_string(round));
         auto server = Start(round);
         ASSERT_GT(server->Port(), 0) << server->Log();
-        if (bearer.empty()) ASSERT_NO_FATAL_FAILURE(SignIn(*server));
+        if (bearer.empty()) {
+            ASSERT_NO_FATAL_FAILURE(SignIn(*server));
+        }
 
         Acknowledged acked;
         int writersLeft = kKillWriters;
