@@ -48,6 +48,7 @@ void BM_SequentialSignedRequests(benchmark::State& state) {
     state.counters["requests_per_second"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
     state.counters["frames_per_request"] = double(frames) / total;
     state.counters["failures"] = failures;
+    state.counters["requests"] = requests;
 }
 BENCHMARK(BM_SequentialSignedRequests)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -64,6 +64,8 @@ void BM_RenderBusyFrame(benchmark::State& state) {
         busy.session.app().Render();
     state.counters["triangles"] = double(busy.session.app().lastFrame().vertices.size() / 3);
     state.counters["texts"] = double(busy.session.app().lastFrame().texts.size());
+    state.counters["width"] = 540;
+    state.counters["height"] = 960;
 }
 BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond);
 
@@ -80,6 +82,8 @@ void BM_BuildDrawListsOnly(benchmark::State& state) {
         host::draw::DrawInterface(busy.session.engine(), {540, 960}, list);
         benchmark::DoNotOptimize(list.vertices.data());
     }
+    state.counters["triangles"] = double(list.vertices.size() / 3);
+    state.counters["texts"] = double(list.texts.size());
 }
 BENCHMARK(BM_BuildDrawListsOnly)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/board/build/BoardRegistry.h"
 #include "game/board/build/BoardScreen.h"
 #include "game/board/build/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
@@ -15,6 +16,7 @@
 #include "host/Log.h"
 #include "host/engine/Engine.h"
 #include "host/input/TapTarget.h"
+#include "host/store/Prefs.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ struct Screen {
     explicit Screen(std::string text, int levelIndex = 0) {
         host::Log::SetEchoToStderr(false);
         engine.MakeCurrent();
+        // The level played comes from the stored progress, as in the game.
+        host::PlayerPrefs::SetInt(GameManager::LevelKey, levelIndex);
         CreateBoardCamera(engine);
         host::GameObject* root = engine.CreateObject("Level");
         board = BuildBoardScreen(engine, root);
@@ -89,31 +93,52 @@ void BM_SpawnLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_SpawnLevel)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Complexity();
 
-// Seven front-row rolls land, three of them with a matching column each; the board keeps
-// 150 rolls. Rebuilt whenever a column stops paying.
+// Seven front-row rolls land in the seven containers, three of them with a matching column
+// each that pays rope; 150 rolls stay on the board. Rebuilt whenever that no longer holds.
 struct BusyLevel {
+    static constexpr int Width = 14, Depth = 12, Containers = 7, PayingColumns = 3;
+    static constexpr int BoardRolls = 150;
     std::unique_ptr<Screen> screen;
 
     void Build() {
         screen.reset();
         // The first three front rolls match the three columns; the other four wait.
-        screen =
-            std::make_unique<Screen>(BoardText(15, 11, {2, 4, 8}, {2, 4, 8, 16, 32, 64, 128}), 24);
+        screen = std::make_unique<Screen>(
+            BoardText(Width, Depth, {2, 4, 8}, {2, 4, 8, 16, 32, 64, 128}), 24);
         screen->engine.Step(1.f / 60);
         screen->engine.Step(1.f / 60);
         screen->game->StartGame();
-        for (int x = 0; x < 7; ++x)
-            screen->engine.Find("Roll_" + std::to_string(x) + "_10")
+        for (int x = 0; x < Containers; ++x)
+            screen->engine.Find("Roll_" + std::to_string(x) + "_" + std::to_string(Depth - 1))
                 ->GetComponent<host::TapTarget>()
                 ->Tap();
         screen->engine.RunFor(0.5f);
-        if (Paying() != 3) throw std::logic_error("the busy level does not pay from 3 columns");
+        if (Paying() != PayingColumns)
+            throw std::logic_error("the busy level does not pay from 3 columns");
+        if (ContainersUsed() != Containers)
+            throw std::logic_error("the busy level does not fill its 7 containers");
+        if (RollsOnBoard() < BoardRolls)
+            throw std::logic_error("the busy level keeps fewer than 150 rolls on the board");
     }
+
+    bool StillBusy() const { return Paying() == PayingColumns && ContainersUsed() == Containers; }
 
     int Paying() const {
         int n = 0;
         for (const auto& column : screen->board.spawner->columnTransforms)
             if (auto* h = LevelSpawner::FrontHolder(column.get()); h && h->isHolderBusy) ++n;
+        return n;
+    }
+
+    int ContainersUsed() const {
+        const RollsManager& rolls = *screen->board.rollsManager;
+        return int(rolls.rollContainers.size()) - rolls.EmptyContainerCount();
+    }
+
+    int RollsOnBoard() const {
+        int n = 0;
+        for (const Roll* roll : BoardRegistry::Of(screen->engine).Rolls())
+            if (!roll->isMoved) ++n;
         return n;
     }
 };
@@ -123,14 +148,16 @@ void BM_BusyFrame(benchmark::State& state) {
     level.Build();
     for (auto _ : state) {
         level.screen->engine.Step(1.f / 60);
-        if (level.Paying() < 3) {
+        if (!level.StillBusy()) {
             state.PauseTiming();
             level.Build();
             state.ResumeTiming();
         }
     }
-    state.counters["rolls"] =
-        double(level.screen->board.rollsManager->GetPlacedRollsSortedLeftToRight().size());
+    state.counters["board_rolls"] = double(level.RollsOnBoard());
+    state.counters["containers"] = double(level.screen->board.rollsManager->rollContainers.size());
+    state.counters["containers_used"] = double(level.ContainersUsed());
+    state.counters["paying_columns"] = double(level.Paying());
     state.counters["objects"] = double(level.screen->engine.ObjectCount());
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);

@@ -91,6 +91,9 @@ void BM_ReadLargeLevel(benchmark::State& state) {
         benchmark::DoNotOptimize(level);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+    state.counters["blocks"] = 1600;
+    state.counters["columns"] = 8;
+    state.counters["holders_per_column"] = 40;
 }
 BENCHMARK(BM_ReadLargeLevel)->Unit(benchmark::kMicrosecond);
 

@@ -49,6 +49,8 @@ void BM_PatientPlaythrough(benchmark::State& state) {
     state.counters["sim_frames_per_s"] =
         benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["frames_per_run"] = double(frames) / double(state.iterations());
+    state.counters["levels"] = double(levels.size());
+    state.counters["taps"] = 2;
 }
 BENCHMARK(BM_PatientPlaythrough)->Unit(benchmark::kMillisecond);
 

@@ -23,6 +23,7 @@ static void BM_FindByName(benchmark::State& state) {
         i = (i + 7919) % names.size();
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["objects"] = double(count);
 }
 BENCHMARK(BM_FindByName)->Arg(10000);
 
@@ -33,6 +34,7 @@ static void BM_FindMissingName(benchmark::State& state) {
     const std::string missing = "Roll_3_4";
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.Find(missing));
+    state.counters["objects"] = 10000;
 }
 BENCHMARK(BM_FindMissingName);
 

@@ -43,6 +43,8 @@ static void BM_Frame(benchmark::State& state) {
     for (auto _ : state)
         engine.Step(1.f / 60.f);
     state.counters["tweens"] = double(Tween::ActiveCount());
+    state.counters["updating"] = double(state.range(1));
+    state.counters["idle"] = double(state.range(2));
 }
 BENCHMARK(BM_Frame)
     ->Args({1000, 0, 0})

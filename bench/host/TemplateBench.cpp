@@ -39,6 +39,8 @@ static void BM_InstantiateDestroyFactory(benchmark::State& state) {
         engine.Step(1.f / 60.f); // frees the memory
     }
     state.SetItemsProcessed(state.iterations() * 1000);
+    state.counters["copies"] = 1000;
+    state.counters["objects_per_copy"] = 20;
 }
 BENCHMARK(BM_InstantiateDestroyFactory)->Unit(benchmark::kMillisecond);
 
@@ -52,5 +54,7 @@ static void BM_InstantiateDestroyLiveCopy(benchmark::State& state) {
         engine.Step(1.f / 60.f);
     }
     state.SetItemsProcessed(state.iterations() * 1000);
+    state.counters["copies"] = 1000;
+    state.counters["objects_per_copy"] = 20;
 }
 BENCHMARK(BM_InstantiateDestroyLiveCopy)->Unit(benchmark::kMillisecond);

@@ -71,6 +71,7 @@ void BM_GenerateLevel(benchmark::State& state) {
         bool ok = GenerateLevel(index, seed++, GeneratorOptions{}, g, nullptr);
         benchmark::DoNotOptimize(ok);
     }
+    state.counters["level_index"] = double(index);
 }
 BENCHMARK(BM_GenerateLevel)
     ->Arg(0)
@@ -118,6 +119,9 @@ void BM_ModelTap(benchmark::State& state) {
         m.Tap(taps.front());
         benchmark::DoNotOptimize(m.Hash());
     }
+    state.counters["blocks"] = double(set.back().blocks.size());
+    state.counters["columns"] = double(set.back().blindQueues.size());
+    state.counters["containers"] = o.containers;
 }
 BENCHMARK(BM_ModelTap);
 

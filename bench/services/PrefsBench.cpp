@@ -28,6 +28,7 @@ void BM_PrefsSetIntOnDisk(benchmark::State& state) {
     int i = 0;
     for (auto _ : state)
         f.store->SetInt("CoinsAmount", ++i);
+    state.counters["keys"] = 1;
 }
 BENCHMARK(BM_PrefsSetIntOnDisk);
 
@@ -38,6 +39,7 @@ void BM_PrefsSetStringThenSave(benchmark::State& state) {
         f.store->SetString("google_sdk_order_cache", cache);
         f.store->Save();
     }
+    state.counters["value_bytes"] = double(cache.size());
 }
 BENCHMARK(BM_PrefsSetStringThenSave);
 
@@ -48,6 +50,7 @@ void BM_PrefsGetInt(benchmark::State& state) {
     const std::string key = "key42";
     for (auto _ : state)
         benchmark::DoNotOptimize(f.store->GetInt(key));
+    state.counters["keys"] = 100;
 }
 BENCHMARK(BM_PrefsGetInt);
 

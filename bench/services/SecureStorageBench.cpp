@@ -12,6 +12,7 @@ void BM_SealAndOpenToken(benchmark::State& state) {
         auto opened = storage->Open(storage->Seal(token));
         benchmark::DoNotOptimize(opened);
     }
+    state.counters["token_bytes"] = double(token.size());
 }
 BENCHMARK(BM_SealAndOpenToken);
 

@@ -67,6 +67,7 @@ void BM_FrameWithIdleElements(benchmark::State& state) {
     engine.Step(1 / 60.f);
     for (auto _ : state)
         engine.Step(1 / 60.f);
+    state.counters["labels"] = double(state.range(0));
 }
 BENCHMARK(BM_FrameWithIdleElements)->Arg(0)->Arg(1000);
 
@@ -79,6 +80,8 @@ void BM_LayOutParagraph(benchmark::State& state) {
     FixedAdvanceMetrics metrics;
     for (auto _ : state)
         benchmark::DoNotOptimize(LayOutText(text, s, {600, 10000}, metrics));
+    state.counters["chars"] = double(text.size());
+    state.counters["width_px"] = 600;
 }
 BENCHMARK(BM_LayOutParagraph);
 
@@ -93,6 +96,7 @@ void BM_HitTest(benchmark::State& state) {
     engine.Step(1 / 60.f);
     for (auto _ : state)
         benchmark::DoNotOptimize(es->RaycastTop({540, 960}));
+    state.counters["panels"] = double(state.range(0));
 }
 BENCHMARK(BM_HitTest)->Arg(200);
 
