@@ -14,6 +14,7 @@
 #include "game/board/level/Palette.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolConfig.h"
+#include "host/TempDir.h"
 
 using namespace tangle::desktop;
 
@@ -108,8 +109,9 @@ TEST(TakeShot, RefusesAMissingLevelFileAsBadInput) {
 }
 
 TEST(TakeShot, ProgramWritesAPngAndExitsTwoOnBadInput) {
-    auto out = std::filesystem::temp_directory_path() / "tangle-shot-test.png";
-    std::filesystem::remove(out);
+    // A folder of its own: other builds on the machine run this test at the same time.
+    testing_support::TempDir dir;
+    auto out = dir / "shot.png";
     std::string cmd = std::string(TANGLE_GAME_BIN) + " shot --out " + out.string() + " --level " +
                       Fixture + " --taps \"0,1\" 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
@@ -177,8 +179,9 @@ TEST(HeadlessSession, ToolsWithTooFewCoinsShowTheNotEnoughCoinsNotice) {
 }
 
 TEST(TakeShot, ProgramWritesWarningsAndErrorsOnlyUnlessVerbose) {
-    auto out = std::filesystem::temp_directory_path() / "tangle-shot-verbose-test.png";
-    auto err = std::filesystem::temp_directory_path() / "tangle-shot-verbose-test.txt";
+    testing_support::TempDir dir;
+    auto out = dir / "shot.png";
+    auto err = dir / "stderr.txt";
     auto run = [&](const std::string& extra) {
         std::string cmd = std::string(TANGLE_GAME_BIN) + " shot --out " + out.string() +
                           " --level " + Fixture + " --taps \"0,1\"" + extra + " 2>" + err.string();
@@ -192,6 +195,4 @@ TEST(TakeShot, ProgramWritesWarningsAndErrorsOnlyUnlessVerbose) {
     const std::string verbose = run(" --verbose");
     EXPECT_NE(verbose.find("Loaded level data: Grid 2x2"), std::string::npos) << verbose;
     EXPECT_NE(verbose.find("FindKnotsHolder"), std::string::npos) << verbose;
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
 }
