@@ -123,6 +123,55 @@ TEST(TakeShot, ProgramWritesAPngAndExitsTwoOnBadInput) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
+// A refused tap is the game's answer, not a fault of the command line: the picture is written,
+// the exit is 0, stdout carries tangle-sim's JSON line and stderr names each refused tap and
+// the taps the level ended before. A tap off the board is bad input: exit 2, no picture.
+TEST(TakeShot, ProgramNamesEachRefusedTapAndCountsItInItsAnswer) {
+    testing_support::TempDir dir;
+    const auto out = dir / "shot.png", said = dir / "said.txt", err = dir / "err.txt";
+    struct Case {
+        const char* fixture;
+        const char* taps;
+        int status;
+        const char* answer; // the start of the JSON line on stdout
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"quick_win",
+         "0,0 0,1 1,1 0,1",
+         0,
+         R"({"outcome":"won","taps_applied":2,"taps_refused":1,)",
+         {"tangle-game: tap 1 (0,0) was refused: no roll stands on that cell\n",
+          "tangle-game: tap 4 was not sent: the level had already been won\n"}},
+        {"key_lock",
+         "1,1",
+         0,
+         R"({"outcome":"playing","taps_applied":0,"taps_refused":1,)",
+         {"tangle-game: tap 1 (1,1) was refused: the roll could not move then (blocked, "
+          "frozen, locked, or no free container)\n"}},
+        {"quick_win", "0,1 2,0", 2, "", {"tangle-game: tap 2,0 is outside the 2 x 2 board\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.taps);
+        std::filesystem::remove(out);
+        const std::string cmd = std::string(TANGLE_GAME_BIN) + " shot --out " + out.string() +
+                                " --seconds 30 --level " + std::string(TANGLE_SOURCE_DIR) +
+                                "/tests/fixtures/" + c.fixture + ".json --taps \"" + c.taps +
+                                "\" >" + said.string() + " 2>" + err.string();
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        const std::string answer = testing_support::ReadBytes(said);
+        const std::string told = testing_support::ReadBytes(err);
+        EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
+        EXPECT_EQ(answer.empty(), *c.answer == '\0') << answer;
+        std::string expected;
+        for (const std::string& line : c.told)
+            expected += line;
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(std::filesystem::exists(out), c.status == 0);
+    }
+}
+
 TEST(TakeShot, TheSkipButtonShowsTheWholePriceASkipCosts) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     DesktopOptions o;

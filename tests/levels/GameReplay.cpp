@@ -5,22 +5,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+
 namespace tangle::levels::testing {
 
-GameRun RunGame(const std::string& simBinary, const std::string& levelFile, int levelIndex,
+GameRun RunGame(const std::string& driver, const std::string& levelFile, int levelIndex,
                 const std::vector<Position>& taps) {
     GameRun run;
-    CommandResult r = RunCommand(simBinary + " --level '" + levelFile + "' --level-index " +
+    CommandResult r = RunCommand(driver + " --level '" + levelFile + "' --level-index " +
                                  std::to_string(levelIndex) + " --taps '" + FormatTaps(taps) + "'");
     const std::string& out = r.output;
     if (r.status != 0) {
-        run.error = "tangle-sim failed: " + out;
+        run.error = "the driver failed: " + out;
         return run;
     }
-    // The answer is the last line; anything before it is the game's own chatter.
-    std::string line = out.substr(0, out.find_last_not_of("\n") + 1);
-    line =
-        line.substr(line.find_last_of('\n') == std::string::npos ? 0 : line.find_last_of('\n') + 1);
+    // The answer is the last line that is a JSON object; anything else is the game's chatter.
+    std::string line;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);)
+        if (!l.empty() && l.front() == '{') line = l;
     try {
         nlohmann::json j = nlohmann::json::parse(line);
         run.outcome = j.at("outcome").get<std::string>();
@@ -29,7 +32,7 @@ GameRun RunGame(const std::string& simBinary, const std::string& levelFile, int 
         run.rollsLeft = j.at("rolls_left").get<int>();
         run.ok = true;
     } catch (const std::exception& e) {
-        run.error = std::string("unreadable answer from tangle-sim (") + e.what() + "): " + out;
+        run.error = std::string("unreadable answer from the driver (") + e.what() + "): " + out;
     }
     return run;
 }

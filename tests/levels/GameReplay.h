@@ -1,5 +1,6 @@
-// Runs the game's headless driver, tangle-sim, on a level file with a tap sequence and reads
-// its one-line JSON answer, so the level tools' model can be held against the game itself.
+// Runs one of the game's headless drivers (tangle-sim, or tangle-game shot, which answer with
+// the same JSON line) on a level file with a tap sequence and reads the answer, so the level
+// tools' model can be held against the game itself.
 #pragma once
 
 #include "levels/model/LevelFile.h"
@@ -18,7 +19,9 @@ struct GameRun {
     int rollsLeft = 0;
 };
 
-GameRun RunGame(const std::string& simBinary, const std::string& levelFile, int levelIndex,
+// `driver` is the command before the level options: "tangle-sim", or "tangle-game shot --out
+// FILE.png --seconds S".
+GameRun RunGame(const std::string& driver, const std::string& levelFile, int levelIndex,
                 const std::vector<Position>& taps);
 
 } // namespace tangle::levels::testing

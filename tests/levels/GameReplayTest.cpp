@@ -1,6 +1,7 @@
 // The level tools' model against the game: the solver's winning taps for a sample spread over
-// the shipped set must win in the game, and random tap sequences on small levels must end
-// the same way in both (outcome, taps refused, rolls left).
+// the shipped set must win in the game (in tangle-sim, and in tangle-game shot where it is
+// built), and random tap sequences on small levels must end the same way in both (outcome,
+// taps refused, rolls left).
 #include "GameReplay.h"
 #include "LevelBuilder.h"
 #include "levels/model/BoardModel.h"
@@ -42,34 +43,86 @@ template <class Job> void ForEachInParallel(int n, Job job) {
     b.join();
 }
 
-TEST(TangleSim, SolverSequencesWinInTheGame) {
-    std::vector<std::string> files = Shipped();
-    ASSERT_EQ(files.size(), 840u);
-    std::vector<int> sample;
-    for (int i = 0; i < 840; i += 8)
-        sample.push_back(i);
-    sample.push_back(839);
-    ASSERT_GE(sample.size(), 100u);
+struct SolvedLevel {
+    int index = 0;
+    std::string file;
+    SolveResult solved;
+};
 
-    std::mutex lock;
+// Every step-th shipped level and the last, each with the solver's answer as played at its
+// index.
+std::vector<SolvedLevel> SolvedSample(int step) {
+    std::vector<std::string> files = Shipped();
+    EXPECT_EQ(files.size(), 840u);
+    std::vector<SolvedLevel> sample;
+    for (int i = 0; i < int(files.size()); i += step)
+        sample.push_back({i, files[size_t(i)], {}});
+    if (!files.empty()) sample.push_back({int(files.size()) - 1, files.back(), {}});
     ForEachInParallel(static_cast<int>(sample.size()), [&](int k) {
-        const int index = sample[k];
+        SolvedLevel& s = sample[size_t(k)];
         LevelData level;
         std::string error;
-        ASSERT_TRUE(LoadLevelFile(files[index], level, &error)) << error;
+        ASSERT_TRUE(LoadLevelFile(s.file, level, &error)) << error;
         ModelOptions o;
-        o.containers = ContainerCount(index);
-        SolveResult solved = Solve(level, o, {});
-        GameRun game = RunGame(Sim, files[index], index, solved.taps);
+        o.containers = ContainerCount(s.index);
+        s.solved = Solve(level, o, {});
+    });
+    for (const SolvedLevel& s : sample)
+        EXPECT_EQ(s.solved.verdict, Verdict::Winnable) << s.file;
+    return sample;
+}
+
+TEST(TangleSim, SolverSequencesWinInTheGame) {
+    const std::vector<SolvedLevel> sample = SolvedSample(8);
+    ASSERT_GE(sample.size(), 100u);
+    std::mutex lock;
+    ForEachInParallel(static_cast<int>(sample.size()), [&](int k) {
+        const SolvedLevel& s = sample[size_t(k)];
+        GameRun game = RunGame(Sim, s.file, s.index, s.solved.taps);
         std::lock_guard<std::mutex> guard(lock);
-        ASSERT_EQ(solved.verdict, Verdict::Winnable) << files[index];
         ASSERT_TRUE(game.ok) << game.error;
         EXPECT_EQ(game.outcome, "won")
-            << "level " << index << " taps " << FormatTaps(solved.taps) << ": the model wins, "
-            << "the game ends " << game.outcome << " with " << game.rollsLeft << " rolls left";
-        EXPECT_EQ(game.tapsRefused, 0) << "level " << index;
+            << "level " << s.index << " taps " << FormatTaps(s.solved.taps)
+            << ": the model wins, the game ends " << game.outcome << " with " << game.rollsLeft
+            << " rolls left";
+        EXPECT_EQ(game.tapsRefused, 0) << "level " << s.index;
     });
 }
+
+#ifdef TANGLE_GAME_BIN
+// tangle-game shot plays a tap list as tangle-sim does (each tap once the board is quiet), so
+// the solver's winning taps win in the picture as they win in the simulator.
+TEST(TangleShot, SolverSequencesWinInShotAsInSim) {
+    const std::vector<SolvedLevel> sample = SolvedSample(40);
+    ASSERT_GE(sample.size(), 20u);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tangle-shot-replay-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::mutex lock;
+    ForEachInParallel(static_cast<int>(sample.size()), [&](int k) {
+        const SolvedLevel& s = sample[size_t(k)];
+        const auto picture = dir / ("level_" + std::to_string(s.index) + ".png");
+        // Long enough after the last tap for the last ropes to reach their holders.
+        GameRun shot = RunGame(std::string(TANGLE_GAME_BIN) + " shot --seconds 30 --out '" +
+                                   picture.string() + "'",
+                               s.file, s.index, s.solved.taps);
+        GameRun sim = RunGame(Sim, s.file, s.index, s.solved.taps);
+        std::lock_guard<std::mutex> guard(lock);
+        ASSERT_TRUE(sim.ok) << sim.error;
+        ASSERT_TRUE(shot.ok) << shot.error;
+        EXPECT_EQ(sim.outcome, "won") << "level " << s.index;
+        EXPECT_EQ(shot.outcome, "won")
+            << "level " << s.index << " taps " << FormatTaps(s.solved.taps)
+            << ": the simulator wins, shot ends " << shot.outcome << " with " << shot.rollsLeft
+            << " rolls left";
+        EXPECT_EQ(shot.tapsApplied, int(s.solved.taps.size())) << "level " << s.index;
+        EXPECT_EQ(shot.tapsRefused, 0) << "level " << s.index;
+        EXPECT_EQ(shot.rollsLeft, 0) << "level " << s.index;
+        EXPECT_TRUE(std::filesystem::exists(picture)) << "level " << s.index;
+    });
+    std::filesystem::remove_all(dir);
+}
+#endif
 
 struct Played {
     std::vector<Position> taps;

@@ -108,12 +108,16 @@ int Shot(const DesktopOptions& o) {
         std::cerr << "tangle-game: " << error << "\n";
         return badInput ? ExitBadInput : 1;
     }
-    if (picture->tapsRefused > 0)
-        std::cerr << "tangle-game: " << picture->tapsRefused << " tap(s) found no roll to tap\n";
+    // A refused tap is the game's answer to a move, not a fault of the command (the picture
+    // shows what the game did with it), so it is told and counted, and the exit stays 0.
+    std::istringstream refused(picture->play.Describe(int(o.taps.size())));
+    for (std::string line; std::getline(refused, line);)
+        std::cerr << "tangle-game: " << line << "\n";
     if (!WritePng(*picture, o.out, error)) {
         std::cerr << "tangle-game: " << error << "\n";
         return 1;
     }
+    std::cout << picture->play.ToJson() << "\n";
     return 0;
 }
 

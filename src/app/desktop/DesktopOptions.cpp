@@ -57,15 +57,18 @@ base::cli::CommandLine DesktopCommandLine(DesktopOptions& o) {
     base::cli::OptionSet& shot = line.Command(
         "shot", "Plays headless on the virtual clock and writes a PNG of the screen, with no "
                 "display: the level screen of level N (or of FILE played as level N), the start "
-                "button pressed unless --no-start, then each tap on the roll at cell x,y, then S "
-                "more seconds.");
+                "button pressed unless --no-start, then each tap on the roll at cell x,y once "
+                "the board is quiet (as tangle-sim plays them), then S more seconds. Prints "
+                "tangle-sim's JSON line (outcome when drawn, taps_applied, taps_refused, coins, "
+                "rolls_left, frames); each refused tap is also named on standard error, and "
+                "taps after the level has ended are not sent.");
     shot.Text("--out", "FILE.png", o.out, "the picture to write").Required();
     shot.Text("--level", "FILE", o.levelFile, "play this level file");
     shot.Number("--level-index", "N", o.levelIndex, 0, MaxLevelIndex,
                 "the shipped level N, or the index FILE is played as (default 0)");
     shot.Custom(
             "--taps", "LIST", [&o](const std::string& v) { return ReadCellTaps(v, o.taps); },
-            "cells to tap, in order, as \"x,y x,y ...\"")
+            "cells to tap, in order, as \"x,y x,y ...\"; each waits until the board is quiet")
         .Repeatable();
     shot.Number("--coins", "N", o.coins, 0, MaxStartCoins,
                 "the coin balance to start with (default: the new player's)");

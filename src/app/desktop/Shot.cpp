@@ -45,7 +45,9 @@ bool HeadlessSession::Open(const DesktopOptions& o, std::string& error, bool& ba
     badInput = false;
     const int index = o.levelIndex.value_or(0);
     auto chosen = ChooseLevel(o.levelFile, index, error);
-    if (!chosen) {
+    if (chosen)
+        error = sim::FindTapOffBoard(o.taps, chosen->level.gridSize.x, chosen->level.gridSize.y);
+    if (!chosen || !error.empty()) {
         badInput = true;
         return false;
     }
@@ -57,20 +59,19 @@ bool HeadlessSession::Open(const DesktopOptions& o, std::string& error, bool& ba
     if (!app_) return false;
     AttachInterface(engine_, *app_);
     RegisterScenes(engine_, std::move(scene));
+    sim::LevelDriver::FixToolRandom();
     host::PlayerPrefs::SetInt(GameManager::LevelKey, index);
     if (o.coins) host::PlayerPrefs::SetInt(CoinsManager::CoinsKey, *o.coins);
     LaunchApplication(engine_);
-    LevelScreen::WaitUntilBuilt(engine_, 5.f);
+    driver_.WaitUntilBuilt();
     Run(0.5f);
-    if (o.pressStart) {
-        LevelScreen::Click(engine_, GameplayNames::StartButton);
-        Run(0.5f);
-    }
+    if (o.pressStart) driver_.PressStart();
     return true;
 }
 
 bool HeadlessSession::Tap(CellTap t) {
-    return LevelScreen::TapRoll(engine_, t.x, t.y) != LevelScreen::TapResult::NoRoll;
+    const int appliedBefore = driver_.Tally().tapsApplied;
+    return driver_.Tap(t) && driver_.Tally().tapsApplied > appliedBefore;
 }
 
 void HeadlessSession::Run(float seconds) {
@@ -81,11 +82,10 @@ std::optional<ShotPicture> TakeShot(const DesktopOptions& o, std::string& error,
     HeadlessSession session;
     if (!session.Open(o, error, badInput)) return std::nullopt;
     ShotPicture picture;
-    for (CellTap t : o.taps) {
-        if (!session.Tap(t)) ++picture.tapsRefused;
-        session.Run(0.6f);
-    }
+    for (CellTap t : o.taps)
+        if (!session.driver().Tap(t)) break;
     session.Run(o.seconds);
+    picture.play = session.driver().Result();
     host::sdl::SdlApp& app = session.app();
     app.Render();
     picture.width = o.width;

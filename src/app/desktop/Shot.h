@@ -1,5 +1,6 @@
 // Pictures of the game without a display: the level screen of a level, played on the virtual
-// clock (start pressed, taps applied), drawn by the software renderer into memory.
+// clock as tangle-sim plays it (start pressed, each tap once the board is quiet), drawn by the
+// software renderer into memory.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/desktop/DesktopOptions.h"
+#include "app/sim/LevelDriver.h"
 #include "host/draw/DrawList.h"
 #include "host/engine/Engine.h"
 #include "host/sdl/SdlApp.h"
@@ -20,22 +22,25 @@ struct ShotPicture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba; // rows top to bottom
     host::draw::DrawList drawn;     // what was drawn, for inspection
-    int tapsRefused = 0;
+    sim::PlayResult play;           // how the taps went, and the outcome when drawn
 };
 
 // The level screen of one level on the virtual clock, drawn offscreen on demand.
 class HeadlessSession {
   public:
-    // Builds the level screen of the options' level and presses start unless told not to.
+    // Builds the level screen of the options' level and presses start unless told not to. A
+    // level that cannot be read or a tap off its board is bad input.
     bool Open(const DesktopOptions& options, std::string& error, bool& badInput);
-    // Taps the roll at a cell; false when there is none.
+    // Once the board is quiet, taps the roll at a cell; true when the game took the tap.
     bool Tap(CellTap cell);
     void Run(float seconds);
     host::Engine& engine() { return engine_; }
     host::sdl::SdlApp& app() { return *app_; }
+    sim::LevelDriver& driver() { return driver_; }
 
   private:
     host::Engine engine_;
+    sim::LevelDriver driver_{engine_};
     std::unique_ptr<host::sdl::SdlApp> app_;
 };
 
