@@ -1,18 +1,31 @@
 #include "server/api/Envelope.h"
 
+#include <wire/ApiEnvelope.h>
+
 namespace tangle::server {
 
+namespace {
+
+// Written through the wire record the client reads, so both sides share one envelope.
+HttpResponse Answer(int httpStatus, const Bus::ApiEnvelope<Bus::AnyJson>& envelope) {
+    // Replace invalid UTF-8 (echoed input) rather than fail to answer.
+    return HttpResponse{httpStatus, Bus::ToJsonValue(envelope).dump(
+                                        -1, ' ', false, Json::error_handler_t::replace)};
+}
+
+} // namespace
+
 HttpResponse OkEnvelope(const Json& data) {
-    Json envelope = {{"code", 0}, {"message", nullptr}, {"data", data}};
-    return HttpResponse{200, envelope.dump(-1, ' ', false, Json::error_handler_t::replace)};
+    Bus::ApiEnvelope<Bus::AnyJson> envelope;
+    envelope.data = Bus::AnyJson{data};
+    return Answer(200, envelope);
 }
 
 HttpResponse ErrorEnvelope(const ApiError& error) {
-    Json envelope = {
-        {"code", static_cast<int>(error.code)}, {"message", error.what()}, {"data", nullptr}};
-    // Replace invalid UTF-8 (echoed input) rather than fail to answer.
-    return HttpResponse{error.httpStatus,
-                        envelope.dump(-1, ' ', false, Json::error_handler_t::replace)};
+    Bus::ApiEnvelope<Bus::AnyJson> envelope;
+    envelope.code = static_cast<int32_t>(error.code);
+    envelope.message = error.what();
+    return Answer(error.httpStatus, envelope);
 }
 
 } // namespace tangle::server

@@ -129,10 +129,13 @@ TEST(GameServerApi, EveryOperationSendsItsMethodPathHeadersAndBody) {
             if (withToken) expected.push_back("Authorization");
             EXPECT_EQ(SignedHeaderOrder(r), expected);
             EXPECT_EQ(r.Header("X-App-Id"), testing_client::TestAppId);
-            if (op.method == "POST") EXPECT_EQ(r.Header("Content-Type"), "application/json");
-            if (withToken)
+            if (op.method == "POST") {
+                EXPECT_EQ(r.Header("Content-Type"), "application/json");
+            }
+            if (withToken) {
                 EXPECT_EQ(r.Header("Authorization"),
                           std::string("Bearer ") + testing_client::TestToken);
+            }
             EXPECT_EQ(r.Header("X-Sign"),
                       Crypto::Md5Hex(std::string(testing_client::TestAppId) +
                                      r.Header("X-Timestamp") + testing_client::TestSecret));
@@ -147,8 +150,9 @@ TEST(GameServerApi, SignatureCoversAppIdTimestampAndSecretOnly) {
     const std::string& ts = *a.Headers.Find("X-Timestamp");
     EXPECT_EQ(ts.find_first_not_of("0123456789"), std::string::npos);
     EXPECT_NEAR(std::stoll(ts), std::stoll(*b.Headers.Find("X-Timestamp")), 1);
-    if (ts == *b.Headers.Find("X-Timestamp"))
+    if (ts == *b.Headers.Find("X-Timestamp")) {
         EXPECT_EQ(*a.Headers.Find("X-Sign"), *b.Headers.Find("X-Sign"));
+    }
     EXPECT_EQ(*a.Headers.Find("X-Sign"), Crypto::Md5Hex(std::string(testing_client::TestAppId) +
                                                         ts + testing_client::TestSecret));
     EXPECT_EQ(a.TimeoutSeconds, 10);
@@ -272,7 +276,9 @@ TEST(GameServerApi, ParseResponseTableOverHttp) {
         } else {
             EXPECT_EQ(result->ErrorMessage, row.message);
         }
-        if (row.dataPresent) EXPECT_EQ(result->Data->order_no, "o-9");
+        if (row.dataPresent) {
+            EXPECT_EQ(result->Data->order_no, "o-9");
+        }
         EXPECT_EQ(w.session.Token.empty(), row.tokenCleared);
         EXPECT_EQ(JwtSession::Load().Token.empty(), row.tokenCleared);
         if (row.tokenCleared) {

@@ -2,8 +2,6 @@
 // mixed output to a file, which must hold the clip (not silence), and nothing while paused.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +41,7 @@ TEST(SdlAudio, ClipsReachTheOutputAndThePauseSilencesThem) {
     host::AudioClip click{"Click", 0.06f, std::string(TANGLE_ASSET_DIR) + "/Audio/Click.wav"};
     {
         host::sdl::SdlAudio audio;
-        ASSERT_TRUE(audio.available()) << SDL_GetError();
+        ASSERT_TRUE(audio.available()) << audio.unavailableReason();
         audio.SetPaused(true);
         audio.PlayOneShot(click, 1.f);
         Play(0.3f);

@@ -43,7 +43,9 @@ void ExpectSameReading(const std::string& text) {
     bool accepted = JsonScanner::Scan(text, mine);
     bool expected = nlohmann::json::sax_parse(text, &library);
     ASSERT_EQ(accepted, expected) << "text: " << text;
-    if (expected) ASSERT_EQ(mine.log, library.log) << "text: " << text;
+    if (expected) {
+        ASSERT_EQ(mine.log, library.log) << "text: " << text;
+    }
 }
 
 TEST(JsonScanner, ReadsLikeTheLibraryOnHandWrittenTexts) {

@@ -133,8 +133,9 @@ TEST(GameplayToolManager, ShuffleDealsTheFrontTwentyColoursAgainAmongTheSameHold
     for (auto* item : front) {
         ASSERT_TRUE(item->holder);
         EXPECT_EQ(item->holder->colorId, item->colorId);
-        if (auto* line = item->holder->GetComponent<host::LineRenderer>())
+        if (auto* line = item->holder->GetComponent<host::LineRenderer>()) {
             EXPECT_EQ(line->startColor, PaletteColor(DefaultPalette(), item->colorId));
+        }
     }
 }
 

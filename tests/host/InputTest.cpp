@@ -207,7 +207,9 @@ TEST(TapTarget, HitsTheBoxInItsObjectsSpace) {
         auto hit = t->Raycast({c.origin, c.direction});
         ASSERT_EQ(hit.has_value(), c.distance.has_value())
             << c.origin.x << "," << c.origin.y << "," << c.origin.z;
-        if (hit) EXPECT_NEAR(*hit, *c.distance, 1e-4f);
+        if (hit) {
+            EXPECT_NEAR(*hit, *c.distance, 1e-4f);
+        }
     }
 }
 

@@ -26,6 +26,8 @@ TEST(IsoTime, WritesAndReadsUtcTimes) {
     for (const auto& c : cases) {
         int64_t seconds = -1;
         EXPECT_EQ(ParseIsoTime(c.text, seconds), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(seconds, c.seconds) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(seconds, c.seconds) << c.text;
+        }
     }
 }

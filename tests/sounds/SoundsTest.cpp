@@ -65,7 +65,9 @@ TEST(SynthSounds, EveryEffectIsShortLoudAndUnclipped) {
     }
     for (auto& [a, wa] : all)
         for (auto& [b, wb] : all) {
-            if (a < b) EXPECT_NE(wa.samples, wb.samples) << a << " sounds the same as " << b;
+            if (a < b) {
+                EXPECT_NE(wa.samples, wb.samples) << a << " sounds the same as " << b;
+            }
         }
 }
 

@@ -1,7 +1,5 @@
 #include "app/desktop/Shot.h"
 
-#include <SDL.h>
-
 #include <stb/stb_image_write.h>
 
 #include "app/GameplayScene.h"
@@ -88,16 +86,11 @@ std::optional<ShotPicture> TakeShot(const DesktopOptions& o, std::string& error,
     picture.play = session.driver().Result();
     host::sdl::SdlApp& app = session.app();
     app.Render();
-    picture.width = o.width;
-    picture.height = o.height;
-    picture.rgba.resize(size_t(o.width) * size_t(o.height) * 4);
-    if (SDL_RenderReadPixels(app.renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(),
-                             o.width * 4) != 0) {
-        error = std::string("cannot read the picture: ") + SDL_GetError();
-        return std::nullopt;
-    }
-    for (size_t i = 3; i < picture.rgba.size(); i += 4)
-        picture.rgba[i] = 255;
+    host::sdl::SdlApp::Pixels pixels;
+    if (!app.ReadPixels(pixels, &error)) return std::nullopt;
+    picture.width = pixels.width;
+    picture.height = pixels.height;
+    picture.rgba = std::move(pixels.rgba);
     picture.drawn = app.lastFrame();
     return picture;
 }

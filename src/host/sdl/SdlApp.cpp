@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "host/Log.h"
@@ -15,8 +16,6 @@
 #include "host/sdl/SdlAudio.h"
 #include "host/sdl/SdlRenderer.h"
 #include "host/sdl/SdlText.h"
-
-#include <stb/stb_image_write.h>
 
 namespace host::sdl {
 
@@ -278,21 +277,17 @@ void SdlApp::Run() {
     Device::Of(engine_).SendQuit();
 }
 
-bool SdlApp::SavePng(const std::filesystem::path& file, std::string* error) {
+bool SdlApp::ReadPixels(Pixels& out, std::string* error) const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) !=
-        0) {
+    std::vector<std::uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
         if (error) *error = std::string("cannot read the picture: ") + SDL_GetError();
         return false;
     }
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 255;
-    if (!stbi_write_png(file.string().c_str(), w, h, 4, pixels.data(), w * 4)) {
-        if (error) *error = "cannot write " + file.string();
-        return false;
-    }
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    out = {w, h, std::move(rgba)};
     return true;
 }
 

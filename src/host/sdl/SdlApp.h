@@ -8,10 +8,11 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/draw/DrawList.h"
 
@@ -63,9 +64,15 @@ class SdlApp {
     void Render();
     // Runs frames at the engine's target frame rate until closed or quit.
     void Run();
-    bool SavePng(const std::filesystem::path& file, std::string* error);
 
-    SDL_Renderer* renderer() const { return renderer_; }
+    // The picture last drawn, opaque, as RGBA rows top to bottom.
+    struct Pixels {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgba;
+    };
+    // False with *error when the renderer cannot read it back.
+    bool ReadPixels(Pixels& out, std::string* error) const;
+
     SdlText& text() { return *text_; }
     const draw::DrawList& lastFrame() const { return list_; }
     double lastRenderMs() const { return lastRenderMs_; }

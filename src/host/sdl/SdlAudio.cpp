@@ -18,7 +18,8 @@ int MixVolume(float v) {
 SdlAudio::SdlAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Info(std::string("No audio device; playing silently (") + SDL_GetError() + ")");
+        unavailableReason_ = SDL_GetError();
+        Log::Info("No audio device; playing silently (" + unavailableReason_ + ")");
         return;
     }
     Mix_AllocateChannels(32);

@@ -20,6 +20,8 @@ class SdlAudio : public IAudioBackend {
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     bool available() const { return open_; }
+    // Why the device did not open ("" when it did).
+    const std::string& unavailableReason() const { return unavailableReason_; }
 
     void PlayOneShot(const AudioClip& clip, float volume) override;
     void StartMusic(const AudioClip& clip, bool loop, float volume) override;
@@ -32,6 +34,7 @@ class SdlAudio : public IAudioBackend {
   private:
     Mix_Chunk* Chunk(const std::string& path);
     bool open_ = false;
+    std::string unavailableReason_;
     bool paused_ = false;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
     Mix_Music* music_ = nullptr;

@@ -1,17 +1,16 @@
 // Colour codes of the level files and the preview colours they stand for: the game's own
-// palette, so a preview looks like the board. Codes match by equality everywhere; the
-// palette only decides how a code looks.
+// palette (the level format's shared table), so a preview looks like the board. Codes match
+// by equality everywhere; the palette only decides how a code looks.
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "levelformat/Palette.h"
 
 namespace tangle::levels {
 
-// The nine colour codes a level may use, in increasing order.
-constexpr std::array<int, 9> ColorCodes = {2, 4, 8, 16, 32, 64, 128, 256, 512};
-
-bool IsColorCode(int code);
+using levelformat::ColorCodes;
+using levelformat::IsColorCode;
 
 struct Rgb {
     uint8_t r, g, b;

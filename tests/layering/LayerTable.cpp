@@ -1,0 +1,124 @@
+#include "LayerTable.h"
+
+#include <algorithm>
+
+namespace tangle::layering {
+
+namespace {
+
+struct Layer {
+    std::string_view name;
+    std::string_view folder;
+    std::string_view includeRoot; // "" for a folder reached through its parent's root
+    std::vector<std::string> mayInclude;
+};
+
+const std::vector<Layer>& Layers() {
+    static const std::vector<Layer> layers = {
+        {"base", "src/base", "base", {}},
+        {"levelformat", "src/levelformat", "levelformat", {}},
+        {"host", "src/host", "host", {"base"}},
+        {"host/sdl", "src/host/sdl", "", {"host", "base", std::string(SdlHeaders)}},
+        {"wire", "src/wire", "wire", {"base"}},
+        {"bus", "src/bus", "bus", {"wire", "host", "base"}},
+        {"game", "src/game", "game", {"bus", "wire", "host", "base", "levelformat"}},
+        {"app", "src/app", "app", {"game", "bus", "wire", "host", "base", "levelformat"}},
+        // The desktop program puts everything together: the window and the embedded server.
+        {"app/desktop",
+         "src/app/desktop",
+         "",
+         {"app", "game", "bus", "wire", "host", "host/sdl", "server", "base", "levelformat"}},
+        {"server", "server", "server", {"wire", "base"}},
+        {"levels", "tools/levels", "levels", {"levelformat"}},
+        {"sounds", "tools/sounds", "", {}},
+    };
+    return layers;
+}
+
+// Each test or benchmark folder and the layers whose code it exercises.
+struct TestFolder {
+    std::string_view folder;
+    std::vector<std::string_view> exercises;
+};
+
+const std::vector<TestFolder>& TestFolders() {
+    static const std::vector<TestFolder> folders = {
+        {"tests/host", {"host"}},
+        {"tests/bus_client", {"bus"}},
+        {"tests/game_board", {"game"}},
+        {"tests/game_flow", {"app"}},
+        {"tests/desktop", {"app/desktop"}},
+        {"tests/server", {"server"}},
+        {"tests/integration", {"bus", "server"}},
+        {"tests/levels", {"levels"}},
+        {"tests/sounds", {"sounds"}},
+        {"tests/layering", {}},
+        {"bench/host", {"host"}},
+        {"bench/ui", {"host"}},
+        {"bench/services", {"host"}},
+        {"bench/client", {"bus"}},
+        {"bench/game", {"game"}},
+        {"bench/game_flow", {"app"}},
+        {"bench/desktop", {"app/desktop"}},
+        {"bench/server", {"server"}},
+        {"bench/levels", {"levels"}},
+    };
+    return folders;
+}
+
+bool IsUnder(std::string_view path, std::string_view folder) {
+    return path.size() > folder.size() && path.substr(0, folder.size()) == folder &&
+           path[folder.size()] == '/';
+}
+
+const Layer* InnermostLayer(std::string_view path) {
+    const Layer* best = nullptr;
+    for (const Layer& layer : Layers()) {
+        if (IsUnder(path, layer.folder) && (!best || layer.folder.size() > best->folder.size()))
+            best = &layer;
+    }
+    return best;
+}
+
+const Layer& Named(std::string_view name) {
+    return *std::find_if(Layers().begin(), Layers().end(),
+                         [&](const Layer& l) { return l.name == name; });
+}
+
+void AddOnce(std::vector<std::string>& list, std::string_view name) {
+    if (std::find(list.begin(), list.end(), name) == list.end()) list.emplace_back(name);
+}
+
+} // namespace
+
+std::optional<Area> AreaOf(std::string_view path) {
+    if (const Layer* layer = InnermostLayer(path))
+        return Area{std::string(layer->name), layer->mayInclude};
+    for (const TestFolder& t : TestFolders()) {
+        if (!IsUnder(path, t.folder)) continue;
+        Area area{std::string(t.folder), {std::string(TestHelpers)}};
+        for (std::string_view name : t.exercises) {
+            AddOnce(area.mayInclude, name);
+            for (const std::string& below : Named(name).mayInclude)
+                AddOnce(area.mayInclude, below);
+        }
+        return area;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LayerOf(std::string_view path) {
+    if (const Layer* layer = InnermostLayer(path)) return std::string(layer->name);
+    if (IsUnder(path, "tests")) return std::string(TestHelpers);
+    return std::nullopt;
+}
+
+std::optional<std::string> FolderOfIncludeRoot(std::string_view root) {
+    for (const Layer& layer : Layers()) {
+        if (!layer.includeRoot.empty() && layer.includeRoot == root)
+            return std::string(layer.folder);
+    }
+    return std::nullopt;
+}
+
+} // namespace tangle::layering

@@ -1,0 +1,135 @@
+// The layer check on small planted trees: each wrong-way include is reported with its file and
+// line, and the includes the layers are meant to make pass.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../host/TempDir.h"
+#include "IncludeCheck.h"
+
+namespace {
+
+using tangle::layering::CheckTree;
+using tangle::layering::Describe;
+
+struct PlantedFile {
+    std::string path;
+    std::string text;
+};
+
+struct Case {
+    const char* what;
+    std::vector<PlantedFile> files;
+    std::vector<std::string> expected; // Describe() of each violation, in file order
+};
+
+std::vector<std::string> Check(const std::vector<PlantedFile>& files) {
+    testing_support::TempDir root;
+    for (const auto& f : files) {
+        auto path = root.path() / f.path;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << f.text;
+    }
+    std::vector<std::string> lines;
+    for (const auto& v : CheckTree(root.path()).violations)
+        lines.push_back(Describe(v));
+    return lines;
+}
+
+TEST(Layering, WrongWayIncludesAreReportedWithFileAndLine) {
+    const Case cases[] = {
+        {"host includes game",
+         {{"src/host/engine/Step.cpp", "#include <vector>\n#include \"game/board/Roll.h\"\n"}},
+         {"src/host/engine/Step.cpp:2: includes \"game/board/Roll.h\": host may not include "
+          "game"}},
+        {"wire includes host",
+         {{"src/wire/Record.cpp", "#include \"host/Log.h\"\n"}},
+         {"src/wire/Record.cpp:1: includes \"host/Log.h\": wire may not include host"}},
+        {"host includes wire, which stands above it",
+         {{"src/host/store/Prefs.cpp", "#include \"wire/Crypto.h\"\n"}},
+         {"src/host/store/Prefs.cpp:1: includes \"wire/Crypto.h\": host may not include wire"}},
+        {"server includes the online layer",
+         {{"server/api/GameApi.cpp", "  #  include <bus/server/GameServerApi.h>\n"}},
+         {"server/api/GameApi.cpp:1: includes <bus/server/GameServerApi.h>: server may not "
+          "include bus"}},
+        {"the online layer includes the game",
+         {{"src/bus/views/TopLayerView.cpp", "#include \"game/flow/GameManager.h\"\n"}},
+         {"src/bus/views/TopLayerView.cpp:1: includes \"game/flow/GameManager.h\": bus may not "
+          "include game"}},
+        {"SDL outside host/sdl",
+         {{"src/app/desktop/Shot.cpp", "#include <SDL.h>\n"},
+          {"src/game/audio/Mixer.cpp", "#include <SDL2/SDL_mixer.h>\n"}},
+         {"src/app/desktop/Shot.cpp:1: includes <SDL.h>: app/desktop may not include SDL",
+          "src/game/audio/Mixer.cpp:1: includes <SDL2/SDL_mixer.h>: game may not include SDL"}},
+        {"the app outside the desktop program includes the SDL backend",
+         {{"src/app/sim/Sim.cpp", "#include \"host/sdl/SdlApp.h\"\n"}},
+         {"src/app/sim/Sim.cpp:1: includes \"host/sdl/SdlApp.h\": app may not include host/sdl"}},
+        {"host reaches the SDL backend by a relative path",
+         {{"src/host/Frame.cpp", "#include \"sdl/SdlApp.h\"\n"}, {"src/host/sdl/SdlApp.h", ""}},
+         {"src/host/Frame.cpp:1: includes \"sdl/SdlApp.h\": host may not include host/sdl"}},
+        {"the level tools include the game",
+         {{"tools/levels/model/Palette.cpp", "#include \"game/board/level/Palette.h\"\n"}},
+         {"tools/levels/model/Palette.cpp:1: includes \"game/board/level/Palette.h\": levels "
+          "may not include game"}},
+        {"a host test includes the game",
+         {{"tests/host/FrameTest.cpp", "#include \"game/board/Roll.h\"\n"}},
+         {"tests/host/FrameTest.cpp:1: includes \"game/board/Roll.h\": tests/host may not "
+          "include game"}},
+        {"a benchmark of the interface includes the online layer",
+         {{"bench/ui/UiBench.cpp", "#include \"bus/views/ViewManager.h\"\n"}},
+         {"bench/ui/UiBench.cpp:1: includes \"bus/views/ViewManager.h\": bench/ui may not "
+          "include bus"}},
+        {"a library helper includes a test helper",
+         {{"src/bus/network/Fake.cpp", "#include \"../../../tests/host/TempDir.h\"\n"},
+          {"tests/host/TempDir.h", ""}},
+         {"src/bus/network/Fake.cpp:1: includes \"../../../tests/host/TempDir.h\": bus may not "
+          "include test helpers"}},
+        {"a folder no layer owns",
+         {{"src/extra/Thing.cpp", "#include <vector>\n"}},
+         {"src/extra/Thing.cpp: is in no folder of the layer table "
+          "(tests/layering/LayerTable.cpp)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(c.files), c.expected) << c.what;
+}
+
+TEST(Layering, IncludesDownwardAndWithinALayerPass) {
+    const Case cases[] = {
+        {"same folder",
+         {{"src/wire/Crypto.cpp", "#include \"Crypto.h\"\n"}, {"src/wire/Crypto.h", ""}},
+         {}},
+        {"game on the online layer and the host",
+         {{"src/game/flow/Shop.cpp",
+           "#include \"bus/runtime/GoogleSdkRuntime.h\"\n#include \"host/Math.h\"\n"
+           "#include \"levelformat/Palette.h\"\n"}},
+         {}},
+        {"the SDL backend on SDL and the host",
+         {{"src/host/sdl/SdlApp.cpp", "#include <SDL.h>\n#include \"host/engine/Engine.h\"\n"}},
+         {}},
+        {"the desktop program on the backend and the server",
+         {{"src/app/desktop/Embedded.cpp",
+           "#include \"server/Server.h\"\n#include \"host/sdl/SdlApp.h\"\n#include "
+           "\"app/Scenes.h\"\n"}},
+         {}},
+        {"the server on wire and base",
+         {{"server/http/Body.h", "#include <wire/Record.h>\n#include \"base/Base64.h\"\n"}},
+         {}},
+        {"the level tools on the level format",
+         {{"tools/levels/model/Palette.cpp", "#include \"levelformat/Palette.h\"\n"}},
+         {}},
+        {"an integration test on client, server and another folder's helper",
+         {{"tests/integration/ApiTest.cpp",
+           "#include \"bus/server/GameServerApi.h\"\n#include \"server/Server.h\"\n#include "
+           "\"../bus_client/ClientWorld.h\"\n#include \"game_flow/Helper.h\"\n"},
+          {"tests/bus_client/ClientWorld.h", ""},
+          {"tests/game_flow/Helper.h", ""}},
+         {}},
+        {"outside libraries",
+         {{"src/wire/Crypto.cpp", "#include <openssl/evp.h>\n#include <vector>\n"}},
+         {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(c.files), c.expected) << c.what;
+}
+
+} // namespace
