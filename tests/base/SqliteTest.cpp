@@ -111,7 +111,7 @@ TEST(SqliteStatement, IsPreparedOncePerTextAndStartsCleanOnEachUse) {
     TempDir dir;
     auto db = OpenWal(dir / "db");
     for (int i = 0; i < 50; ++i)
-        Insert(*db, "k" + std::to_string(i));
+        Insert(*db, 'k' + std::to_string(i));
     EXPECT_EQ(Count(*db), 50);
     // The two statements of Insert and Count, each prepared once and kept.
     EXPECT_EQ(PreparedStatements(*db), 2);

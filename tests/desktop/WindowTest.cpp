@@ -90,7 +90,7 @@ struct Xvfb {
         ssize_t n = read(fds[0], buf, sizeof buf - 1);
         close(fds[0]);
         if (n > 0)
-            display = ":" + std::string(buf, size_t(n)).substr(0, std::string(buf).find('\n'));
+            display = ':' + std::string(buf, size_t(n)).substr(0, std::string(buf).find('\n'));
     }
     ~Xvfb() { Stop(pid); }
 };

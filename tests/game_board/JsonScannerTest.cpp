@@ -15,15 +15,15 @@ class Recorder : public nlohmann::json_sax<nlohmann::json> {
     std::string log;
     bool null() override { return Add("n"); }
     bool boolean(bool v) override { return Add(v ? "t" : "f"); }
-    bool number_integer(number_integer_t v) override { return Add("i" + std::to_string(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return Add("u" + std::to_string(v)); }
+    bool number_integer(number_integer_t v) override { return Add('i' + std::to_string(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return Add('u' + std::to_string(v)); }
     bool number_float(number_float_t, const string_t& s) override { return Add("d" + s); }
     bool string(string_t& s) override { return Add("s" + s); }
     bool binary(binary_t&) override { return Add("b"); }
-    bool start_object(std::size_t n) override { return Add("{" + std::to_string(n)); }
+    bool start_object(std::size_t n) override { return Add('{' + std::to_string(n)); }
     bool key(string_t& k) override { return Add("k" + k); }
     bool end_object() override { return Add("}"); }
-    bool start_array(std::size_t n) override { return Add("[" + std::to_string(n)); }
+    bool start_array(std::size_t n) override { return Add('[' + std::to_string(n)); }
     bool end_array() override { return Add("]"); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
         return false;

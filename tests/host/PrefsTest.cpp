@@ -317,7 +317,7 @@ TEST(PreferenceStore, WritesFlushedBeforeAKillAreAllThere) {
             auto store = PreferenceStore::OpenFile(file, nullptr);
             if (!store) _exit(2);
             for (int i = 0; i < 200; ++i)
-                store->SetString("s" + std::to_string(i), std::string(size_t(i), 'x'));
+                store->SetString('s' + std::to_string(i), std::string(size_t(i), 'x'));
             store->SetFloat("f", 0.75f);
             store->DeleteKey("s0");
             store->Save();
@@ -327,7 +327,7 @@ TEST(PreferenceStore, WritesFlushedBeforeAKillAreAllThere) {
     auto store = Open(file);
     EXPECT_FALSE(store->HasKey("s0"));
     for (int i = 1; i < 200; ++i)
-        ASSERT_EQ(store->GetString("s" + std::to_string(i)), std::string(size_t(i), 'x'));
+        ASSERT_EQ(store->GetString('s' + std::to_string(i)), std::string(size_t(i), 'x'));
     EXPECT_EQ(store->GetFloat("f"), 0.75f);
 }
 
@@ -354,7 +354,7 @@ TEST(PreferenceStore, ACorruptFileIsReportedAndLeftAsItWas) {
         {
             auto store = Open(good);
             for (int i = 0; i < 50; ++i)
-                store->SetString("k" + std::to_string(i), std::string(100, 'v'));
+                store->SetString('k' + std::to_string(i), std::string(100, 'v'));
             store->Save();
         }
         damaged = ReadBytes(good);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 #include "LayerTable.h"
 
@@ -24,6 +24,33 @@ std::string Relative(const fs::path& p, const fs::path& root) {
     return p.lexically_normal().lexically_relative(root).generic_string();
 }
 
+struct Include {
+    bool quoted = false;
+    std::string name;
+};
+
+// The header a line includes: `#include "name"` or `#include <name>`, spaces allowed around
+// the `#`.
+std::optional<Include> ParseInclude(std::string_view line) {
+    auto skipSpaces = [&] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+    };
+    skipSpaces();
+    if (!line.starts_with('#')) return std::nullopt;
+    line.remove_prefix(1);
+    skipSpaces();
+    if (!line.starts_with("include")) return std::nullopt;
+    line.remove_prefix(7);
+    skipSpaces();
+    if (line.empty() || (line.front() != '"' && line.front() != '<')) return std::nullopt;
+    bool quoted = line.front() == '"';
+    line.remove_prefix(1);
+    size_t end = line.find(quoted ? '"' : '>');
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    return Include{quoted, std::string(line.substr(0, end))};
+}
+
 bool IsSdlHeader(const std::string& name) {
     return name.rfind("SDL2/", 0) == 0 || name == "SDL.h" || name.rfind("SDL_", 0) == 0;
 }
@@ -37,15 +64,19 @@ std::optional<std::string> Target(const fs::path& root, const fs::path& file, bo
         fs::path beside = file.parent_path() / name;
         if (fs::exists(beside, ec)) return LayerOf(Relative(beside, root));
     }
+    // Test helpers are reached from the tests' own include folder ("host/TempDir.h" is
+    // tests/host/TempDir.h when the host has no such file).
+    fs::path helper = root / "tests" / name;
+    bool isHelper = quoted && fs::exists(helper, ec);
     std::string first = name.substr(0, name.find('/'));
     if (first.size() < name.size()) {
-        if (auto folder = FolderOfIncludeRoot(first))
-            return LayerOf(*folder + name.substr(first.size()));
+        if (auto folder = FolderOfIncludeRoot(first)) {
+            std::string inLayer = *folder + name.substr(first.size());
+            if (!isHelper || fs::exists(root / inLayer, ec)) return LayerOf(inLayer);
+        }
     }
+    if (isHelper) return LayerOf(Relative(helper, root));
     if (IsSdlHeader(name)) return std::string(SdlHeaders);
-    // Test helpers are reached from the tests' own include folder.
-    fs::path helper = root / "tests" / name;
-    if (quoted && fs::exists(helper, ec)) return LayerOf(Relative(helper, root));
     return std::nullopt;
 }
 
@@ -58,15 +89,13 @@ void CheckFile(const fs::path& root, const fs::path& file, Report& report) {
             {path, 0, "is in no folder of the layer table (tests/layering/LayerTable.cpp)"});
         return;
     }
-    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::ifstream in(file);
     std::string text;
     for (int line = 1; std::getline(in, text); ++line) {
-        std::smatch m;
-        if (!std::regex_search(text, m, include)) continue;
+        auto include = ParseInclude(text);
+        if (!include) continue;
         ++report.includes;
-        bool quoted = m[1] == "\"";
-        std::string name = m[2];
+        const auto& [quoted, name] = *include;
         auto target = Target(root, file, quoted, name);
         if (!target || *target == area->name) continue;
         const auto& allowed = area->mayInclude;

@@ -29,7 +29,7 @@ const std::vector<Layer>& Layers() {
          "",
          {"app", "game", "bus", "wire", "host", "host/sdl", "server", "base", "levelformat"}},
         {"server", "server", "server", {"wire", "base"}},
-        {"levels", "tools/levels", "levels", {"levelformat"}},
+        {"levels", "tools/levels", "levels", {"levelformat", "base"}},
         {"sounds", "tools/sounds", "", {}},
     };
     return layers;
@@ -43,25 +43,16 @@ struct TestFolder {
 
 const std::vector<TestFolder>& TestFolders() {
     static const std::vector<TestFolder> folders = {
-        {"tests/host", {"host"}},
-        {"tests/bus_client", {"bus"}},
-        {"tests/game_board", {"game"}},
-        {"tests/game_flow", {"app"}},
-        {"tests/desktop", {"app/desktop"}},
-        {"tests/server", {"server"}},
-        {"tests/integration", {"bus", "server"}},
-        {"tests/levels", {"levels"}},
-        {"tests/sounds", {"sounds"}},
-        {"tests/layering", {}},
-        {"bench/host", {"host"}},
-        {"bench/ui", {"host"}},
-        {"bench/services", {"host"}},
-        {"bench/client", {"bus"}},
-        {"bench/game", {"game"}},
-        {"bench/game_flow", {"app"}},
-        {"bench/desktop", {"app/desktop"}},
-        {"bench/server", {"server"}},
-        {"bench/levels", {"levels"}},
+        {"tests/base", {"base"}},      {"tests/host", {"host"}},
+        {"tests/bus_client", {"bus"}}, {"tests/game_board", {"game"}},
+        {"tests/game_flow", {"app"}},  {"tests/desktop", {"app/desktop"}},
+        {"tests/server", {"server"}},  {"tests/integration", {"bus", "server"}},
+        {"tests/levels", {"levels"}},  {"tests/sounds", {"sounds"}},
+        {"tests/layering", {}},        {"bench/host", {"host"}},
+        {"bench/ui", {"host"}},        {"bench/services", {"host"}},
+        {"bench/client", {"bus"}},     {"bench/game", {"game"}},
+        {"bench/game_flow", {"app"}},  {"bench/desktop", {"app/desktop"}},
+        {"bench/server", {"server"}},  {"bench/levels", {"levels"}},
     };
     return folders;
 }

@@ -71,6 +71,12 @@ TEST(Layering, WrongWayIncludesAreReportedWithFileAndLine) {
          {{"tools/levels/model/Palette.cpp", "#include \"game/board/level/Palette.h\"\n"}},
          {"tools/levels/model/Palette.cpp:1: includes \"game/board/level/Palette.h\": levels "
           "may not include game"}},
+        {"a base test includes the host",
+         {{"tests/base/SqliteTest.cpp", "#include \"host/TempDir.h\"\n"},
+          {"tests/host/TempDir.h", ""},
+          {"src/host/TempDir.h", ""}},
+         {"tests/base/SqliteTest.cpp:1: includes \"host/TempDir.h\": tests/base may not "
+          "include host"}},
         {"a host test includes the game",
          {{"tests/host/FrameTest.cpp", "#include \"game/board/Roll.h\"\n"}},
          {"tests/host/FrameTest.cpp:1: includes \"game/board/Roll.h\": tests/host may not "
@@ -123,6 +129,13 @@ TEST(Layering, IncludesDownwardAndWithinALayerPass) {
            "\"../bus_client/ClientWorld.h\"\n#include \"game_flow/Helper.h\"\n"},
           {"tests/bus_client/ClientWorld.h", ""},
           {"tests/game_flow/Helper.h", ""}},
+         {}},
+        {"a test helper named like a layer's header",
+         {{"tests/base/SqliteTest.cpp", "#include \"host/TempDir.h\"\n"},
+          {"tests/host/TempDir.h", ""}},
+         {}},
+        {"the level tools on base",
+         {{"tools/levels/main.cpp", "#include \"base/cli/CommandLine.h\"\n"}},
          {}},
         {"outside libraries",
          {{"src/wire/Crypto.cpp", "#include <openssl/evp.h>\n#include <vector>\n"}},

@@ -138,7 +138,7 @@ TEST(LevelsCli, GenerateIsReproducibleAndPassesCheck) {
     ASSERT_EQ(Levels("generate --count 6 --seed 5 --out " + a.str()).status, 0);
     ASSERT_EQ(Levels("generate --count 6 --seed 5 --out " + b.str() + " --threads 3").status, 0);
     for (int i = 0; i < 6; ++i) {
-        std::string name = "/" + LevelFileName(i);
+        std::string name = '/' + LevelFileName(i);
         EXPECT_FALSE(Read(a.str() + name).empty());
         EXPECT_EQ(Read(a.str() + name), Read(b.str() + name)) << name;
     }

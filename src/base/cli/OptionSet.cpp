@@ -144,7 +144,7 @@ std::vector<std::string> OptionSet::Synopsis() const {
     std::vector<std::string> parts;
     if (positionals_ && !positionals_->rest) parts.push_back(positionals_->Synopsis());
     for (const Option& option : options_) {
-        std::string part = option.required ? option.Synopsis() : "[" + option.Synopsis() + "]";
+        std::string part = option.required ? option.Synopsis() : '[' + option.Synopsis() + ']';
         parts.push_back(option.repeatable ? part + "..." : part);
     }
     if (positionals_ && positionals_->rest) parts.push_back(positionals_->Synopsis());

@@ -63,7 +63,7 @@ void CoinsManager::ShowAndSave() {
 }
 
 void CoinsManager::SetCoinsText(int amount) {
-    if (collectedCoinsText) collectedCoinsText->text = "$" + std::to_string(amount);
+    if (collectedCoinsText) collectedCoinsText->text = '$' + std::to_string(amount);
 }
 
 } // namespace tangle

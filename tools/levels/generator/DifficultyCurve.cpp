@@ -97,8 +97,11 @@ const char* RoleName(DifficultyCurve::Role role) {
 std::string MechanicNames(unsigned m) {
     static const char* names[] = {"hidden", "frozen", "pipes", "keys", "pairs"};
     std::string s;
-    for (int i = 0; i < 5; ++i)
-        if (m & (1u << i)) s += (s.empty() ? "" : "+") + std::string(names[i]);
+    for (int i = 0; i < 5; ++i) {
+        if (!(m & (1u << i))) continue;
+        if (!s.empty()) s += '+';
+        s += names[i];
+    }
     return s.empty() ? "plain" : s;
 }
 

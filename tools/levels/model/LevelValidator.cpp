@@ -8,7 +8,7 @@ namespace tangle::levels {
 namespace {
 
 std::string Cell(Position p) {
-    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+    return '(' + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
 }
 
 bool IsUnitStep(Position d) {

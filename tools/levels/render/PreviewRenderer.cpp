@@ -86,7 +86,7 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
             }
         }
         if (static_cast<int>(items.size()) > shown) {
-            std::string more = "+" + std::to_string(items.size() - shown);
+            std::string more = '+' + std::to_string(items.size() - shown);
             c.Text(x + HolderSize / 2 - Canvas::TextWidth(more, 1) / 2,
                    frontY - (shown - 1) * (HolderSize + HolderGap) - 12, more, 1, Light);
         }

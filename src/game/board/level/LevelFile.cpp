@@ -2,11 +2,24 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "host/Resources.h"
 
 namespace tangle {
+
+namespace {
+
+// "level_", three digits, ".json": how the shipped levels are named.
+bool IsLevelFileName(std::string_view name) {
+    constexpr std::string_view prefix = "level_", suffix = ".json";
+    if (name.size() != prefix.size() + 3 + suffix.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    std::string_view digits = name.substr(prefix.size(), 3);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
 
 LevelFile LevelFile::FromResource(std::string resourcePath) {
     LevelFile file;
@@ -21,13 +34,12 @@ LevelFile LevelFile::FromText(std::string text) {
 }
 
 std::vector<LevelFile> LevelFile::ListFolder(const std::string& resourceFolder) {
-    static const std::regex levelName(R"(level_\d{3}\.json)");
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry :
          std::filesystem::directory_iterator(host::Resources::Root() / resourceFolder, ec)) {
         std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && std::regex_match(name, levelName)) names.push_back(name);
+        if (entry.is_regular_file() && IsLevelFileName(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     std::vector<LevelFile> files;
