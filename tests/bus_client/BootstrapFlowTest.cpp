@@ -181,10 +181,7 @@ TEST(GoogleSdkBootstrapFlow, UnconfiguredOnlineLayerCompletesAndCallsEveryAction
 TEST(GoogleSdkBootstrapFlow, AccountResetClearsTheTokenKeepsTheOrderCacheAndRestarts) {
     FlowWorld w;
     host::PlayerPrefs::SetString("google_sdk_order_cache", R"({"orders":[{"order_no":"A1"}]})");
-    JwtSession stored;
-    stored.Token = "server-token";
-    stored.UserId = "u1";
-    stored.ExpiresAt = 4102444800; // 2100
+    JwtSession stored{.Token = "server-token", .UserId = "u1", .ExpiresAt = 4102444800}; // 2100
     stored.Save();
     GoogleSdkBootstrapFlow& flow = GoogleSdkBootstrapFlow::EnsureInstance();
     flow.BeginBootstrap({});

@@ -86,7 +86,9 @@ TEST(TwoEngines, InterleavedLevelsKeepTheirOwnCoinsFlowToastAndSounds) {
     // a wins with two taps while b loses with four, a round of taps at a time.
     const int winningTaps[][2] = {{0, 1}, {1, 1}};
     for (int round = 0; round < 4; ++round) {
-        if (round < 2) ASSERT_TRUE(On(a).Tap(winningTaps[round][0], winningTaps[round][1]));
+        if (round < 2) {
+            ASSERT_TRUE(On(a).Tap(winningTaps[round][0], winningTaps[round][1]));
+        }
         ASSERT_TRUE(On(b).Tap(round, 0)) << round;
         ASSERT_TRUE(SettleInTurn(a, b)) << round;
     }

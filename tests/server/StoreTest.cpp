@@ -169,7 +169,7 @@ TEST_P(StoreTest, TwoStoresOnOneDatabaseSeeEachOthersWrites) {
     std::thread writer([&] {
         for (int i = 0; i < 200; ++i) {
             CodeRecord code;
-            code.code = "C" + std::to_string(i);
+            code.code = 'C' + std::to_string(i);
             code.rewardJson = "{}";
             ASSERT_TRUE(admin->AddCode(code));
         }

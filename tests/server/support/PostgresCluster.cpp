@@ -234,7 +234,7 @@ std::string PostgresCluster::PasswordUrl(const std::string& database) const {
 }
 
 std::string PostgresCluster::CreateDatabase() {
-    std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(++serial_);
+    std::string name = 't' + std::to_string(getpid()) + "_" + std::to_string(++serial_);
     Query("postgres", "CREATE DATABASE " + name);
     return name;
 }
