@@ -39,7 +39,9 @@ TEST(JsonLimits, NestingIsMeasuredOnBracketsOutsideStrings) {
     for (const auto& c : cases) {
         size_t at = 0;
         EXPECT_EQ(NestsWithin(c.text, c.limit, &at), c.within) << c.text;
-        if (!c.within) EXPECT_EQ(at, c.at) << c.text;
+        if (!c.within) {
+            EXPECT_EQ(at, c.at) << c.text;
+        }
     }
 }
 

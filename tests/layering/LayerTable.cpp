@@ -1,6 +1,7 @@
 #include "LayerTable.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tangle::layering {
 
@@ -22,12 +23,17 @@ const std::vector<Layer>& Layers() {
         {"wire", "src/wire", "wire", {"base"}},
         {"bus", "src/bus", "bus", {"wire", "host", "base"}},
         {"game", "src/game", "game", {"bus", "wire", "host", "base", "levelformat"}},
-        {"app", "src/app", "app", {"game", "bus", "wire", "host", "base", "levelformat"}},
-        // The desktop program puts everything together: the window and the embedded server.
+        {"app",
+         "src/app",
+         "app",
+         {"app/embedded", "game", "bus", "wire", "host", "base", "levelformat"}},
+        // The game server in-process, for the desktop program and the headless driver.
+        {"app/embedded", "src/app/embedded", "", {"server", "wire", "host", "base"}},
+        // The desktop program puts the window together with the rest.
         {"app/desktop",
          "src/app/desktop",
          "",
-         {"app", "game", "bus", "wire", "host", "host/sdl", "server", "base", "levelformat"}},
+         {"app", "app/embedded", "game", "bus", "wire", "host", "host/sdl", "base", "levelformat"}},
         {"server", "server", "server", {"wire", "base"}},
         {"levels", "tools/levels", "levels", {"levelformat", "base"}},
         {"sounds", "tools/sounds", "", {}},
@@ -46,7 +52,7 @@ const std::vector<TestFolder>& TestFolders() {
         {"tests/base", {"base"}},      {"tests/host", {"host"}},
         {"tests/bus_client", {"bus"}}, {"tests/game_board", {"game"}},
         {"tests/game_flow", {"app"}},  {"tests/desktop", {"app/desktop"}},
-        {"tests/server", {"server"}},  {"tests/integration", {"bus", "server"}},
+        {"tests/server", {"server"}},  {"tests/integration", {"app", "bus", "server"}},
         {"tests/levels", {"levels"}},  {"tests/sounds", {"sounds"}},
         {"tests/layering", {}},        {"bench/host", {"host"}},
         {"bench/ui", {"host"}},        {"bench/services", {"host"}},
@@ -72,8 +78,10 @@ const Layer* InnermostLayer(std::string_view path) {
 }
 
 const Layer& Named(std::string_view name) {
-    return *std::find_if(Layers().begin(), Layers().end(),
-                         [&](const Layer& l) { return l.name == name; });
+    auto it = std::find_if(Layers().begin(), Layers().end(),
+                           [&](const Layer& l) { return l.name == name; });
+    if (it == Layers().end()) throw std::logic_error("no layer named " + std::string(name));
+    return *it;
 }
 
 void AddOnce(std::vector<std::string>& list, std::string_view name) {
@@ -95,6 +103,9 @@ std::optional<Area> AreaOf(std::string_view path) {
         }
         return area;
     }
+    // Helpers shared by every test folder sit directly in tests/.
+    if (IsUnder(path, "tests") && path.find('/', 6) == std::string_view::npos)
+        return Area{"tests", {std::string(TestHelpers)}};
     return std::nullopt;
 }
 
