@@ -48,18 +48,32 @@ struct TestFolder {
 };
 
 const std::vector<TestFolder>& TestFolders() {
+    // clang-format off
     static const std::vector<TestFolder> folders = {
-        {"tests/base", {"base"}},      {"tests/host", {"host"}},
-        {"tests/bus_client", {"bus"}}, {"tests/game_board", {"game"}},
-        {"tests/game_flow", {"app"}},  {"tests/desktop", {"app/desktop"}},
-        {"tests/server", {"server"}},  {"tests/integration", {"app", "bus", "server"}},
-        {"tests/levels", {"levels"}},  {"tests/sounds", {"sounds"}},
-        {"tests/layering", {}},        {"bench/host", {"host"}},
-        {"bench/ui", {"host"}},        {"bench/services", {"host"}},
-        {"bench/client", {"bus"}},     {"bench/game", {"game"}},
-        {"bench/game_flow", {"app"}},  {"bench/desktop", {"app/desktop"}},
-        {"bench/server", {"server"}},  {"bench/levels", {"levels"}},
+        {"tests/base", {"base"}},
+        {"tests/host", {"host"}},
+        {"tests/bus_client", {"bus"}},
+        {"tests/game_board", {"game"}},
+        {"tests/game_flow", {"app"}},
+        {"tests/desktop", {"app/desktop"}},
+        {"tests/server", {"server"}},
+        {"tests/integration", {"app", "bus", "server"}},
+        {"tests/payments", {"app", "server"}},
+        {"tests/levels", {"levels"}},
+        {"tests/sounds", {"sounds"}},
+        {"tests/layering", {}},
+        {"bench/host", {"host"}},
+        {"bench/ui", {"host"}},
+        {"bench/services", {"host"}},
+        {"bench/client", {"bus"}},
+        {"bench/game", {"game"}},
+        {"bench/game_flow", {"app"}},
+        {"bench/startup", {"app", "server"}},
+        {"bench/desktop", {"app/desktop"}},
+        {"bench/server", {"server"}},
+        {"bench/levels", {"levels"}},
     };
+    // clang-format on
     return folders;
 }
 
