@@ -8,7 +8,7 @@ namespace tangle {
 namespace {
 
 std::string Pair(int x, int y) {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return '(' + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
 std::string Entry(const std::string& list, size_t index) {

@@ -332,7 +332,7 @@ class RecordReader final : public nlohmann::json_sax<nlohmann::json> {
             if (!key.empty())
                 path.append(path.empty() ? "" : ".").append(key);
             else
-                path += "[" + std::to_string(index) + "]";
+                path += '[' + std::to_string(index) + ']';
         };
         for (std::size_t i = 1; i < frames_.size(); ++i)
             step(frames_[i].key, frames_[i].index);
