@@ -25,15 +25,15 @@ std::set<std::string> DrawnTexts(host::sdl::SdlApp& app) {
     return texts;
 }
 
-ShotPicture Picture(host::sdl::SdlApp& app, int width, int height) {
+ShotPicture Picture(host::sdl::SdlApp& app) {
     ShotPicture p;
     app.Render();
-    p.width = width;
-    p.height = height;
-    p.rgba.resize(size_t(width) * size_t(height) * 4);
-    SDL_RenderReadPixels(app.renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), width * 4);
-    for (size_t i = 3; i < p.rgba.size(); i += 4)
-        p.rgba[i] = 255;
+    host::sdl::SdlApp::Pixels pixels;
+    std::string error;
+    EXPECT_TRUE(app.ReadPixels(pixels, &error)) << error;
+    p.width = pixels.width;
+    p.height = pixels.height;
+    p.rgba = std::move(pixels.rgba);
     return p;
 }
 
@@ -61,7 +61,7 @@ TEST(WheelScreen, OpensBeforeStartDrawsItsPrizesAndEndsASpinOnThePrize) {
     EXPECT_FALSE(texts.count("You won!"));
     if (const char* out = std::getenv("TANGLE_WHEEL_SHOT")) {
         std::string ignored;
-        WritePng(Picture(session.app(), o.width, o.height), out, ignored);
+        WritePng(Picture(session.app()), out, ignored);
     }
 
     ASSERT_TRUE(LevelScreen::Click(session.engine(), WheelNames::FreeSpinButton));
@@ -78,7 +78,7 @@ TEST(WheelScreen, OpensBeforeStartDrawsItsPrizesAndEndsASpinOnThePrize) {
     EXPECT_TRUE(prizeShown);
     if (const char* out = std::getenv("TANGLE_WHEEL_SHOT")) {
         std::string ignored;
-        WritePng(Picture(session.app(), o.width, o.height), std::string(out) + ".prize.png",
+        WritePng(Picture(session.app()), std::string(out) + ".prize.png",
                  ignored);
     }
 }
