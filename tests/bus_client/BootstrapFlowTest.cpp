@@ -93,11 +93,8 @@ class SilentProvider final : public ILoginProvider {
     bool IsAvailable() const override { return true; }
     void Initialize() override {}
     void TrySilentSignIn(host::Component*, SignInCallback callback) override {
-        PlatformSignInResult ok;
-        ok.Success = true;
-        ok.IdToken = "id-token";
-        ok.HasIdToken = true;
-        ok.Nonce = "n";
+        PlatformSignInResult ok{
+            .Success = true, .IdToken = "id-token", .Nonce = "n", .HasIdToken = true};
         callback(&ok);
     }
     void SignInInteractively(host::Component* r, SignInCallback c) override {

@@ -9,6 +9,7 @@
 #include "game/audio/AudioManager.h"
 #include "game_flow/FlowWorld.h"
 #include "host/store/Prefs.h"
+#include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"
 #include "host/ui/widgets/Button.h"
 #include "host/ui/widgets/Image.h"

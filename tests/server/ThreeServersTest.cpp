@@ -235,7 +235,7 @@ TEST_F(ThreeServers, ADatabaseRestartUnderLoadFailsCleanlyAndLosesNothingAcknowl
             Worker& w = workers[i];
             for (int seq = 0; phase.load() != Done; ++seq) {
                 int sentIn = phase.load();
-                std::string key = "w" + std::to_string(i) + "-" + std::to_string(seq);
+                std::string key = 'w' + std::to_string(i) + "-" + std::to_string(seq);
                 std::string value = "value " + std::to_string(seq);
                 auto answer =
                     w.client->Post("/api/v1/gamedata/save", Json{{"key", key}, {"value", value}});

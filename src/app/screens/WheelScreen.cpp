@@ -97,7 +97,7 @@ std::vector<WheelSegment> WheelPrizes() {
         s.Label = std::string(shuffle ? "Shuffle" : "Collect") + " x" + std::to_string(count);
         s.RewardType = type;
         s.ItemCount = count;
-        s.DisplayText = "x" + std::to_string(count);
+        s.DisplayText = 'x' + std::to_string(count);
         s.Chance = chance;
         return s;
     };
