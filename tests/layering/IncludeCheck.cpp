@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* ScannedFolders[] = {"src", "server", "tools", "tests", "bench"};
+constexpr const char* ScannedFolders[] = {"src", "server", "tools", "tests", "bench", "fuzz"};
 
 bool IsSource(const fs::path& p) {
     static const std::vector<std::string> extensions = {".h", ".hpp", ".cpp", ".cc", ".inl"};

@@ -23,12 +23,18 @@ const std::vector<Layer>& Layers() {
         {"wire", "src/wire", "wire", {"base"}},
         {"bus", "src/bus", "bus", {"wire", "host", "base"}},
         {"game", "src/game", "game", {"bus", "wire", "host", "base", "levelformat"}},
-        {"app",
-         "src/app",
-         "app",
-         {"app/embedded", "game", "bus", "wire", "host", "base", "levelformat"}},
-        // The game server in-process, for the desktop program and the headless driver.
-        {"app/embedded", "src/app/embedded", "", {"server", "wire", "host", "base"}},
+        {"app", "src/app", "app", {"game", "bus", "wire", "host", "base", "levelformat"}},
+        // The game server in-process, for the desktop program and the headless driver; it
+        // consumes purchases at the app's desktop store.
+        {"app/embedded",
+         "src/app/embedded",
+         "",
+         {"app", "server", "game", "bus", "wire", "host", "base", "levelformat"}},
+        // The headless driver plays the app against the embedded server.
+        {"app/sim",
+         "src/app/sim",
+         "",
+         {"app", "app/embedded", "game", "bus", "wire", "host", "base", "levelformat"}},
         // The desktop program puts the window together with the rest.
         {"app/desktop",
          "src/app/desktop",
@@ -54,10 +60,10 @@ const std::vector<TestFolder>& TestFolders() {
         {"tests/host", {"host"}},
         {"tests/bus_client", {"bus"}},
         {"tests/game_board", {"game"}},
-        {"tests/game_flow", {"app"}},
+        {"tests/game_flow", {"app", "app/sim"}},
         {"tests/desktop", {"app/desktop"}},
         {"tests/server", {"server"}},
-        {"tests/integration", {"app", "bus", "server"}},
+        {"tests/integration", {"app/sim", "bus", "server"}},
         {"tests/payments", {"app", "server"}},
         {"tests/levels", {"levels"}},
         {"tests/sounds", {"sounds"}},
@@ -68,10 +74,11 @@ const std::vector<TestFolder>& TestFolders() {
         {"bench/client", {"bus"}},
         {"bench/game", {"game"}},
         {"bench/game_flow", {"app"}},
-        {"bench/startup", {"app", "server"}},
+        {"bench/startup", {"app/sim", "server"}},
         {"bench/desktop", {"app/desktop"}},
         {"bench/server", {"server"}},
         {"bench/levels", {"levels"}},
+        {"fuzz", {"game", "server"}},
     };
     // clang-format on
     return folders;

@@ -6,14 +6,29 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shop/store/StoreConsumer.h"
+#include "app/shop/store/StorePurchasesFile.h"
 #include "host/Log.h"
 #include "server/Server.h"
 #include "server/Settings.h"
+#include "server/api/PurchaseConsumption.h"
 
 namespace tangle::embedded {
 
 namespace {
+
+// The server's way to consume at the desktop store: it removes the purchase from the store's
+// purchases file, so the purchase is no longer owned.
+class StoreConsumer final : public server::PurchaseConsumer {
+  public:
+    explicit StoreConsumer(std::filesystem::path purchasesFile) : file_(std::move(purchasesFile)) {}
+    bool Consume(const std::string&, const std::string& purchaseToken,
+                 std::string* error) override {
+        return file_.Consume(purchaseToken, error);
+    }
+
+  private:
+    shop::StorePurchasesFile file_;
+};
 
 // Writes a file only the user can read, replacing any earlier one in one step.
 bool WritePrivateFile(const std::filesystem::path& file, const std::string& text,
@@ -59,7 +74,7 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::pat
                                      {ClientStoreKeyField, settings->storeKey}};
     // Granted purchases are consumed at the desktop store, whose file sits in the data folder.
     self->server_->SetPurchaseConsumer(
-        std::make_shared<shop::StoreConsumer>(dataDir / shop::StorePurchasesFile::FileName));
+        std::make_shared<StoreConsumer>(dataDir / shop::StorePurchasesFile::FileName));
     self->clientSettings_ = dir / "client-settings.json";
     if (!WritePrivateFile(self->clientSettings_, client.dump(2) + "\n", error)) return nullptr;
     host::Log::Info("Embedded game server listening on " + self->baseUrl());
