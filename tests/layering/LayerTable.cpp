@@ -35,11 +35,13 @@ const std::vector<Layer>& Layers() {
          "src/app/sim",
          "",
          {"app", "app/embedded", "game", "bus", "wire", "host", "base", "levelformat"}},
-        // The desktop program puts the window together with the rest.
+        // The desktop program puts the window together with the rest; its pictures play a level
+        // as the headless driver does.
         {"app/desktop",
          "src/app/desktop",
          "",
-         {"app", "app/embedded", "game", "bus", "wire", "host", "host/sdl", "base", "levelformat"}},
+         {"app", "app/sim", "app/embedded", "game", "bus", "wire", "host", "host/sdl", "base",
+          "levelformat"}},
         {"server", "server", "server", {"wire", "base"}},
         {"levels", "tools/levels", "levels", {"levelformat", "base"}},
         {"sounds", "tools/sounds", "", {}},
@@ -78,6 +80,7 @@ const std::vector<TestFolder>& TestFolders() {
         {"bench/desktop", {"app/desktop"}},
         {"bench/server", {"server"}},
         {"bench/levels", {"levels"}},
+        {"bench/summary", {}},
         {"fuzz", {"game", "server"}},
     };
     // clang-format on
