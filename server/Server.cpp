@@ -2,23 +2,13 @@
 
 #include <charconv>
 
-#include "server/api/GameApi.h"
+#include "server/GameService.h"
 #include "server/http/HttpServer.h"
-#include "server/http/RefusalLog.h"
-#include "server/identity/IdentityVerifierChoice.h"
-#include "server/store/OpenStore.h"
 
 namespace tangle::server {
 
 struct Server::Impl {
-    Settings settings;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<ProductCatalog> products;
-    std::unique_ptr<LegalLibrary> legal;
-    std::unique_ptr<IdentityVerifier> identity;
-    PurchaseConsumers consumers;
-    std::unique_ptr<RefusalLog> refusals;
-    std::unique_ptr<GameApi> api;
+    std::unique_ptr<GameService> service;
     std::unique_ptr<HttpServer> http;
 };
 
@@ -50,23 +40,9 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLo
         return fail("listen address must be HOST:PORT, not \"" + listen + "\"");
     }
     auto impl = std::make_unique<Impl>();
-    impl->settings = settings;
     std::string why;
-    impl->store = OpenStore(db, settings.databaseConnections, &why);
-    if (!impl->store) return fail(why);
-    auto productsFile =
-        settings.productsFile.empty() ? DefaultAssetDir() / "products.json" : settings.productsFile;
-    impl->products = ProductCatalog::Load(productsFile, &why);
-    if (!impl->products) return fail(why);
-    auto legalDir = settings.legalDir.empty() ? DefaultAssetDir() / "legal" : settings.legalDir;
-    impl->legal = LegalLibrary::Load(legalDir, &why);
-    if (!impl->legal) return fail(why);
-    impl->identity = MakeIdentityVerifier(settings, &why);
-    if (!impl->identity) return fail(why);
-    impl->refusals = std::make_unique<RefusalLog>([s = &impl->settings] { return s->Now(); });
-    impl->api = std::make_unique<GameApi>(ApiContext{impl->settings, *impl->store, *impl->products,
-                                                     *impl->legal, *impl->identity, *impl->refusals,
-                                                     &impl->consumers});
+    impl->service = GameService::Open(settings, db, &why);
+    if (!impl->service) return fail(why);
     options.threads = settings.threads;
     options.errorAnswer = [](int status, const std::string& message) {
         ErrorCode code = status == 400   ? ErrorCode::BadRequest
@@ -74,7 +50,7 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLo
                                          : ErrorCode::TooLarge;
         return ErrorEnvelope(ApiError(status, code, message));
     };
-    GameApi* api = impl->api.get();
+    GameApi* api = &impl->service->Api();
     impl->http = HttpServer::Start(
         options, [api](const HttpRequest& request) { return api->Handle(request); }, &why);
     if (!impl->http) return fail(why);
@@ -92,12 +68,12 @@ uint16_t Server::Port() const {
 }
 
 void Server::SetPurchaseConsumer(std::shared_ptr<PurchaseConsumer> consumer) {
-    impl_->consumers.Set(std::move(consumer));
+    impl_->service->Consumers().Set(std::move(consumer));
 }
 
 void Server::Stop() {
     impl_->http->Stop();
-    impl_->refusals->FlushNow();
+    impl_->service->Refusals().FlushNow();
 }
 
 } // namespace tangle::server

@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "server/api/GameApi.h"
+#include "server/GameService.h"
 #include "server/api/RequestGuard.h"
 #include "server/http/BeastRequest.h"
+#include "server/http/HttpServer.h"
 #include "server/http/ServerLog.h"
-#include "server/store/SqliteStore.h"
 
 namespace {
 
@@ -26,17 +26,11 @@ using namespace tangle::server;
 constexpr int64_t kNow = 1767225600; // 2026-01-01T00:00:00Z
 constexpr const char* kPlayerToken = "tgl_fuzz-player-token";
 
-struct World {
-    Settings settings;
-    std::unique_ptr<SqliteStore> store;
-    std::unique_ptr<ProductCatalog> products;
-    std::unique_ptr<LegalLibrary> legal;
-    std::unique_ptr<IdentityVerifier> identity;
-    std::unique_ptr<RefusalLog> refusals;
-    std::unique_ptr<GameApi> api;
-
-    World() {
+// The service the seeds were written for: a player with a bearer token and one gift code.
+tangle::server::GameService& Service() {
+    static std::unique_ptr<GameService> service = [] {
         SetLogSink([](const std::string&) {});
+        Settings settings;
         settings.appId = "fuzz-app";
         settings.appSecret = "fuzz-app-secret";
         settings.identityKey = "fuzz-identity-key";
@@ -44,31 +38,27 @@ struct World {
         settings.webClientId = "fuzz.apps.example";
         settings.clock = [] { return kNow; };
         std::string error;
-        store = SqliteStore::Open(fuzz::ScratchDir() / "server.db", &error);
-        products = ProductCatalog::Load(DefaultAssetDir() / "products.json", &error);
-        legal = LegalLibrary::Load(DefaultAssetDir() / "legal", &error);
-        if (!store || !products || !legal) {
+        auto opened = GameService::Open(settings, fuzz::ScratchDir() / "server.db", &error);
+        if (!opened) {
             fprintf(stderr, "fuzz server: %s\n", error.c_str());
             abort();
         }
-        identity = MakeDevIdentityVerifier(settings.identityKey, settings.webClientId);
-        refusals = std::make_unique<RefusalLog>(settings.clock);
-        api = std::make_unique<GameApi>(
-            ApiContext{settings, *store, *products, *legal, *identity, *refusals});
+        Store& store = opened->Database();
         bool isNew = false;
-        PlayerRecord player = store->SignIn("fuzz-subject", "Fuzz", true, kNow, &isNew);
-        store->AddToken(HashBearerToken(kPlayerToken), player.id, kNow + 3600, kNow);
-        store->AddCode(CodeRecord{"FUZZGIFT", R"({"coins":5})", 0, 0, 0, kNow});
-    }
-};
+        PlayerRecord player = store.SignIn("fuzz-subject", "Fuzz", true, kNow, &isNew);
+        store.AddToken(HashBearerToken(kPlayerToken), player.id, kNow + 3600, kNow);
+        store.AddCode(CodeRecord{"FUZZGIFT", R"({"coins":5})", 0, 0, 0, kNow});
+        return opened;
+    }();
+    return *service;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static World world;
     namespace http = boost::beast::http;
     http::request_parser<http::string_body> parser;
-    parser.body_limit(256 * 1024);
+    parser.body_limit(HttpServerOptions{}.bodyLimit); // the HTTP core's default
     parser.eager(true);
     boost::beast::error_code ec;
     parser.put(boost::asio::buffer(data, size), ec);
@@ -76,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ec || !parser.is_done()) return 0; // the HTTP core closes such a connection
     HttpRequest request;
     if (!FromBeast(parser.get(), request)) return 0; // answered 400 by the core
-    HttpResponse answer = world.api->Handle(request);
+    HttpResponse answer = Service().Api().Handle(request);
     auto envelope = nlohmann::json::parse(answer.body, nullptr, false);
     if (!envelope.is_object() || !envelope["code"].is_number_integer()) {
         fprintf(stderr, "answer is not an envelope: %d %s\n", answer.status, answer.body.c_str());

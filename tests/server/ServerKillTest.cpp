@@ -7,26 +7,25 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <thread>
 
 #include "ApiClient.h"
+#include "ProgramSecrets.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
 #include "base/sqlite/Connection.h"
 #include "server/store/SqliteStore.h"
-#include "wire/DevIdentityToken.h"
 
 using servertest::ApiClient;
+using servertest::ProgramSecrets;
 using servertest::ServerProcess;
 using Json = nlohmann::json;
 
 namespace {
 
 constexpr int kKillWriters = 4;
-const char* kKillIdentityKey = "kill-identity-key";
 
 int KillRounds() {
     const char* text = std::getenv("TANGLE_KILL_ROUNDS");
@@ -70,40 +69,22 @@ class Acknowledged {
 
 class ServerKill : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::ofstream(temp.path / "settings.json") << Json{
-            {"app_id", "kill-app"},
-            {"app_secret", "kill-secret"},
-            {"identity_key", kKillIdentityKey},
-            {"store_key", "kill-store-key"},
-            {"web_client_id", "kill-client"},
-            {"token_lifetime_seconds", 3600}}.dump();
-    }
+    void SetUp() override { secrets.WriteSettings(temp.path / "settings.json"); }
     std::unique_ptr<ServerProcess> Start(int round) {
         return std::make_unique<ServerProcess>(
-            std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", db.string(), "--settings",
-                                     (temp.path / "settings.json").string()},
+            ProgramSecrets::Arguments(db.string(), temp.path / "settings.json"),
             temp.path / ("server" + std::to_string(round) + ".log"));
     }
     std::unique_ptr<ApiClient> Client(const ServerProcess& server) {
-        auto client = std::make_unique<ApiClient>(server.Port());
-        client->signing = {"kill-app", "kill-secret", nullptr};
+        auto client = secrets.Client(server.Port());
         client->bearer = bearer;
         return client;
     }
     void SignIn(const ServerProcess& server) {
-        Bus::DevIdentityClaims claims;
-        claims.aud = "kill-client";
-        claims.sub = "kill-subject";
-        claims.iat = std::time(nullptr);
-        claims.exp = claims.iat + 600;
         auto client = Client(server);
-        auto answer =
-            client->Post("/api/v1/auth/google",
-                         Json{{"id_token", Bus::DevIdentityToken::Mint(claims, kKillIdentityKey)},
-                              {"nonce", ""}});
+        auto answer = secrets.SignIn(*client, "kill-subject");
         ASSERT_EQ(answer.Code(), 0) << answer.body;
-        bearer = answer.Data()["token"];
+        bearer = client->bearer;
         playerId = answer.Data()["user_id"];
     }
     // Writes distinct keys until the server goes; the acknowledged ones are recorded.
@@ -123,6 +104,7 @@ class ServerKill : public ::testing::Test {
         }
     }
 
+    ProgramSecrets secrets{"kill"};
     servertest::TempDir temp;
     std::filesystem::path db = temp.path / "server.db";
     std::string bearer, playerId;
