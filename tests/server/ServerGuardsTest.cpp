@@ -18,7 +18,40 @@ using tangle::server::ApiRoutes;
 class ServerGuards : public ServerFixture {};
 
 TEST_F(ServerGuards, EveryPlayerEndpointNeedsTheBearerTokenAndOnlyThreeAreWithout) {
-    auto client = NewClient();
+    // The signature covers neither path nor body and can be replayed within its window, so the
+    // bearer token is what stands between a player's data and anyone holding the app secret.
+    auto owner = NewClient();
+    SignIn(*owner, "alice");
+    const std::string valid = owner->bearer;
+    auto expiring = NewClient();
+    SignIn(*expiring, "bob");
+    const std::string expired = expiring->bearer;
+    struct BadToken {
+        const char* what;
+        std::string authorization; // "" sends no Authorization header
+        int code;
+    } bad[] = {
+        {"no token", "", 2004},
+        {"another scheme", "Basic " + valid, 2004},
+        {"a forged token", "Bearer tgl_" + std::string(43, 'A'), 2005},
+        {"the token with a byte changed", "Bearer " + valid.substr(0, valid.size() - 1) + "#",
+         2005},
+        {"an expired token", "Bearer " + expired, 2005},
+    };
+    // bob's token expires; alice signs in again so that hers is fresh.
+    *now += settings.tokenLifetimeSeconds + 1;
+    SignIn(*owner, "alice");
+    auto request = [&](const tangle::server::Route& route, const std::string& authorization) {
+        auto client = NewClient();
+        auto headers = client->SignedHeaders();
+        if (!authorization.empty()) headers["Authorization"] = authorization;
+        bool get = std::string(route.method) == "GET";
+        std::string target = std::string(route.path) + (get ? "?key=k&order_no=o" : "");
+        std::string body =
+            get ? "" : R"({"key":"k","value":"v","code":"c","product_id":"coins_pack_1"})";
+        if (!get) headers["Content-Type"] = "application/json";
+        return client->Raw(route.method, target, body, headers);
+    };
     std::set<std::string> withoutPlayer;
     for (const auto& route : ApiRoutes()) {
         SCOPED_TRACE(route.path);
@@ -26,15 +59,16 @@ TEST_F(ServerGuards, EveryPlayerEndpointNeedsTheBearerTokenAndOnlyThreeAreWithou
             withoutPlayer.insert(route.path);
             continue;
         }
-        // A signed request with a body the endpoint would accept, but no token.
-        auto answer = std::string(route.method) == "GET"
-                          ? client->Get(std::string(route.path) + "?key=k&order_no=o")
-                          : client->Post(route.path, nlohmann::json{{"key", "k"},
-                                                                    {"value", "v"},
-                                                                    {"code", "c"},
-                                                                    {"product_id", "p"}});
-        EXPECT_EQ(answer.status, 401);
-        EXPECT_EQ(answer.Code(), 2004);
+        // Signed requests with a body the endpoint would accept, but no valid token.
+        for (const auto& token : bad) {
+            SCOPED_TRACE(token.what);
+            auto answer = request(route, token.authorization);
+            EXPECT_EQ(answer.status, 401) << answer.body;
+            EXPECT_EQ(answer.Code(), token.code) << answer.body;
+        }
+        // The same request with the player's token passes the check.
+        auto answer = request(route, "Bearer " + owner->bearer);
+        EXPECT_NE(answer.status, 401) << answer.body;
     }
     // Adding an endpoint that needs no player is a decision this list records.
     EXPECT_EQ(withoutPlayer, (std::set<std::string>{"/health", "/api/v1/auth/google",
