@@ -52,6 +52,7 @@ asio::awaitable<void> Serve(tcp::socket socket, ScriptedHttpServer* server,
                                               std::string(field.value()));
             recorded.body = request.body();
             ScriptedReply reply = answer(recorded);
+            if (reply.drop) break; // the socket closes as Serve ends
             if (reply.hang) {
                 // Never answer; keep reading so the client's closing is noticed.
                 char sink[256];

@@ -31,6 +31,7 @@ struct ScriptedReply {
     std::string body;
     std::string contentType = "application/json";
     bool hang = false; // never answer
+    bool drop = false; // close the connection without an answer
 
     static ScriptedReply Json(std::string body, int status = 200) {
         return {status, std::move(body), "application/json", false};
@@ -39,6 +40,7 @@ struct ScriptedReply {
         return {status, std::move(body), "text/html", false};
     }
     static ScriptedReply Hang() { return {0, "", "", true}; }
+    static ScriptedReply Drop() { return {0, "", "", false, true}; }
 };
 
 class ScriptedHttpServer {

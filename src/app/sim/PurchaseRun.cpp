@@ -1,5 +1,7 @@
 #include "app/sim/PurchaseRun.h"
 
+#include "app/shop/PaymentServices.h"
+
 #include <chrono>
 #include <thread>
 
@@ -18,11 +20,6 @@ namespace tangle::sim {
 
 namespace {
 
-int Coins() {
-    if (CoinsManager* coins = CoinsManager::Instance()) return coins->collectedCoins;
-    return host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins);
-}
-
 // The value after "key=" in a log line, up to the next space.
 std::string Field(const std::string& line, const std::string& key) {
     size_t at = line.find(key + "=");
@@ -32,6 +29,11 @@ std::string Field(const std::string& line, const std::string& key) {
 }
 
 } // namespace
+
+int CoinBalance() {
+    if (CoinsManager* coins = CoinsManager::Instance()) return coins->collectedCoins;
+    return host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins);
+}
 
 shop::StoreAnswer StoreAnswerNamed(const std::string& name) {
     if (name == "cancel") return shop::StoreAnswer::Cancel;
@@ -61,7 +63,7 @@ PurchaseOutcome PurchaseRun::Buy(const std::string& productId, const std::string
     PurchaseOutcome outcome;
     outcome.productId = productId;
     outcome.storeAnswer = storeAnswer;
-    outcome.coinsBefore = Coins();
+    outcome.coinsBefore = CoinBalance();
     const Bus::RechargeProductDefinition* definition =
         Bus::RechargeProductCatalog::Instance().FindDefinitionByKeyOrProductId("", productId);
     if (!definition) {
@@ -90,7 +92,7 @@ PurchaseOutcome PurchaseRun::Buy(const std::string& productId, const std::string
     }
     for (int i = 0; i < 3; ++i)
         engine_.Step(1.f / 60.f); // the last coins reach the balance
-    outcome.coinsAfter = Coins();
+    outcome.coinsAfter = CoinBalance();
     for (const auto& line : log.Texts()) {
         if (line.find("recharge order created.") != std::string::npos)
             outcome.orderNo = Field(line, "orderNo");
@@ -109,6 +111,45 @@ PurchaseOutcome PurchaseRun::Buy(const std::string& productId, const std::string
     outcome.cachedOrders = cache.createdOrders.size();
     outcome.cachedPurchases = cache.pendingPurchases.size();
     return outcome;
+}
+
+} // namespace tangle::sim
+
+namespace tangle::sim {
+
+void PurchaseRun::SettlePending(bool approve, double maxWallSeconds) {
+    engine_.MakeCurrent();
+    std::shared_ptr<shop::DesktopBillingStore> store = PaymentStore(engine_);
+    if (!store) return;
+    store->SettlePending(approve);
+    store->Flush();
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(maxWallSeconds);
+    auto unconfirmed = [] {
+        for (const auto& p : Bus::OrderCache::Load().pendingPurchases)
+            if (p.purchaseState == "PURCHASED") return true;
+        return false;
+    };
+    // The store's answer reaches the client through the dispatcher in a later frame.
+    for (int i = 0; i < 10; ++i)
+        engine_.Step(1.f / 60.f);
+    while (unconfirmed() && std::chrono::steady_clock::now() < deadline) {
+        engine_.Step(1.f / 60.f);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    for (int i = 0; i < 3; ++i)
+        engine_.Step(1.f / 60.f);
+}
+
+std::string PurchaseRun::BalanceJson() const {
+    engine_.MakeCurrent();
+    Bus::CachedOrderStore cache = Bus::OrderCache::Load();
+    std::shared_ptr<shop::DesktopBillingStore> store = PaymentStore(engine_);
+    Bus::Json j = {{"coins", CoinBalance()},
+                   {"cached_orders", cache.createdOrders.size()},
+                   {"cached_purchases", cache.pendingPurchases.size()},
+                   {"store_purchases", store ? store->OwnedPurchases().size() : 0}};
+    return j.dump();
 }
 
 } // namespace tangle::sim

@@ -28,11 +28,19 @@ struct PurchaseOutcome {
     std::string ToJson() const;
 };
 
+// The coin balance, as the level screen shows it (the stored one before it is built).
+int CoinBalance();
+
 class PurchaseRun {
   public:
     explicit PurchaseRun(host::Engine& engine) : engine_(engine) {}
     PurchaseOutcome Buy(const std::string& productId, const std::string& storeAnswer,
                         double maxWallSeconds = 60);
+    // The store completes (approve) or declines its pending purchases while the game runs;
+    // plays on until every completed one is confirmed or maxWallSeconds have passed.
+    void SettlePending(bool approve, double maxWallSeconds = 30);
+    // {"coins", "cached_orders", "cached_purchases", "store_purchases"}: what is kept now.
+    std::string BalanceJson() const;
 
   private:
     host::Engine& engine_;

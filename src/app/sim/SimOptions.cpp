@@ -91,13 +91,32 @@ base::cli::CommandLine SimCommandLine(SimOptions& o) {
             return {};
         },
         "--buy: how the purchase sheet is answered (default buy)");
+    set.Text("--client-settings", "FILE", o.clientSettings,
+             "--startup: reach the game server these client settings name (base URL, app id and "
+             "secret, web client id, identity and store keys, as the embedded server writes "
+             "them) instead of starting the embedded one");
+    set.Custom(
+        "--settle-pending", "HOW",
+        [&o](const std::string& v) -> std::string {
+            if (v != "approve" && v != "decline") return Expected("approve or decline", v);
+            o.settlePending = v;
+            return {};
+        },
+        "--startup: after the start (and --buy), the store completes (approve) or declines its "
+        "pending purchases while the game runs");
     set.Text("--data-dir", "DIR", o.dataDir,
              "--startup: the user data folder (preferences, local accounts, server files)");
     set.Text("--account", "NAME", o.account,
              "--startup: the account to pick or add in the account chooser (default: the first "
              "one, else \"Player\")");
-    line.SetEpilogue("Bad input exits with status 2 and a message on standard error; a start "
-                     "that does not reach the game exits with status 1.\n");
+    line.SetEpilogue(
+        "--startup ends with a line holding coins, cached_orders, cached_purchases and "
+        "store_purchases.\n"
+        "Bad input exits with status 2 and a message on standard error; a start that does not "
+        "reach the game exits with status 1.\n"
+        "For crash tests, TANGLE_SIM_KILL_AT=STEP makes --startup --buy kill itself (SIGKILL) "
+        "at one step of the purchase: after_launch, after_store_answer, after_cache, "
+        "during_submit, after_server_grant or during_reward.\n");
     return line;
 }
 

@@ -34,6 +34,10 @@ struct SimOptions {
     // --buy: after the start, buy this product through the store stand-in.
     std::optional<std::string> buy;
     std::string storeAnswer = "buy"; // buy, cancel, pending or decline
+    // --client-settings: reach this game server instead of starting the embedded one.
+    std::optional<std::string> clientSettings;
+    // --settle-pending: the store then completes ("approve") or declines its pending purchases.
+    std::optional<std::string> settlePending;
 };
 
 struct ParseResult {

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/embedded/EmbeddedServer.h"
+#include "app/sim/KillSwitch.h"
 #include "app/sim/PurchaseRun.h"
 #include "app/sim/SimRunner.h"
 #include "app/sim/StartupRun.h"
@@ -18,31 +19,52 @@ int RunStartupSim(const SimOptions& options, std::ostream& out, std::ostream& er
         err << "tangle-sim: --startup needs --data-dir DIR\n";
         return ExitBadInput;
     }
+    std::string error;
+    std::optional<KillStep> killAt = KillStepFromEnvironment(&error);
+    if (!error.empty()) {
+        err << "tangle-sim: " << error << "\n";
+        return ExitBadInput;
+    }
     std::filesystem::path data = *options.dataDir;
     host::Log::SetEchoToStderr(false);
-    std::string error;
-    auto server = embedded::EmbeddedServer::Start(data, &error);
-    if (!server) {
-        err << "tangle-sim: the embedded game server did not start: " << error << "\n";
-        return 1;
+    std::unique_ptr<embedded::EmbeddedServer> server;
+    std::filesystem::path clientSettings;
+    if (options.clientSettings) {
+        clientSettings = *options.clientSettings;
+        if (!std::filesystem::is_regular_file(clientSettings)) {
+            err << "tangle-sim: --client-settings: no file " << clientSettings.string() << "\n";
+            return ExitBadInput;
+        }
+    } else {
+        server = embedded::EmbeddedServer::Start(data, &error);
+        if (!server) {
+            err << "tangle-sim: the embedded game server did not start: " << error << "\n";
+            return 1;
+        }
+        clientSettings = server->clientSettingsFile();
     }
     host::Engine engine;
     std::optional<shop::StoreAnswer> storeAnswer;
     if (options.buy) storeAnswer = StoreAnswerNamed(options.storeAnswer);
-    if (!PrepareOnlineEngine(engine, data, server->clientSettingsFile(), &error, storeAnswer)) {
+    if (!PrepareOnlineEngine(engine, data, clientSettings, &error, storeAnswer)) {
         err << "tangle-sim: " << error << "\n";
         return 1;
     }
+    if (killAt && options.buy) InstallKillSwitch(engine, *killAt);
     StartupPolicy policy;
     policy.account = options.account;
     StartupOutcome outcome = StartupRun(engine, &out).Run(policy);
     out << outcome.ToJson() << std::endl;
     int exit = outcome.reachedGame ? ExitOk : 1;
+    PurchaseRun purchases(engine);
     if (options.buy && outcome.reachedGame) {
-        PurchaseOutcome bought = PurchaseRun(engine).Buy(*options.buy, options.storeAnswer);
+        PurchaseOutcome bought = purchases.Buy(*options.buy, options.storeAnswer);
         out << bought.ToJson() << std::endl;
         exit = bought.error.empty() ? ExitOk : 1;
     }
+    if (options.settlePending && outcome.reachedGame)
+        purchases.SettlePending(*options.settlePending == "approve");
+    out << purchases.BalanceJson() << std::endl;
     host::PlayerPrefs::Save();
     return exit;
 }

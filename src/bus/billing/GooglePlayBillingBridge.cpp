@@ -340,8 +340,8 @@ void GooglePlayBillingBridge::OnPurchasesUpdated(int code, const std::string& me
     const RechargeProductDefinition* definition = std::exchange(pendingPurchaseDefinition, nullptr);
     std::string accountId = std::exchange(pendingPurchaseObfuscatedAccountId, "");
     if (!callback) {
-        if (code == BL::Ok && !purchases.empty() && onUnrequestedPurchases)
-            onUnrequestedPurchases(purchases);
+        if (code == BL::Ok && !purchases.empty() && latePurchaseListener)
+            latePurchaseListener(purchases);
         return;
     }
     PlatformPurchaseResult result;

@@ -63,10 +63,11 @@ class GooglePlayBillingBridge final : public IPlatformBilling {
     void Purchase(host::Component& runner, const RechargeProductDefinition* definition,
                   const std::string& obfuscatedAccountId, PurchaseCallback callback) override;
     void RestorePurchases(host::Component& runner, RestoreCallback callback) override;
-
-    // A purchase the store reported while none was waiting (a pending one that completed
-    // later); the owner caches it for recovery. Empty: such updates are dropped.
-    std::function<void(const std::vector<PlatformPurchaseRecord>&)> onUnrequestedPurchases;
+    // Empty: purchases reported while none was waiting are dropped (the store keeps them
+    // owned, and the next restore finds them).
+    void SetLatePurchaseListener(RestoreCallback listener) override {
+        latePurchaseListener = std::move(listener);
+    }
 
     static std::vector<PlatformPurchaseRecord> ParsePurchases(const std::string& json);
 
@@ -104,6 +105,7 @@ class GooglePlayBillingBridge final : public IPlatformBilling {
     BillingInitializeCallback initializeCallback;
     PurchaseCallback purchaseCallback;
     RestoreCallback restoreCallback;
+    RestoreCallback latePurchaseListener;
     std::vector<std::string> lastProductIds;
     const RechargeProductDefinition* pendingPurchaseDefinition = nullptr;
     std::string pendingPurchaseObfuscatedAccountId;

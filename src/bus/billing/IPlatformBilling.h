@@ -33,6 +33,9 @@ class IPlatformBilling {
                           const std::string& obfuscatedAccountId, PurchaseCallback callback) = 0;
     // The purchases the store still holds for the player (every unconsumed one).
     virtual void RestorePurchases(host::Component& runner, RestoreCallback callback) = 0;
+    // Purchases the store reports while none is being bought (a pending one it completed
+    // later). A store that never does so may ignore the listener.
+    virtual void SetLatePurchaseListener(RestoreCallback listener) { (void)listener; }
 };
 
 } // namespace Bus

@@ -87,6 +87,9 @@ void GoogleSdkBootstrapFlow::InitializeOnce() {
         [this](std::function<void(bool)> callback) {
             return EnsureJwtSessionReadyRoutine(true, std::move(callback), false);
         });
+    billing->SetLatePurchaseListener([self](const std::vector<PlatformPurchaseRecord>& late) {
+        if (self) self->OnLatePurchases(late);
+    });
     cloudSaveService = MakeOr<ICloudSaveService>(
         services.makeCloudSave, std::make_unique<NoCloudSaveService>(), *gameServerApi, config);
     initialized = true;
@@ -180,7 +183,28 @@ void GoogleSdkBootstrapFlow::SaveCloudSaveNow(const std::string& reason) {
 }
 
 void GoogleSdkBootstrapFlow::OnApplicationPause(bool paused) {
-    if (paused) SaveCloudSaveNow("application_pause");
+    if (paused) {
+        SaveCloudSaveNow("application_pause");
+        return;
+    }
+    // Back in the game: a purchase the store or the server finished meanwhile is granted now.
+    if (!bootstrapCompleted || recoveryRunning || !jwtSession.HasValidToken()) return;
+    if (purchaseFlow && purchaseFlow->PurchaseFlowRunning()) return;
+    recoveryRunning = true;
+    host::Ref<GoogleSdkBootstrapFlow> self(this);
+    orderRecoveryService->RecoverStartup(*this, billing.get(), [self] {
+        if (self) self->recoveryRunning = false;
+    });
+}
+
+void GoogleSdkBootstrapFlow::OnLatePurchases(const std::vector<PlatformPurchaseRecord>& late) {
+    // Cached first, so a purchase the server cannot confirm now is finished by a later start.
+    orderRecoveryService->AdoptRestoredPurchases(late);
+    if (!jwtSession.HasValidToken()) return;
+    for (const auto& purchase : late)
+        if (purchase.PurchaseState == "PURCHASED")
+            orderRecoveryService->ResolvePendingPurchase(*this, purchase.ObfuscatedAccountId,
+                                                         purchase.PurchaseToken, nullptr);
 }
 
 void GoogleSdkBootstrapFlow::OnApplicationQuit() {

@@ -115,6 +115,8 @@ class GoogleSdkBootstrapFlow : public host::ComponentOf<GoogleSdkBootstrapFlow>,
     void ResetRuntimeStateForReauth();
     void RestartToStartScene();
     void NoteServerAnswer(int64_t statusCode);
+    // The store completed a purchase while none was being bought (paid later).
+    void OnLatePurchases(const std::vector<PlatformPurchaseRecord>& late);
 
     GoogleSdkLocalConfig config;
     JwtSession jwtSession;
@@ -136,6 +138,7 @@ class GoogleSdkBootstrapFlow : public host::ComponentOf<GoogleSdkBootstrapFlow>,
     bool serverUnreachable = false;
     bool signedInThisRun = false; // a server token was obtained during this run
     bool refreshGaveUp = false;   // a refresh during play failed; the run stays offline
+    bool recoveryRunning = false; // a recovery pass over the order cache (on resume) runs
     std::vector<std::function<void()>> pendingBootstrapCompleted;
 };
 

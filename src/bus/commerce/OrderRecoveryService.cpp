@@ -1,5 +1,6 @@
 #include "bus/commerce/OrderRecoveryService.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "bus/billing/IPlatformBilling.h"
@@ -110,12 +111,17 @@ bool OrderRecoveryService::TryApplyRechargeRewards(const RechargeProductDefiniti
 
 bool OrderRecoveryService::GrantAndComplete(const RechargeProductDefinition* definition,
                                             const Json& reward,
+                                            const std::function<bool()>& stillCached,
                                             const std::function<void()>& complete,
                                             const std::string& logLine,
                                             const std::string& saveReason) {
     bool local = false, server = false, applied = false;
     {
         host::PreferenceStore::Batch batch(host::PlayerPrefs::Store());
+        if (!stillCached()) {
+            host::Log::Info(logLine + " completedElsewhere=True rewardApplied=False");
+            return true;
+        }
         applied = TryApplyRechargeRewards(definition, reward, local, server);
         if (applied) {
             complete();
@@ -143,6 +149,9 @@ OrderRecoveryService::SubmitOrRecoverPendingPurchase(host::Component& runner,
     const CachedPendingPurchase entry = *pending;
     const RechargeProductDefinition* definition =
         Catalog().FindDefinitionByKeyOrProductId(entry.productKey, entry.productId);
+    auto stillCached = [&] {
+        return OrderCache::FindPendingPurchase("", entry.purchaseToken).has_value();
+    };
     bool done = false, result = false;
     if (!entry.orderNo.empty()) {
         RechargeSubmitRequest request;
@@ -154,7 +163,7 @@ OrderRecoveryService::SubmitOrRecoverPendingPurchase(host::Component& runner,
             &runner, request, [&](ServiceResult<RechargeSubmitResponseData> answer) {
                 if (answer.Success && answer.Data && IsPaidStatus(answer.Data->status)) {
                     result = GrantAndComplete(
-                        definition, answer.Data->reward.value,
+                        definition, answer.Data->reward.value, stillCached,
                         [&] { OrderCache::MarkOrderCompleted(entry.orderNo); },
                         "OrderRecoveryService: submit resolved purchase. orderNo=" +
                             OrEmptyMark(entry.orderNo) +
@@ -183,7 +192,7 @@ OrderRecoveryService::SubmitOrRecoverPendingPurchase(host::Component& runner,
                 if (answer.Success && answer.Data && IsPaidStatus(answer.Data->status)) {
                     std::string orderNo = StrOrEmpty(answer.Data->order_no);
                     result = GrantAndComplete(
-                        definition, answer.Data->reward.value,
+                        definition, answer.Data->reward.value, stillCached,
                         [&] {
                             OrderCache::MarkRecoveredOrderCompleted(entry.purchaseToken, orderNo);
                         },
@@ -286,8 +295,13 @@ host::Task OrderRecoveryService::StartupRoutine(host::Component& runner,
         if (!answer || !answer->Success || !answer->Data || !IsPaidStatus(answer->Data->status))
             continue;
         const std::string orderNo = order.orderNo;
+        auto stillCached = [&] {
+            const auto orders = OrderCache::Load().createdOrders;
+            return std::any_of(orders.begin(), orders.end(),
+                               [&](const auto& o) { return o.orderNo == orderNo; });
+        };
         GrantAndComplete(
-            ResolveCreatedOrderDefinition(order), answer->Data->reward.value,
+            ResolveCreatedOrderDefinition(order), answer->Data->reward.value, stillCached,
             [&] { OrderCache::MarkOrderCompleted(orderNo); },
             "OrderRecoveryService: created order resolved purchase. orderNo=" +
                 OrEmptyMark(orderNo) + " productId=" + OrEmptyMark(order.productId) +

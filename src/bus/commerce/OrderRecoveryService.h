@@ -69,7 +69,10 @@ class OrderRecoveryService {
                             ResolvedCallback callback);
     host::Task StartupRoutine(host::Component& runner, std::function<void()> onCompleted);
     // Applies the rewards and completes the cache entry in one batch; true when both hold.
+    // An entry no longer cached (another task completed it while this answer was on its way)
+    // is granted nothing and counts as resolved.
     bool GrantAndComplete(const RechargeProductDefinition* definition, const Json& reward,
+                          const std::function<bool()>& stillCached,
                           const std::function<void()>& complete, const std::string& logLine,
                           const std::string& saveReason);
     const RechargeProductCatalog& Catalog() const;

@@ -63,6 +63,11 @@ bool NativePlugins::HasClass(const std::string& className) const {
     return classes_.count(className) > 0;
 }
 
+const NativeClass* NativePlugins::FindClass(const std::string& className) const {
+    auto it = classes_.find(className);
+    return it == classes_.end() ? nullptr : &it->second;
+}
+
 NativeCallResult NativePlugins::CallStatic(const std::string& className, const std::string& method,
                                            const NativeArgs& args) const {
     auto it = classes_.find(className);

@@ -90,6 +90,8 @@ class NativePlugins {
     void RegisterClass(const std::string& className, NativeClass nativeClass);
     void UnregisterClass(const std::string& className);
     bool HasClass(const std::string& className) const;
+    // The registered class, or null; a copy can be changed and registered again.
+    const NativeClass* FindClass(const std::string& className) const;
 
     // Runs className.method(args) on the calling thread. A class or method that is not
     // registered, or an exception thrown by the method, is a failure with its message.

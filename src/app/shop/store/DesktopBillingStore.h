@@ -76,6 +76,8 @@ class DesktopBillingStore {
     void SettlePending(bool approve);
     // Waits until the store's thread has run everything posted so far (tests).
     void Flush();
+    // The purchases the store holds for the player (unconsumed, pending ones included).
+    std::vector<Bus::BillingLibrary::Purchase> OwnedPurchases() const { return file_.Read(); }
 
     // The library's calls (main thread).
     host::NativeValue Build(const host::NativeArgs& args);

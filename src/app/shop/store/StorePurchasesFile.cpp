@@ -14,14 +14,26 @@ namespace BL = Bus::BillingLibrary;
 
 namespace {
 
-// An exclusive lock on "<file>.lock" for one scope.
+constexpr int LockWaitMillis = 10000;
+
+// An exclusive lock on "<file>.lock" for one scope, given up after ten seconds (a holder that
+// hangs must not hang the store). Not inherited by child processes, which would hold it for
+// their whole life.
 class FileLock {
   public:
     explicit FileLock(const std::filesystem::path& file) {
         std::filesystem::path lock = file;
         lock += ".lock";
-        fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+        fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 5) {
+            if (waited >= LockWaitMillis) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            ::usleep(5000);
+        }
     }
     ~FileLock() {
         if (fd_ >= 0) ::close(fd_); // closing releases the lock
@@ -44,7 +56,7 @@ std::vector<BL::Purchase> ReadUnlocked(const std::filesystem::path& file) {
 bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::path tmp = file;
     tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
@@ -59,8 +71,8 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& text)
 
 } // namespace
 
+// Writers replace the file by renaming, so a reader always sees one whole list.
 std::vector<BL::Purchase> StorePurchasesFile::Read() const {
-    FileLock lock(file_);
     return ReadUnlocked(file_);
 }
 
