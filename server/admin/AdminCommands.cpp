@@ -39,6 +39,10 @@ int AddCode(const std::vector<std::string>& args, Store& store, int64_t now, std
         err << "the code must not be empty\n";
         return 2;
     }
+    if (std::string problem = GiftCodeProblem(code.code); !problem.empty()) {
+        err << "the code is " << problem << "\n";
+        return 2;
+    }
     auto reward = nlohmann::json::parse(args[3], nullptr, false);
     if (reward.is_discarded() || !(reward.is_object() || reward.is_array())) {
         err << "REWARD_JSON must be a JSON object or array\n";

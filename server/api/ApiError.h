@@ -33,6 +33,7 @@ enum class ErrorCode : int {
     CodeAlreadyRedeemed = 4002,
     CodeExpired = 4003,
     CodeUsedUp = 4004,
+    CodeMalformed = 4005,
 };
 
 struct ApiError : std::runtime_error {

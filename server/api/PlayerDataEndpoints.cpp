@@ -52,6 +52,9 @@ Json Redeem(const ApiContext& ctx, const ApiCall& call) {
     auto request = ReadBody<Bus::RedeemRequest>(call.request.body);
     std::string code = NormalizeGiftCode(Bus::StrOrEmpty(request.code));
     if (code.empty()) throw ApiError::BadRequest("field \"code\" is required");
+    // The messages below reach the player as they are.
+    if (!GiftCodeProblem(code).empty())
+        throw ApiError::Business(ErrorCode::CodeMalformed, "This is not a valid gift code.");
     RedeemResult result = ctx.store.Redeem(code, call.playerId, call.now);
     switch (result.status) {
     case RedeemStatus::Redeemed: {
@@ -61,13 +64,14 @@ Json Redeem(const ApiContext& ctx, const ApiCall& call) {
         return Bus::ToJsonValue(answer);
     }
     case RedeemStatus::NotFound:
-        throw ApiError::Business(ErrorCode::CodeNotFound, "code not found");
+        throw ApiError::Business(ErrorCode::CodeNotFound, "This gift code does not exist.");
     case RedeemStatus::AlreadyRedeemed:
-        throw ApiError::Business(ErrorCode::CodeAlreadyRedeemed, "code already redeemed");
+        throw ApiError::Business(ErrorCode::CodeAlreadyRedeemed,
+                                 "You have already redeemed this gift code.");
     case RedeemStatus::Expired:
-        throw ApiError::Business(ErrorCode::CodeExpired, "code expired");
+        throw ApiError::Business(ErrorCode::CodeExpired, "This gift code has expired.");
     case RedeemStatus::UsedUp:
-        throw ApiError::Business(ErrorCode::CodeUsedUp, "code has been used up");
+        throw ApiError::Business(ErrorCode::CodeUsedUp, "This gift code has been fully claimed.");
     }
     throw ApiError(500, ErrorCode::Internal, "unexpected redeem result");
 }

@@ -15,4 +15,12 @@ std::string NormalizeGiftCode(const std::string& code) {
     return out;
 }
 
+std::string GiftCodeProblem(const std::string& code) {
+    if (code.size() > MaxGiftCodeLength)
+        return "longer than " + std::to_string(MaxGiftCodeLength) + " bytes";
+    for (unsigned char c : code)
+        if (c < 0x20 || c == 0x7F) return "holds a control character";
+    return "";
+}
+
 } // namespace tangle::server

@@ -5,6 +5,7 @@
 
 #include "app/GameplayScene.h"
 #include "app/Look.h"
+#include "app/giftcode/GiftCodeView.h"
 #include "app/screens/SettingView.h"
 #include "app/screens/WheelScreen.h"
 #include "game/audio/Toast.h"
@@ -171,6 +172,11 @@ void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) 
                        Placement::At({0, 1}, {110, 100}, {75, SecondRow}), look::Slate, "\u2699",
                        64)
         .OnClick(Flow(flow, [](GameManager& g) { g.OpenSettingView(); }));
+    look::RaisedButton(canvas, N::GiftCodeButton,
+                       Placement::At({0, 1}, {130, 100}, {75 + 55 + BarMargin + 65, SecondRow}),
+                       look::Blue, "Gift", 40)
+        ->gameObject()
+        ->AddComponent<GiftCodeEntryButton>();
     auto reload = look::RaisedButton(canvas, N::ReloadButton,
                                      Placement::At({1, 1}, {110, 100}, {-75, SecondRow}),
                                      look::Slate, "\u21bb", 64)

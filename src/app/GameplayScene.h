@@ -24,6 +24,7 @@ inline constexpr const char* SpinWheelPanel = "SpinWheelPanel";
 inline constexpr const char* SpinWheelButton = "SpinWheelButton";
 inline constexpr const char* SpinWheelCloseButton = "SpinWheelCloseButton";
 inline constexpr const char* SettingsButton = "SettingsButton";
+inline constexpr const char* GiftCodeButton = "GiftCodeButton";
 inline constexpr const char* ReloadButton = "ReloadButton";
 inline constexpr const char* ShuffleButton = "ShuffleButton";
 inline constexpr const char* ForceCollectButton = "ForceCollectButton";

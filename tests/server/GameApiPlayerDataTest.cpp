@@ -85,7 +85,7 @@ TEST_F(GameApiRedeem, ACodeGivesItsRewardOncePerPlayer) {
     auto again = Redeem(*client, "WELCOME");
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(again.Code(), 4002);
-    EXPECT_EQ(again.Message(), "code already redeemed");
+    EXPECT_EQ(again.Message(), "You have already redeemed this gift code.");
     EXPECT_TRUE(again.Data().is_null());
 
     auto bob = NewClient();
@@ -100,15 +100,17 @@ TEST_F(GameApiRedeem, UnknownExpiredAndUsedUpCodesAreBusinessErrors) {
     SignIn(*client, "alice");
     auto unknown = Redeem(*client, "NOPE");
     EXPECT_EQ(unknown.Code(), 4001);
-    EXPECT_EQ(unknown.Message(), "code not found");
+    EXPECT_EQ(unknown.Message(), "This gift code does not exist.");
     auto late = Redeem(*client, "LATE");
     EXPECT_EQ(late.Code(), 4003);
-    EXPECT_EQ(late.Message(), "code expired");
+    EXPECT_EQ(late.Message(), "This gift code has expired.");
     EXPECT_EQ(Redeem(*client, "ONCE").Code(), 0);
     auto bob = NewClient();
     SignIn(*bob, "bob");
     EXPECT_EQ(Redeem(*bob, "ONCE").Code(), 4004);
     EXPECT_EQ(Redeem(*client, "").status, 400);
+    EXPECT_EQ(Redeem(*client, std::string(65, 'A')).Code(), 4005) << "longer than any code";
+    EXPECT_EQ(Redeem(*client, "ON\nCE").Code(), 4005) << "a control character";
 }
 
 TEST_F(GameApiRedeem, AnExpiryInTheFutureRunsOutOnTheServerClock) {

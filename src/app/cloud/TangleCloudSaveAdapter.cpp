@@ -19,14 +19,6 @@ namespace {
 using Bus::GameCloudSaveData;
 using host::PlayerPrefs;
 
-// Cloud-save notices stay off while a snapshot is written back, also when a step throws.
-struct NoticesSuppressed {
-    NoticesSuppressed() { Bus::GoogleSdkRuntime::SuppressCloudSaveNotifications(true); }
-    ~NoticesSuppressed() { Bus::GoogleSdkRuntime::SuppressCloudSaveNotifications(false); }
-    NoticesSuppressed(const NoticesSuppressed&) = delete;
-    NoticesSuppressed& operator=(const NoticesSuppressed&) = delete;
-};
-
 // The first value no real progress can hold, as "field=value"; "" when all are plausible.
 std::string Implausible(const GameCloudSaveData& s) {
     auto check = [](const char* field, int64_t value, int64_t max) -> std::string {
@@ -88,7 +80,7 @@ std::string TangleCloudSaveAdapter::PickLatestTime(const std::string& a, const s
 
 void TangleCloudSaveAdapter::ApplySnapshot(const GameCloudSaveData* snapshot) {
     if (!snapshot) return;
-    NoticesSuppressed quiet;
+    Bus::CloudSaveNoticesHeldBack quiet;
     PlayerPrefs::SetInt(LevelKey, std::max(snapshot->level, 0));
     PlayerPrefs::SetInt(CoinsKey, std::max(snapshot->coins_amount, 0));
     PlayerPrefs::SetInt(GameplayToolConfig::ItemShuffleKey,

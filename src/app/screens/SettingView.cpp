@@ -19,21 +19,6 @@ namespace {
 
 using SettingSlot = host::InstanceSlot<SettingView>;
 
-// Depth first, each child's own name before its descendants; the first match.
-host::GameObject* FindSettingObject(host::GameObject* root, const std::string& name) {
-    for (host::Transform* child : root->transform()->children()) {
-        host::GameObject* object = child->gameObject();
-        if (object->name() == name) return object;
-        if (host::GameObject* found = FindSettingObject(object, name)) return found;
-    }
-    return nullptr;
-}
-
-template <class T> T* FindSettingPart(host::GameObject* root, const char* name) {
-    host::GameObject* object = FindSettingObject(root, name);
-    return object ? object->GetComponent<T>() : nullptr;
-}
-
 void PlaySettingClick() {
     if (AudioManager* audio = AudioManager::Instance()) audio->Play("Click");
 }
@@ -102,20 +87,22 @@ void SettingView::Wire(host::ui::Button* button, void (SettingView::*handler)())
 
 void SettingView::BindExistingReferencesIfNeeded() {
     host::GameObject* root = gameObject();
-    if (!logoutButton) logoutButton = FindSettingPart<host::ui::Button>(root, "ClaimBtn");
-    if (!closeButton) closeButton = FindSettingPart<host::ui::Button>(root, "CloseBtn");
+    if (!logoutButton) logoutButton = root->FindComponentInDescendant<host::ui::Button>("ClaimBtn");
+    if (!closeButton) closeButton = root->FindComponentInDescendant<host::ui::Button>("CloseBtn");
     if (!switchTrackRect)
-        switchTrackRect = FindSettingPart<host::ui::RectTransform>(root, "Switch");
-    if (!switchTrackImage) switchTrackImage = FindSettingPart<host::ui::Image>(root, "Switch");
+        switchTrackRect = root->FindComponentInDescendant<host::ui::RectTransform>("Switch");
+    if (!switchTrackImage)
+        switchTrackImage = root->FindComponentInDescendant<host::ui::Image>("Switch");
     if (!switchKnobRect)
-        switchKnobRect = FindSettingPart<host::ui::RectTransform>(root, "Switch_Ellipse");
+        switchKnobRect = root->FindComponentInDescendant<host::ui::RectTransform>("Switch_Ellipse");
     if (!switchKnobImage)
-        switchKnobImage = FindSettingPart<host::ui::Image>(root, "Switch_Ellipse");
-    if (!musicIconImage) musicIconImage = FindSettingPart<host::ui::Image>(root, "music_icon");
-    if (!musicText) musicText = FindSettingPart<host::ui::Text>(root, "music_text");
+        switchKnobImage = root->FindComponentInDescendant<host::ui::Image>("Switch_Ellipse");
+    if (!musicIconImage)
+        musicIconImage = root->FindComponentInDescendant<host::ui::Image>("music_icon");
+    if (!musicText) musicText = root->FindComponentInDescendant<host::ui::Text>("music_text");
     toggleButtons.clear();
     for (const char* name : {"Switch", "Switch_Ellipse", "music_icon"})
-        if (auto* button = FindSettingPart<host::ui::Button>(root, name))
+        if (auto* button = root->FindComponentInDescendant<host::ui::Button>(name))
             toggleButtons.emplace_back(button);
     CacheVisualDefaults();
     // A handler added earlier is taken off first, so the template check below sees only the

@@ -3,19 +3,11 @@
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/TopLayerView.h"
 #include "game/economy/CoinsManager.h"
-#include "game/economy/ItemInventoryManager.h"
+#include "game/economy/RewardGrants.h"
 #include "game/flow/GameplayToolManager.h"
 #include "host/store/Prefs.h"
 
 namespace tangle {
-
-namespace {
-// Pairs the suppression calls, also when applying throws.
-struct CloudSaveNoticesOff {
-    CloudSaveNoticesOff() { Bus::GoogleSdkRuntime::SuppressCloudSaveNotifications(true); }
-    ~CloudSaveNoticesOff() { Bus::GoogleSdkRuntime::SuppressCloudSaveNotifications(false); }
-};
-} // namespace
 
 std::string TangleRewardAdapter::BuildRewardMessage(const std::string& rewardName, int amount) {
     return rewardName + " x" + std::to_string(amount);
@@ -36,25 +28,13 @@ bool TangleRewardAdapter::ApplyReward(const Bus::RewardGrantData& rewardData) {
     if (!rewardData.HasAnyReward()) return false;
     std::string summary;
     {
-        CloudSaveNoticesOff quiet;
+        Bus::CloudSaveNoticesHeldBack quiet;
         if (rewardData.Coins > 0) {
-            if (CoinsManager* coins = CoinsManager::Instance()) {
-                coins->AddCoins(rewardData.Coins);
-            } else {
-                // No balance on screen (a headless start): the stored balance still grows.
-                host::PlayerPrefs::SetInt(
-                    CoinsManager::CoinsKey,
-                    host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins) +
-                        rewardData.Coins);
-            }
+            GrantCoins(rewardData.Coins);
             AppendSummary(summary, BuildRewardMessage("Coins", rewardData.Coins));
         }
-        ItemInventoryManager* inventory = ItemInventoryManager::Instance();
         for (const auto& [key, count] : rewardData.ItemCounts) {
-            if (inventory)
-                inventory->AddItem(key, count);
-            else
-                host::PlayerPrefs::SetInt(key, host::PlayerPrefs::GetInt(key, 0) + count);
+            GrantItems(key, count);
             AppendSummary(summary, BuildRewardMessage(GetItemDisplayName(key), count));
         }
     }

@@ -1,6 +1,7 @@
 #include "app/startup/TangleProjectStartupAdapter.h"
 
 #include "app/Scenes.h"
+#include "app/giftcode/GiftCodeView.h"
 #include "bus/loading/LoadingView.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/ViewManager.h"
@@ -13,6 +14,7 @@ void TangleProjectStartupAdapter::InitializeProjectRuntime() {
     host::Device::Current().runInBackground = true;
     Bus::ViewManager::ClearInfo();
     Bus::LoadingView::CloseView();
+    GiftCodeView::CloseView();
 }
 
 void TangleProjectStartupAdapter::OnOnlineBootstrapCompleted() {

@@ -211,7 +211,7 @@ void GoogleSdkBootstrapFlow::OnApplicationQuit() {
     SaveCloudSaveNow("application_quit");
 }
 
-// ---------------------------------------------------------------- purchases and gift codes
+// ---------------------------------------------------------------- purchases
 
 std::string
 GoogleSdkBootstrapFlow::GetLocalizedStorePrice(const RechargeProductDefinition& definition) const {
@@ -222,21 +222,6 @@ void GoogleSdkBootstrapFlow::StartPurchase(const RechargeProductDefinition* defi
                                            std::function<void()>) {
     InitializeOnce();
     purchaseFlow->StartPurchase(definition);
-}
-
-host::Task GoogleSdkBootstrapFlow::RedeemRoutine(std::string, RedeemCallback callback) {
-    host::Log::Warning("GoogleSdkBootstrapFlow: gift codes are not built yet.");
-    if (callback) callback(false, "Gift codes are not available yet.");
-    co_return;
-}
-
-host::Task GoogleSdkBootstrapFlow::RedeemDetailedRoutine(std::string,
-                                                         RedeemDetailedCallback callback) {
-    host::Log::Warning("GoogleSdkBootstrapFlow: gift codes are not built yet.");
-    if (callback)
-        callback(
-            ServiceResult<RedeemResponseData>::Fail("Gift codes are not available yet.", 0, ""));
-    co_return;
 }
 
 // ---------------------------------------------------------------- sign-out and reset

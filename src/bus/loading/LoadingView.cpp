@@ -33,21 +33,6 @@ std::string TableText(const char* key) {
     return ConfigCtrl::GetStringByKey(key);
 }
 
-// Depth first, each child's own name before its descendants, children in order.
-host::GameObject* FindByName(host::GameObject* root, const std::string& name) {
-    for (host::Transform* child : root->transform()->children()) {
-        host::GameObject* g = child->gameObject();
-        if (g->name() == name) return g;
-        if (host::GameObject* found = FindByName(g, name)) return found;
-    }
-    return nullptr;
-}
-
-template <class T> T* FindComponentByName(host::GameObject* root, const std::string& name) {
-    host::GameObject* g = FindByName(root, name);
-    return g ? g->GetComponent<T>() : nullptr;
-}
-
 host::ui::Text* CardText(host::GameObject* parent, const char* name, host::Vec2 at, host::Vec2 size,
                          const std::string& text, int fontSize) {
     return Ui::Label(parent, name, Placement::At(at, size), text, fontSize);
@@ -137,7 +122,7 @@ void LoadingView::BuildFallbackIfNeeded() {
         Ui::Slider(card, "ProgressBar", Placement::At({0.5f, 0.22f}, {620, 30}), 0, 1, 0, false, 4);
     bar->transition = host::ui::Selectable::Transition::None;
     bar->interactable = false; // shows progress; the player does not drag it
-    if (auto* fill = FindComponentByName<host::ui::Image>(bar->gameObject(), "Fill"))
+    if (auto* fill = bar->gameObject()->FindComponentInDescendant<host::ui::Image>("Fill"))
         fill->color = {0.22f, 0.72f, 0.48f, 1};
     progressBar = bar;
 
@@ -158,8 +143,8 @@ void LoadingView::BuildFallbackIfNeeded() {
 void LoadingView::BindExistingReferencesIfNeeded() {
     host::GameObject* root = gameObject();
     auto text = [&](const char* first, const char* second = nullptr) {
-        host::ui::Text* found = FindComponentByName<host::ui::Text>(root, first);
-        if (!found && second) found = FindComponentByName<host::ui::Text>(root, second);
+        host::ui::Text* found = root->FindComponentInDescendant<host::ui::Text>(first);
+        if (!found && second) found = root->FindComponentInDescendant<host::ui::Text>(second);
         return found;
     };
     if (!progressBar) progressBar = root->GetComponentInChildren<host::ui::Slider>(true);
@@ -167,13 +152,16 @@ void LoadingView::BindExistingReferencesIfNeeded() {
     if (!statusText) statusText = text("StatusText", "Status");
     if (!percentText) percentText = text("PercentText");
     if (!tipText) tipText = text("TipText");
-    if (!errorPanel) errorPanel = FindByName(root, "ErrorPanel");
+    if (host::Transform* panel = root->transform()->FindDescendant("ErrorPanel");
+        !errorPanel && panel)
+        errorPanel = panel->gameObject();
     if (!errorText) errorText = text("ErrorText");
     if (!errorTipText) errorTipText = text("ErrorTipText");
-    if (!retryButton) retryButton = FindComponentByName<host::ui::Button>(root, "RetryButton");
+    if (!retryButton)
+        retryButton = root->FindComponentInDescendant<host::ui::Button>("RetryButton");
     if (!playOfflineButton)
-        playOfflineButton = FindComponentByName<host::ui::Button>(root, "PlayOfflineButton");
-    if (!quitButton) quitButton = FindComponentByName<host::ui::Button>(root, "QuitButton");
+        playOfflineButton = root->FindComponentInDescendant<host::ui::Button>("PlayOfflineButton");
+    if (!quitButton) quitButton = root->FindComponentInDescendant<host::ui::Button>("QuitButton");
 }
 
 void LoadingView::WireButtons() {

@@ -43,4 +43,14 @@ class GoogleSdkRuntime {
     static inline int suppressDirtyDepth = 0;
 };
 
+// Holds cloud-save notices back for its lifetime (a reward or a snapshot being written), and
+// lets them through again also when the writing throws.
+class CloudSaveNoticesHeldBack {
+  public:
+    CloudSaveNoticesHeldBack() { GoogleSdkRuntime::SuppressCloudSaveNotifications(true); }
+    ~CloudSaveNoticesHeldBack() { GoogleSdkRuntime::SuppressCloudSaveNotifications(false); }
+    CloudSaveNoticesHeldBack(const CloudSaveNoticesHeldBack&) = delete;
+    CloudSaveNoticesHeldBack& operator=(const CloudSaveNoticesHeldBack&) = delete;
+};
+
 } // namespace Bus

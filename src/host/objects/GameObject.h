@@ -50,6 +50,8 @@ class GameObject : public Object {
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
+    // The T on the first descendant of that name (Transform::FindDescendant), or null.
+    template <class T> T* FindComponentInDescendant(const std::string& name) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   private:
@@ -95,6 +97,11 @@ template <class T> T* GameObject::GetComponent() const {
     for (auto& c : components_)
         if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) return t;
     return nullptr;
+}
+
+template <class T> T* GameObject::FindComponentInDescendant(const std::string& name) const {
+    Transform* found = transform()->FindDescendant(name);
+    return found ? found->gameObject()->template GetComponent<T>() : nullptr;
 }
 
 template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {

@@ -98,4 +98,13 @@ Transform* Transform::Find(const std::string& childName) const {
     return nullptr;
 }
 
+Transform* Transform::FindDescendant(const std::string& name) const {
+    for (Transform* c : children_) {
+        if (!c->gameObject_->IsAlive()) continue;
+        if (c->gameObject_->name() == name) return c;
+        if (Transform* found = c->FindDescendant(name)) return found;
+    }
+    return nullptr;
+}
+
 } // namespace host

@@ -56,6 +56,9 @@ class Transform {
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
     Transform* Find(const std::string& childName) const;
+    // Depth first through every descendant, each child before its own descendants, children in
+    // order: the first whose object has that name (inactive ones included), or null.
+    Transform* FindDescendant(const std::string& name) const;
     bool IsChildOf(const Transform* other) const;
 
   private:

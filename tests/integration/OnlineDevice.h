@@ -1,0 +1,149 @@
+// OnlineDevice: one device of a player in a test, a headless engine of its own on its own data
+// folder, started as the application starts (sign-in through the account chooser and the
+// sign-in screen) against a real game server; and the way to step it until something holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "app/embedded/EmbeddedServer.h"
+#include "host/Log.h"
+#include "server/http/ServerLog.h"
+
+#include "app/sim/StartupRun.h"
+#include "app/startup/OnlineStartup.h"
+#include "bus/bootstrap/BootstrapServices.h"
+#include "bus/cloudsave/CloudSaveService.h"
+#include "game/economy/CoinsManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayToolConfig.h"
+#include "game/wheel/SpinWheelTimer.h"
+#include "host/engine/Engine.h"
+#include "host/store/Prefs.h"
+
+namespace tangle::testing {
+
+namespace fs = std::filesystem;
+
+// The credential bridge and the HTTP client answer in real time: frames are stepped with a
+// short real pause until the condition holds.
+inline bool StepUntil(host::Engine& engine, const std::function<bool()>& done,
+                      double wallSeconds = 15) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        engine.Step(1 / 60.f);
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+struct Progress {
+    int level, coins, shuffle, collect;
+    std::string spin;
+    bool operator==(const Progress&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Progress& p) {
+    return out << "level=" << p.level << " coins=" << p.coins << " shuffle=" << p.shuffle
+               << " collect=" << p.collect << " spin=" << p.spin;
+}
+
+// One run of the game on a device: its own engine on the device's data folder.
+class OnlineDevice {
+  public:
+    OnlineDevice(const fs::path& data, const fs::path& clientSettings) {
+        std::string error;
+        EXPECT_TRUE(sim::PrepareOnlineEngine(engine, data, clientSettings, &error)) << error;
+        auto& services = Bus::BootstrapServices::Of(engine);
+        auto make = services.makeCloudSave;
+        services.makeCloudSave = [this, make](Bus::GameServerApi& api,
+                                              const Bus::GoogleSdkLocalConfig& config) {
+            auto made = make(api, config);
+            cloud = static_cast<Bus::CloudSaveService*>(made.get());
+            return made;
+        };
+    }
+    sim::StartupOutcome Start(const std::string& account) {
+        sim::StartupPolicy policy;
+        policy.account = account;
+        return sim::StartupRun(engine, nullptr).Run(policy);
+    }
+    // Lets the delayed upload come due and waits for it to reach the server.
+    bool Sync() {
+        int before = cloud->UploadsSent();
+        engine.RunFor(Bus::CloudSaveService::DelayedSaveSeconds + 0.5f);
+        return StepUntil(engine,
+                         [&] { return cloud->UploadsSent() > before && !cloud->IsSaving(); });
+    }
+    // Does something on the device, as its own engine.
+    template <class F> void Do(F f) {
+        engine.MakeCurrent();
+        f();
+    }
+    Progress Stored() {
+        engine.MakeCurrent();
+        return {host::PlayerPrefs::GetInt(GameManager::LevelKey, 0),
+                host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins),
+                host::PlayerPrefs::GetInt(GameplayToolConfig::ItemShuffleKey, 0),
+                host::PlayerPrefs::GetInt(GameplayToolConfig::ItemForceCollectKey, 0),
+                host::PlayerPrefs::GetString(SpinWheelTimer::LAST_SPIN_TIME_KEY, "")};
+    }
+    // Plays on to the next level (the level flow's own step), back on the level screen.
+    void NextLevel() {
+        Do([] { GameManager::Instance()->Next(); });
+        StepUntil(engine, [&] {
+            GameManager* flow = GameManager::Instance(engine);
+            return engine.ActiveSceneName() == "Gameplay" && flow &&
+                   flow->gameObject()->activeSelf();
+        });
+        engine.RunFor(0.2f);
+    }
+
+    host::Engine engine;
+    Bus::CloudSaveService* cloud = nullptr;
+};
+
+// A second device of the account last used in `from`: its accounts file, nothing else.
+inline void CopyAccounts(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    fs::copy_file(from / startup::LocalAccountsFileName, to / startup::LocalAccountsFileName,
+                  fs::copy_options::overwrite_existing);
+}
+
+// A test with the embedded game server of the desktop program running, on files of its own.
+class OnlineServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device random;
+        dir = fs::temp_directory_path() /
+              ("tangle-online-" + std::to_string(random()) + std::to_string(random()));
+        server::SetLogSink([](const std::string&) {});
+        std::string error;
+        embedded = embedded::EmbeddedServer::Start(dir / "server-host", &error);
+        ASSERT_TRUE(embedded) << error;
+    }
+    void TearDown() override {
+        embedded.reset();
+        server::SetLogSink(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path Data(const std::string& device) const { return dir / device; }
+    fs::path Settings() const { return embedded->clientSettingsFile(); }
+    // The server's own database, as its admin commands open it.
+    fs::path ServerDatabase() const { return dir / "server-host" / "server" / "server.db"; }
+
+    fs::path dir;
+    host::LogCapture log;
+    std::unique_ptr<embedded::EmbeddedServer> embedded;
+};
+
+} // namespace tangle::testing
