@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 #include <wire/Crypto.h>
 
 namespace tangle::server {
@@ -44,6 +45,11 @@ std::string OutOfRange(const Range& range, int64_t value) {
 }
 
 } // namespace
+
+int DefaultThreads() {
+    return static_cast<int>(
+        std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, kThreads.max));
+}
 
 std::string Settings::Problem() const {
     if (appId.empty()) return "setting \"app_id\" is missing";

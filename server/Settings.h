@@ -15,6 +15,10 @@
 
 namespace tangle::server {
 
+// One thread per core of the machine (at least 2, so that a slow request does not hold up
+// the rest; at most the setting's limit).
+int DefaultThreads();
+
 struct Settings {
     std::string appId;
     std::string appSecret;
@@ -31,7 +35,7 @@ struct Settings {
     int64_t timestampWindowSeconds = 300;
     std::filesystem::path productsFile; // empty: the shipped products file
     std::filesystem::path legalDir;     // empty: the shipped legal documents
-    int threads = 4;
+    int threads = DefaultThreads();     // the HTTP threads, one event loop each
     // Where the data lives when the command line names no database.
     std::optional<DatabaseLocation> database;
     int databaseConnections = 8; // per server

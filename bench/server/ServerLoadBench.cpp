@@ -5,11 +5,11 @@
 //   purchase  recharge/create then recharge/submit of a fresh genuine purchase token.
 // Options: --backend=sqlite|postgresql (default sqlite), --servers=N (default 1; more than one
 // needs postgresql), --duration=SECONDS (default 2; the figures in the notes use 20),
-// --server-threads=N (default 4) and --db-connections=N (per server, default 8). Reports
-// requests per second, p50 and p99 latency, errors, and lost writes (a load that does not
-// return the value just saved, or a final read-back through another server that differs from
-// the last value written); the purchase workload counts a submit that is not "paid" as an
-// error.
+// --server-threads=N (default: the server's own, one per core) and --db-connections=N (per server,
+// default 8). Reports requests per second, p50 and p99 latency, errors, and lost writes (a load
+// that does not return the value just saved, or a final read-back through another server that
+// differs from the last value written); the purchase workload counts a submit that is not "paid" as
+// an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,7 +31,7 @@ namespace {
 
 struct Options {
     double durationSeconds = 2.0;
-    int serverThreads = 4;
+    int serverThreads = 0; // 0: the server's default
     int servers = 1;
     int dbConnections = 8;
     bool postgres = false;
@@ -72,16 +72,15 @@ struct Fleet {
         } else if (g_options.servers > 1) {
             return "several servers need --backend=postgresql";
         }
-        std::ofstream(temp.path / "settings.json") << nlohmann::json{
-            {"app_id", "load-app"},
-            {"app_secret", "load-secret"},
-            {"identity_key", kIdentityKey},
-            {"store_key", kStoreKey},
-            {"web_client_id", "load-client"},
-            {"token_lifetime_seconds", 3600},
-            {"threads", g_options.serverThreads},
-            {"database_connections",
-             g_options.dbConnections}}.dump();
+        nlohmann::json settings{{"app_id", "load-app"},
+                                {"app_secret", "load-secret"},
+                                {"identity_key", kIdentityKey},
+                                {"store_key", kStoreKey},
+                                {"web_client_id", "load-client"},
+                                {"token_lifetime_seconds", 3600},
+                                {"database_connections", g_options.dbConnections}};
+        if (g_options.serverThreads > 0) settings["threads"] = g_options.serverThreads;
+        std::ofstream(temp.path / "settings.json") << settings.dump();
         for (int i = 0; i < g_options.servers; ++i) {
             servers.push_back(std::make_unique<servertest::ServerProcess>(
                 std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", db, "--settings",

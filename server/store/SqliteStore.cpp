@@ -106,6 +106,90 @@ std::optional<GrantRecord> GrantWhere(Connection& c, const char* column, const s
     return ReadGrant(s);
 }
 
+// Updates the player found for the subject, or inserts a new one.
+PlayerRecord SignInRow(Connection& db, const std::optional<PlayerRecord>& found,
+                       const std::string& subject, const std::string& displayName,
+                       bool acceptedTerms, int64_t now) {
+    PlayerRecord player;
+    if (found) {
+        player = *found;
+        if (!displayName.empty()) player.displayName = displayName;
+        player.acceptedTerms = acceptedTerms;
+        player.lastSignInAt = now;
+        Statement update(db, "UPDATE players SET display_name = ?, accepted_terms = ?, "
+                             "last_sign_in_at = ? WHERE id = ?");
+        update.Bind(1, player.displayName)
+            .Bind(2, int64_t{player.acceptedTerms})
+            .Bind(3, now)
+            .Bind(4, player.id);
+        update.Run();
+    } else {
+        player = PlayerRecord{
+            "p_" + Bus::Crypto::RandomHex(12), subject, displayName, acceptedTerms, now, now};
+        Statement insert(db, "INSERT INTO players (id, subject, display_name, accepted_terms, "
+                             "created_at, last_sign_in_at) VALUES (?, ?, ?, ?, ?, ?)");
+        insert.Bind(1, player.id)
+            .Bind(2, subject)
+            .Bind(3, displayName)
+            .Bind(4, int64_t{acceptedTerms})
+            .Bind(5, now)
+            .Bind(6, now);
+        insert.Run();
+    }
+    return player;
+}
+
+// The earlier grant of this token or of this order, or a new grant that also marks the order
+// paid.
+GrantResult GrantOnce(Connection& db, const GrantRecord& g, const std::string& storeOrderId) {
+    if (auto earlier = GrantWhere(db, "purchase_token", g.purchaseToken)) {
+        return GrantResult{GrantStatus::AlreadyGranted, *earlier};
+    }
+    if (auto earlier = GrantWhere(db, "order_no", g.orderNo)) {
+        return GrantResult{GrantStatus::OrderPaid, *earlier};
+    }
+    Statement earlierCount(db, "SELECT COUNT(*) FROM grants WHERE player_id = ?");
+    earlierCount.Bind(1, g.playerId);
+    earlierCount.Step();
+    bool first = earlierCount.Int(0) == 0;
+    Statement insert(db, "INSERT INTO grants (purchase_token, order_no, player_id, product_id, "
+                         "reward, granted_at) VALUES (?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, g.purchaseToken)
+        .Bind(2, g.orderNo)
+        .Bind(3, g.playerId)
+        .Bind(4, g.productId)
+        .Bind(5, g.rewardJson)
+        .Bind(6, g.grantedAt);
+    insert.Run();
+    Statement paid(db, "UPDATE orders SET status = 'paid', store_order_id = ?, updated_at = ? "
+                       "WHERE order_no = ?");
+    paid.Bind(1, storeOrderId).Bind(2, g.grantedAt).Bind(3, g.orderNo);
+    paid.Run();
+    return GrantResult{GrantStatus::Granted, g, first};
+}
+
+// Checks and records one use of the code by the player.
+RedeemResult RedeemOnce(Connection& db, const std::string& code, const std::string& playerId,
+                        int64_t now) {
+    Statement find(db, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
+                       "WHERE code = ?");
+    find.Bind(1, code);
+    if (!find.Step()) return RedeemResult{RedeemStatus::NotFound, ""};
+    CodeRecord c = ReadCode(find);
+    Statement mine(db, "SELECT 1 FROM redemptions WHERE code = ? AND player_id = ?");
+    mine.Bind(1, c.code).Bind(2, playerId);
+    if (mine.Step()) return RedeemResult{RedeemStatus::AlreadyRedeemed, ""};
+    if (c.expiresAt > 0 && now >= c.expiresAt) return RedeemResult{RedeemStatus::Expired, ""};
+    if (c.maxUses > 0 && c.uses >= c.maxUses) return RedeemResult{RedeemStatus::UsedUp, ""};
+    Statement record(db, "INSERT INTO redemptions (code, player_id, redeemed_at) VALUES (?, ?, ?)");
+    record.Bind(1, c.code).Bind(2, playerId).Bind(3, now);
+    record.Run();
+    Statement count(db, "UPDATE codes SET uses = uses + 1 WHERE code = ?");
+    count.Bind(1, c.code);
+    count.Run();
+    return RedeemResult{RedeemStatus::Redeemed, c.rewardJson};
+}
+
 // Databases made before "schema_version" existed kept their version in PRAGMA user_version.
 int RecordedVersion(Connection& c) {
     Statement table(c, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
@@ -165,42 +249,17 @@ bool SqliteStore::Answers() {
 
 PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& displayName,
                                  bool acceptedTerms, int64_t now, bool* isNew) {
-    auto db = pool_->Write();
-    Transaction tx(*db, Transaction::Immediate);
-    std::optional<PlayerRecord> found;
-    {
-        Statement find(*db, std::string(kPlayerColumns) + " WHERE subject = ?");
-        find.Bind(1, subject);
-        if (find.Step()) found = ReadPlayer(find);
-    }
-    if (isNew) *isNew = !found;
     PlayerRecord player;
-    if (found) {
-        player = *found;
-        if (!displayName.empty()) player.displayName = displayName;
-        player.acceptedTerms = acceptedTerms;
-        player.lastSignInAt = now;
-        Statement update(*db, "UPDATE players SET display_name = ?, accepted_terms = ?, "
-                              "last_sign_in_at = ? WHERE id = ?");
-        update.Bind(1, player.displayName)
-            .Bind(2, int64_t{player.acceptedTerms})
-            .Bind(3, now)
-            .Bind(4, player.id);
-        update.Run();
-    } else {
-        player = PlayerRecord{
-            "p_" + Bus::Crypto::RandomHex(12), subject, displayName, acceptedTerms, now, now};
-        Statement insert(*db, "INSERT INTO players (id, subject, display_name, accepted_terms, "
-                              "created_at, last_sign_in_at) VALUES (?, ?, ?, ?, ?, ?)");
-        insert.Bind(1, player.id)
-            .Bind(2, subject)
-            .Bind(3, displayName)
-            .Bind(4, int64_t{acceptedTerms})
-            .Bind(5, now)
-            .Bind(6, now);
-        insert.Run();
-    }
-    tx.Commit();
+    commits_->Run([&](Connection& db) {
+        std::optional<PlayerRecord> found;
+        {
+            Statement find(db, std::string(kPlayerColumns) + " WHERE subject = ?");
+            find.Bind(1, subject);
+            if (find.Step()) found = ReadPlayer(find);
+        }
+        if (isNew) *isNew = !found;
+        player = SignInRow(db, found, subject, displayName, acceptedTerms, now);
+    });
     return player;
 }
 
@@ -215,15 +274,14 @@ std::vector<PlayerRecord> SqliteStore::Players() {
 
 void SqliteStore::AddToken(const std::string& tokenHash, const std::string& playerId,
                            int64_t expiresAt, int64_t now) {
-    auto db = pool_->Write();
-    Transaction tx(*db, Transaction::Immediate);
-    Statement expired(*db, "DELETE FROM tokens WHERE player_id = ? AND expires_at <= ?");
-    expired.Bind(1, playerId).Bind(2, now);
-    expired.Run();
-    Statement s(*db, "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES (?, ?, ?)");
-    s.Bind(1, tokenHash).Bind(2, playerId).Bind(3, expiresAt);
-    s.Run();
-    tx.Commit();
+    commits_->Run([&](Connection& db) {
+        Statement expired(db, "DELETE FROM tokens WHERE player_id = ? AND expires_at <= ?");
+        expired.Bind(1, playerId).Bind(2, now);
+        expired.Run();
+        Statement s(db, "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES (?, ?, ?)");
+        s.Bind(1, tokenHash).Bind(2, playerId).Bind(3, expiresAt);
+        s.Run();
+    });
 }
 
 std::optional<std::string> SqliteStore::TokenPlayer(const std::string& tokenHash, int64_t now) {
@@ -235,18 +293,22 @@ std::optional<std::string> SqliteStore::TokenPlayer(const std::string& tokenHash
 }
 
 bool SqliteStore::AddOrder(const OrderRecord& o) {
-    auto db = pool_->Write();
-    Statement s(*db, "INSERT INTO orders (order_no, player_id, product_id, status, store_order_id, "
-                     "recovered, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    s.Bind(1, o.orderNo)
-        .Bind(2, o.playerId)
-        .Bind(3, o.productId)
-        .Bind(4, o.status)
-        .Bind(5, o.storeOrderId)
-        .Bind(6, int64_t{o.recovered})
-        .Bind(7, o.createdAt)
-        .Bind(8, o.updatedAt);
-    return s.TryRun();
+    bool added = false;
+    commits_->Run([&](Connection& db) {
+        Statement s(db, "INSERT INTO orders (order_no, player_id, product_id, status, "
+                        "store_order_id, recovered, created_at, updated_at) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        s.Bind(1, o.orderNo)
+            .Bind(2, o.playerId)
+            .Bind(3, o.productId)
+            .Bind(4, o.status)
+            .Bind(5, o.storeOrderId)
+            .Bind(6, int64_t{o.recovered})
+            .Bind(7, o.createdAt)
+            .Bind(8, o.updatedAt);
+        added = s.TryRun();
+    });
+    return added;
 }
 
 std::optional<OrderRecord> SqliteStore::FindOrder(const std::string& orderNo) {
@@ -279,41 +341,18 @@ std::optional<OrderRecord> SqliteStore::FindRecoveredOrder(const std::string& pl
 
 void SqliteStore::MarkOrderPending(const std::string& orderNo, const std::string& storeOrderId,
                                    int64_t now) {
-    auto db = pool_->Write();
-    Statement s(*db, "UPDATE orders SET status = 'pending', store_order_id = ?, updated_at = ? "
-                     "WHERE order_no = ? AND status = 'created'");
-    s.Bind(1, storeOrderId).Bind(2, now).Bind(3, orderNo);
-    s.Run();
+    commits_->Run([&](Connection& db) {
+        Statement s(db, "UPDATE orders SET status = 'pending', store_order_id = ?, updated_at = ? "
+                        "WHERE order_no = ? AND status = 'created'");
+        s.Bind(1, storeOrderId).Bind(2, now).Bind(3, orderNo);
+        s.Run();
+    });
 }
 
 GrantResult SqliteStore::Grant(const GrantRecord& g, const std::string& storeOrderId) {
-    auto db = pool_->Write();
-    Transaction tx(*db, Transaction::Immediate);
-    if (auto earlier = GrantWhere(*db, "purchase_token", g.purchaseToken)) {
-        return GrantResult{GrantStatus::AlreadyGranted, *earlier};
-    }
-    if (auto earlier = GrantWhere(*db, "order_no", g.orderNo)) {
-        return GrantResult{GrantStatus::OrderPaid, *earlier};
-    }
-    Statement earlierCount(*db, "SELECT COUNT(*) FROM grants WHERE player_id = ?");
-    earlierCount.Bind(1, g.playerId);
-    earlierCount.Step();
-    bool first = earlierCount.Int(0) == 0;
-    Statement insert(*db, "INSERT INTO grants (purchase_token, order_no, player_id, product_id, "
-                          "reward, granted_at) VALUES (?, ?, ?, ?, ?, ?)");
-    insert.Bind(1, g.purchaseToken)
-        .Bind(2, g.orderNo)
-        .Bind(3, g.playerId)
-        .Bind(4, g.productId)
-        .Bind(5, g.rewardJson)
-        .Bind(6, g.grantedAt);
-    insert.Run();
-    Statement paid(*db, "UPDATE orders SET status = 'paid', store_order_id = ?, updated_at = ? "
-                        "WHERE order_no = ?");
-    paid.Bind(1, storeOrderId).Bind(2, g.grantedAt).Bind(3, g.orderNo);
-    paid.Run();
-    tx.Commit();
-    return GrantResult{GrantStatus::Granted, g, first};
+    GrantResult result;
+    commits_->Run([&](Connection& db) { result = GrantOnce(db, g, storeOrderId); });
+    return result;
 }
 
 std::optional<GrantRecord> SqliteStore::FindGrantByToken(const std::string& purchaseToken) {
@@ -328,13 +367,14 @@ std::optional<GrantRecord> SqliteStore::FindGrantByOrder(const std::string& orde
 
 void SqliteStore::SaveGameData(const std::string& playerId, const std::string& key,
                                const std::string& value, int64_t now) {
-    auto db = pool_->Write();
-    Statement s(*db,
-                "INSERT INTO game_data (player_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
-                "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
-                "updated_at = excluded.updated_at");
-    s.Bind(1, playerId).Bind(2, key).Bind(3, value).Bind(4, now);
-    s.Run();
+    commits_->Run([&](Connection& db) {
+        Statement s(db,
+                    "INSERT INTO game_data (player_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
+                    "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
+                    "updated_at = excluded.updated_at");
+        s.Bind(1, playerId).Bind(2, key).Bind(3, value).Bind(4, now);
+        s.Run();
+    });
 }
 
 std::optional<GameDataRecord> SqliteStore::LoadGameData(const std::string& playerId,
@@ -347,15 +387,18 @@ std::optional<GameDataRecord> SqliteStore::LoadGameData(const std::string& playe
 }
 
 bool SqliteStore::AddCode(const CodeRecord& c) {
-    auto db = pool_->Write();
-    Statement s(*db, "INSERT INTO codes (code, reward, max_uses, expires_at, uses, created_at) "
-                     "VALUES (?, ?, ?, ?, 0, ?)");
-    s.Bind(1, c.code)
-        .Bind(2, c.rewardJson)
-        .Bind(3, c.maxUses)
-        .Bind(4, c.expiresAt)
-        .Bind(5, c.createdAt);
-    return s.TryRun();
+    bool added = false;
+    commits_->Run([&](Connection& db) {
+        Statement s(db, "INSERT INTO codes (code, reward, max_uses, expires_at, uses, created_at) "
+                        "VALUES (?, ?, ?, ?, 0, ?)");
+        s.Bind(1, c.code)
+            .Bind(2, c.rewardJson)
+            .Bind(3, c.maxUses)
+            .Bind(4, c.expiresAt)
+            .Bind(5, c.createdAt);
+        added = s.TryRun();
+    });
+    return added;
 }
 
 std::vector<CodeRecord> SqliteStore::Codes() {
@@ -370,27 +413,9 @@ std::vector<CodeRecord> SqliteStore::Codes() {
 
 RedeemResult SqliteStore::Redeem(const std::string& code, const std::string& playerId,
                                  int64_t now) {
-    auto db = pool_->Write();
-    Transaction tx(*db, Transaction::Immediate);
-    Statement find(*db, "SELECT code, reward, max_uses, expires_at, uses, created_at FROM codes "
-                        "WHERE code = ?");
-    find.Bind(1, code);
-    if (!find.Step()) return RedeemResult{RedeemStatus::NotFound, ""};
-    CodeRecord c = ReadCode(find);
-    Statement mine(*db, "SELECT 1 FROM redemptions WHERE code = ? AND player_id = ?");
-    mine.Bind(1, c.code).Bind(2, playerId);
-    if (mine.Step()) return RedeemResult{RedeemStatus::AlreadyRedeemed, ""};
-    if (c.expiresAt > 0 && now >= c.expiresAt) return RedeemResult{RedeemStatus::Expired, ""};
-    if (c.maxUses > 0 && c.uses >= c.maxUses) return RedeemResult{RedeemStatus::UsedUp, ""};
-    Statement record(*db,
-                     "INSERT INTO redemptions (code, player_id, redeemed_at) VALUES (?, ?, ?)");
-    record.Bind(1, c.code).Bind(2, playerId).Bind(3, now);
-    record.Run();
-    Statement count(*db, "UPDATE codes SET uses = uses + 1 WHERE code = ?");
-    count.Bind(1, c.code);
-    count.Run();
-    tx.Commit();
-    return RedeemResult{RedeemStatus::Redeemed, c.rewardJson};
+    RedeemResult result;
+    commits_->Run([&](Connection& db) { result = RedeemOnce(db, code, playerId, now); });
+    return result;
 }
 
 } // namespace tangle::server

@@ -1,13 +1,14 @@
 // The SQLite implementation of Store: one database file in WAL mode, created and migrated
-// on open. Reads run in parallel on a pool of connections; writes queue on one lock and run
-// in IMMEDIATE transactions, so that a second process on the same file (the admin
-// commands) waits instead of interleaving.
+// on open. Reads run in parallel on a pool of connections; writes that arrive together share
+// one IMMEDIATE transaction (group commit), each in a savepoint of its own, so that a second
+// process on the same file (the admin commands) waits instead of interleaving.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "server/store/GroupCommit.h"
 #include "server/store/SqlitePool.h"
 #include "server/store/Store.h"
 
@@ -46,9 +47,11 @@ class SqliteStore final : public Store {
     RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;
 
   private:
-    explicit SqliteStore(std::unique_ptr<SqlitePool> pool) : pool_(std::move(pool)) {}
+    explicit SqliteStore(std::unique_ptr<SqlitePool> pool)
+        : pool_(std::move(pool)), commits_(std::make_unique<GroupCommit>(*pool_)) {}
 
     std::unique_ptr<SqlitePool> pool_;
+    std::unique_ptr<GroupCommit> commits_;
 };
 
 } // namespace tangle::server

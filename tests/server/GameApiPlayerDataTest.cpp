@@ -41,6 +41,45 @@ TEST_F(GameApiGameData, SaveThenLoadRoundTripsPerPlayerAndKey) {
     EXPECT_EQ(alice->Get("/api/v1/gamedata/load?key=" + Escape(key)).Data()["value"], "second");
 }
 
+TEST_F(GameApiGameData, SavesAnsweredFromConcurrentPlayersSurviveARestart) {
+    // Saves from several connections at once share transactions; each one answered must be
+    // on disk when the server starts again.
+    constexpr int kPlayers = 12, kSaves = 25;
+    std::vector<std::unique_ptr<ApiClient>> players;
+    for (int i = 0; i < kPlayers; ++i) {
+        players.push_back(NewClient());
+        SignIn(*players.back(), "saver-" + std::to_string(i));
+    }
+    std::vector<std::string> answered(kPlayers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPlayers; ++i) {
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < kSaves; ++n) {
+                std::string value = "save " + std::to_string(n) + " of " + std::to_string(i);
+                auto saved = players[i]->Post("/api/v1/gamedata/save",
+                                              Json{{"key", "progress"}, {"value", value}});
+                if (saved.status == 200 && saved.Code() == 0) answered[i] = value;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    server->Stop();
+    server.reset();
+    std::string error;
+    server = tangle::server::Server::Start(settings, dir / "server.db", &error);
+    ASSERT_TRUE(server) << error;
+    for (int i = 0; i < kPlayers; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answered[i], "save " + std::to_string(kSaves - 1) + " of " + std::to_string(i));
+        auto client = NewClient();
+        client->bearer = players[i]->bearer;
+        auto loaded = client->Get("/api/v1/gamedata/load?key=progress");
+        ASSERT_EQ(loaded.Code(), 0) << loaded.body;
+        EXPECT_EQ(loaded.Data()["value"], answered[i]);
+    }
+}
+
 TEST_F(GameApiGameData, ValuesUpTo64KiBAreKeptAndLargerOnesRefused) {
     auto client = NewClient();
     SignIn(*client, "alice");
