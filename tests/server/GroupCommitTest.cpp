@@ -68,7 +68,8 @@ struct Outcome {
 };
 
 // Lines the writes up behind a first write that holds its commit open, so that they all wait
-// for it and then share one batch; runs that batch and gives each write's outcome.
+// for it and then share one batch (in the order they reached the queue, which is not theirs);
+// runs that batch and gives each write's outcome.
 std::vector<Outcome> RunAsOneBatch(GroupCommit& commits,
                                    const std::vector<std::function<void(Connection&)>>& writes) {
     std::mutex mutex;
@@ -134,7 +135,7 @@ TEST(GroupCommit, AWriteThatFailsInABatchFailsAloneAndTheOthersCommit) {
         const char* message; // part of what the failing caller is told
     };
     const Case cases[] = {
-        {"a constraint", [](Connection& c) { Insert(c, "k1", "a second k1"); }, "constraint"},
+        {"a constraint", [](Connection& c) { Insert(c, "first", "again"); }, "constraint"},
         {"an exception of the write",
          [](Connection& c) {
              Insert(c, "half-done", "v");
