@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -189,4 +193,66 @@ TEST(SimOptions, RejectsMalformedValues) {
                                                            {"--level-index", "1000000000"},
                                                            {"--items", "shuffle=100000"}})
         EXPECT_NE(ParseSimOptions(args).error, "") << args[0] << " " << args[1];
+}
+
+namespace {
+
+// The JSON lines of a run whose "action" is `action`.
+std::vector<nlohmann::json> ActionLines(const SimRun& run, const std::string& action) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_discarded() && j.is_object() && j.value("action", "") == action)
+            lines.push_back(j);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(TangleSim, StartupSpinsRedeemsAndSyncsPrintingTheProgress) {
+    const std::string data = ::testing::TempDir() + "tangle_sim_flows_" + std::to_string(getpid());
+    std::filesystem::remove_all(data);
+    const std::string start = "--startup --data-dir '" + data + "' --account Ada";
+
+    SimRun first = Sim(start + " --spin --sync");
+    ASSERT_EQ(first.status, 0) << first.err << first.out;
+    auto spins = ActionLines(first, "spin");
+    ASSERT_EQ(spins.size(), 1u) << first.out;
+    EXPECT_FALSE(spins[0]["paid"].get<bool>()) << "the first spin is free";
+    EXPECT_FALSE(spins[0]["prize"].get<std::string>().empty());
+    const nlohmann::json spun = spins[0]["state"];
+    EXPECT_FALSE(spun["free_spin"].get<bool>());
+    EXPECT_FALSE(spun["last_spin_time"].get<std::string>().empty());
+    auto syncs = ActionLines(first, "sync");
+    ASSERT_EQ(syncs.size(), 1u);
+    EXPECT_TRUE(syncs[0]["uploaded"].get<bool>());
+    EXPECT_EQ(syncs[0]["state"], spun);
+
+    // A code made with the server's own admin command, on the server's database.
+    const std::string add = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-server --db '" + data +
+                            "/server/server.db' codes add Spring-1 '{\"coins\":50,\"shuffle\":1}'" +
+                            " >/dev/null";
+    ASSERT_EQ(std::system(add.c_str()), 0);
+    SimRun second = Sim(start + " --redeem ' spring-1 '");
+    ASSERT_EQ(second.status, 0) << second.err << second.out;
+    auto redeemed = ActionLines(second, "redeem");
+    ASSERT_EQ(redeemed.size(), 1u);
+    EXPECT_TRUE(redeemed[0]["granted"].get<bool>());
+    EXPECT_EQ(redeemed[0]["message"], "Redeemed: Coins x50, Shuffle x1");
+    const nlohmann::json after = redeemed[0]["state"];
+    EXPECT_EQ(after["coins"], spun["coins"].get<int>() + 50);
+    EXPECT_EQ(after["items"]["ItemShuffleCount"], spun["items"]["ItemShuffleCount"].get<int>() + 1);
+    EXPECT_EQ(after["last_spin_time"], spun["last_spin_time"]) << "the countdown survives";
+    EXPECT_FALSE(after["free_spin"].get<bool>());
+
+    SimRun third = Sim(start + " --redeem SPRING-1");
+    EXPECT_EQ(third.status, 1) << "a refused code is a failed action";
+    redeemed = ActionLines(third, "redeem");
+    ASSERT_EQ(redeemed.size(), 1u);
+    EXPECT_FALSE(redeemed[0]["granted"].get<bool>());
+    EXPECT_EQ(redeemed[0]["message"], "You have already redeemed this gift code.");
+    EXPECT_EQ(redeemed[0]["state"]["coins"], after["coins"]);
+    std::filesystem::remove_all(data);
 }

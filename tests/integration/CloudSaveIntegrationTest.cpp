@@ -40,7 +40,7 @@ TEST_F(CloudSaveIntegration, TwoDevicesOneAccountGetEachOthersProgressAndMergeIt
     CopyAccounts(Data("a"), Data("b"));
     Device b(Data("b"), Settings());
     ASSERT_TRUE(b.Start("Ada").signedIn);
-    EXPECT_TRUE(b.cloud->HasSynced());
+    EXPECT_TRUE(b.Cloud()->HasSynced());
     EXPECT_EQ(b.Stored(), afterA) << "device B starts where device A left off";
     b.Do([] { EXPECT_EQ(CoinsManager::Instance()->collectedCoins, CoinsManager::StartingCoins); });
 
@@ -76,8 +76,8 @@ TEST_F(CloudSaveIntegration, TwoDevicesOneAccountGetEachOthersProgressAndMergeIt
     ASSERT_TRUE(a2.Start("Ada").signedIn);
     EXPECT_EQ(a2.Stored(), merged);
     a2.Do([&] { EXPECT_EQ(CoinsManager::Instance()->collectedCoins, merged.coins); });
-    StepUntil(a2.engine, [&] { return a2.cloud->UploadsSent() > 0 && !a2.cloud->IsSaving(); });
-    EXPECT_GE(a2.cloud->UploadsSent(), 1) << "the merged progress goes up at once";
+    StepUntil(a2.engine, [&] { return a2.Cloud()->UploadsSent() > 0 && !a2.Cloud()->IsSaving(); });
+    EXPECT_GE(a2.Cloud()->UploadsSent(), 1) << "the merged progress goes up at once";
 
     Device b2(Data("b"), Settings());
     ASSERT_TRUE(b2.Start("Ada").signedIn);
@@ -87,10 +87,10 @@ TEST_F(CloudSaveIntegration, TwoDevicesOneAccountGetEachOthersProgressAndMergeIt
 TEST_F(CloudSaveIntegration, UploadsAfterTheQuietPeriodAtOnceWhenAskedAndAgainWhenTheServerIsBack) {
     Device d(Data("d"), Settings());
     ASSERT_TRUE(d.Start("Ada").signedIn);
-    auto settled = [&] { return StepUntil(d.engine, [&] { return !d.cloud->IsSaving(); }); };
+    auto settled = [&] { return StepUntil(d.engine, [&] { return !d.Cloud()->IsSaving(); }); };
     ASSERT_TRUE(settled());
     auto addCoin = [&] { d.Do([] { CoinsManager::Instance()->AddCoins(1); }); };
-    const int base = d.cloud->UploadsSent();
+    const int base = d.Cloud()->UploadsSent();
 
     // Three changes within two seconds: one upload, ten seconds after the first.
     addCoin();
@@ -99,21 +99,21 @@ TEST_F(CloudSaveIntegration, UploadsAfterTheQuietPeriodAtOnceWhenAskedAndAgainWh
     d.engine.RunFor(1);
     addCoin();
     d.engine.RunFor(7.5f);
-    EXPECT_EQ(d.cloud->UploadsSent(), base) << "9.5 s after the first change";
+    EXPECT_EQ(d.Cloud()->UploadsSent(), base) << "9.5 s after the first change";
     d.engine.RunFor(0.6f);
     ASSERT_TRUE(settled());
-    EXPECT_EQ(d.cloud->UploadsSent(), base + 1);
+    EXPECT_EQ(d.Cloud()->UploadsSent(), base + 1);
     d.engine.RunFor(12);
-    EXPECT_EQ(d.cloud->UploadsSent(), base + 1) << "later changes did not restart the wait";
+    EXPECT_EQ(d.Cloud()->UploadsSent(), base + 1) << "later changes did not restart the wait";
 
     // Asked to save 4 s after a change: at once, and nothing more at the 10 s mark.
     addCoin();
     d.engine.RunFor(4);
     d.Do([] { Bus::GoogleSdkRuntime::SaveCloudSaveNow("gift_code_reward"); });
-    ASSERT_TRUE(StepUntil(d.engine, [&] { return d.cloud->UploadsSent() == base + 2; }));
+    ASSERT_TRUE(StepUntil(d.engine, [&] { return d.Cloud()->UploadsSent() == base + 2; }));
     ASSERT_TRUE(settled());
     d.engine.RunFor(8);
-    EXPECT_EQ(d.cloud->UploadsSent(), base + 2);
+    EXPECT_EQ(d.Cloud()->UploadsSent(), base + 2);
 
     // The server goes away: the change stays local and dirty, and goes up once it is back.
     std::string port = embedded->baseUrl().substr(embedded->baseUrl().rfind(':') + 1);
@@ -125,17 +125,17 @@ TEST_F(CloudSaveIntegration, UploadsAfterTheQuietPeriodAtOnceWhenAskedAndAgainWh
     const int coins = d.Stored().coins;
     d.engine.RunFor(10.5f);
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(d.cloud->IsDirty());
-    EXPECT_TRUE(d.cloud->HasDelayedSave()) << "tried again later";
+    EXPECT_TRUE(d.Cloud()->IsDirty());
+    EXPECT_TRUE(d.Cloud()->HasDelayedSave()) << "tried again later";
     EXPECT_EQ(d.Stored().coins, coins) << "local progress untouched";
     std::string error;
     auto back =
         server::Server::Start(*settings, serverDir / "server.db", &error, "127.0.0.1:" + port);
     ASSERT_TRUE(back) << error;
-    const int sent = d.cloud->UploadsSent();
+    const int sent = d.Cloud()->UploadsSent();
     d.engine.RunFor(10.5f);
-    ASSERT_TRUE(
-        StepUntil(d.engine, [&] { return d.cloud->UploadsSent() > sent && !d.cloud->IsSaving(); }));
-    EXPECT_FALSE(d.cloud->IsDirty());
+    ASSERT_TRUE(StepUntil(
+        d.engine, [&] { return d.Cloud()->UploadsSent() > sent && !d.Cloud()->IsSaving(); }));
+    EXPECT_FALSE(d.Cloud()->IsDirty());
     back->Stop();
 }

@@ -17,6 +17,7 @@
 #include "host/Log.h"
 #include "server/http/ServerLog.h"
 
+#include "app/sim/PlayerActions.h"
 #include "app/sim/StartupRun.h"
 #include "app/startup/OnlineStartup.h"
 #include "bus/bootstrap/BootstrapServices.h"
@@ -62,14 +63,7 @@ class OnlineDevice {
     OnlineDevice(const fs::path& data, const fs::path& clientSettings) {
         std::string error;
         EXPECT_TRUE(sim::PrepareOnlineEngine(engine, data, clientSettings, &error)) << error;
-        auto& services = Bus::BootstrapServices::Of(engine);
-        auto make = services.makeCloudSave;
-        services.makeCloudSave = [this, make](Bus::GameServerApi& api,
-                                              const Bus::GoogleSdkLocalConfig& config) {
-            auto made = make(api, config);
-            cloud = static_cast<Bus::CloudSaveService*>(made.get());
-            return made;
-        };
+        cloudSeen = sim::WatchCloudSave(engine);
     }
     sim::StartupOutcome Start(const std::string& account) {
         sim::StartupPolicy policy;
@@ -78,10 +72,10 @@ class OnlineDevice {
     }
     // Lets the delayed upload come due and waits for it to reach the server.
     bool Sync() {
-        int before = cloud->UploadsSent();
+        int before = Cloud()->UploadsSent();
         engine.RunFor(Bus::CloudSaveService::DelayedSaveSeconds + 0.5f);
         return StepUntil(engine,
-                         [&] { return cloud->UploadsSent() > before && !cloud->IsSaving(); });
+                         [&] { return Cloud()->UploadsSent() > before && !Cloud()->IsSaving(); });
     }
     // Does something on the device, as its own engine.
     template <class F> void Do(F f) {
@@ -108,7 +102,9 @@ class OnlineDevice {
     }
 
     host::Engine engine;
-    Bus::CloudSaveService* cloud = nullptr;
+    std::shared_ptr<Bus::CloudSaveService*> cloudSeen;
+    // The device's cloud save service, once its start has built it.
+    Bus::CloudSaveService* Cloud() const { return *cloudSeen; }
 };
 
 // A second device of the account last used in `from`: its accounts file, nothing else.

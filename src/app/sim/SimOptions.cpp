@@ -104,6 +104,16 @@ base::cli::CommandLine SimCommandLine(SimOptions& o) {
         },
         "--startup: after the start (and --buy), the store completes (approve) or declines its "
         "pending purchases while the game runs");
+    set.Flag("--spin", o.spin,
+             "--startup: then open the lucky wheel and press the spin it offers (free, or paid "
+             "during the cooldown); prints the prize and the progress");
+    set.Text("--redeem", "CODE", o.redeem,
+             "--startup: then type CODE on the gift-code screen and claim it; prints whether it "
+             "was granted, the message shown and the progress");
+    set.Flag("--sync", o.sync,
+             "--startup: last, save the progress to the cloud now and wait for the upload; "
+             "prints the progress (a later start on another data folder with the same account "
+             "merges it)");
     set.Text("--data-dir", "DIR", o.dataDir,
              "--startup: the user data folder (preferences, local accounts, server files)");
     set.Text("--account", "NAME", o.account,
@@ -111,7 +121,9 @@ base::cli::CommandLine SimCommandLine(SimOptions& o) {
              "one, else \"Player\")");
     line.SetEpilogue(
         "--startup ends with a line holding coins, cached_orders, cached_purchases and "
-        "store_purchases.\n"
+        "store_purchases; --spin, --redeem and --sync each print one line before it, in that "
+        "order, with ok, the action's own fields and state (level, coins, items, sound, "
+        "last_spin_time, free_spin, countdown), and a failed action exits with status 1.\n"
         "Bad input exits with status 2 and a message on standard error; a start that does not "
         "reach the game exits with status 1.\n"
         "For crash tests, TANGLE_SIM_KILL_AT=STEP makes --startup --buy kill itself (SIGKILL) "

@@ -38,6 +38,10 @@ struct SimOptions {
     std::optional<std::string> clientSettings;
     // --settle-pending: the store then completes ("approve") or declines its pending purchases.
     std::optional<std::string> settlePending;
+    // After the start (and a purchase): spin the wheel, redeem a gift code, save to the cloud.
+    bool spin = false;
+    std::optional<std::string> redeem;
+    bool sync = false;
 };
 
 struct ParseResult {

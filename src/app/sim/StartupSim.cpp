@@ -5,6 +5,7 @@
 
 #include "app/embedded/EmbeddedServer.h"
 #include "app/sim/KillSwitch.h"
+#include "app/sim/PlayerActions.h"
 #include "app/sim/PurchaseRun.h"
 #include "app/sim/SimRunner.h"
 #include "app/sim/StartupRun.h"
@@ -51,6 +52,7 @@ int RunStartupSim(const SimOptions& options, std::ostream& out, std::ostream& er
         return 1;
     }
     if (killAt && options.buy) InstallKillSwitch(engine, *killAt);
+    std::shared_ptr<Bus::CloudSaveService*> cloud = WatchCloudSave(engine);
     StartupPolicy policy;
     policy.account = options.account;
     StartupOutcome outcome = StartupRun(engine, &out).Run(policy);
@@ -64,6 +66,16 @@ int RunStartupSim(const SimOptions& options, std::ostream& out, std::ostream& er
     }
     if (options.settlePending && outcome.reachedGame)
         purchases.SettlePending(*options.settlePending == "approve");
+    if (outcome.reachedGame) {
+        PlayerActions actions(engine, *cloud);
+        auto report = [&](const ActionOutcome& done) {
+            out << done.json.dump() << std::endl;
+            if (!done.ok) exit = 1;
+        };
+        if (options.spin) report(actions.Spin());
+        if (options.redeem) report(actions.Redeem(*options.redeem));
+        if (options.sync) report(actions.Sync());
+    }
     out << purchases.BalanceJson() << std::endl;
     host::PlayerPrefs::Save();
     return exit;
