@@ -298,7 +298,7 @@ void EnsureToast() {
 
 GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools) {
     GameplayHud hud;
-    GameManager::openSettingView = [] { SettingView::OpenView(); };
+    flow.openSettingView = [] { SettingView::OpenView(); };
     auto canvas = Ui::Canvas("GameCanvas", GameSortingOrder, true);
     hud.scaler = canvas->GetComponent<host::ui::CanvasScaler>();
     hud.topBarHeight = TopBarHeight;

@@ -98,9 +98,9 @@ TEST(GameplayScene, SettingsButtonUsesTheInstalledOpener) {
     GameplayWorld w("quick_win");
     w.Begin();
     int opened = 0;
-    GameManager::openSettingView = [&opened] { ++opened; };
+    w.flow().openSettingView = [&opened] { ++opened; };
     EXPECT_TRUE(w.Click(N::SettingsButton));
-    GameManager::openSettingView = nullptr;
+    w.flow().openSettingView = nullptr;
     EXPECT_TRUE(w.Click(N::SettingsButton)) << "without an opener it only clicks";
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(w.audio().CountPlays("Click"), 3u);

@@ -148,3 +148,23 @@ TEST_F(GoogleSdkRuntime, SuppressionNestsNeverGoesNegativeAndDropsNotices) {
     EXPECT_EQ(flow->dirty, (std::vector<std::string>{"item_used"}))
         << "suppressed notices are dropped, not replayed";
 }
+
+TEST_F(GoogleSdkRuntime, SuppressionBelongsToTheEngineThatAsked) {
+    Bus::GoogleSdkRuntime::Register(flow.get());
+    Bus::GoogleSdkRuntime::SuppressCloudSaveNotifications(true);
+
+    host::Engine other; // current from here on
+    auto* otherRunner = host::GameObject::Create("BootstrapFlow")->AddComponent<Runner>();
+    RecordingFlow otherFlow(*otherRunner);
+    Bus::GoogleSdkRuntime::Register(&otherFlow);
+    EXPECT_EQ(Bus::GoogleSdkRuntime::SuppressDirtyDepth(), 0);
+    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("coins_added");
+    EXPECT_EQ(otherFlow.dirty, (std::vector<std::string>{"coins_added"}))
+        << "a snapshot applied on the first engine silences no other";
+    Bus::GoogleSdkRuntime::Unregister(&otherFlow);
+
+    engine.MakeCurrent();
+    EXPECT_EQ(Bus::GoogleSdkRuntime::SuppressDirtyDepth(), 1);
+    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("item_added");
+    EXPECT_TRUE(flow->dirty.empty()) << "the first engine stays suppressed";
+}

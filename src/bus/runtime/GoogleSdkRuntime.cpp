@@ -20,6 +20,21 @@ Registration* Registered() {
     return engine ? &engine->Service<Registration>() : nullptr;
 }
 
+// How deep the engine's cloud-save notices are suppressed (a snapshot being applied).
+struct NoticeSuppression {
+    int depth = 0;
+};
+
+NoticeSuppression* Suppression() {
+    host::Engine* engine = host::Engine::CurrentOrNull();
+    return engine ? &engine->Service<NoticeSuppression>() : nullptr;
+}
+
+bool NoticesSuppressed() {
+    NoticeSuppression* s = Suppression();
+    return s && s->depth > 0;
+}
+
 } // namespace
 
 IRuntimeBootstrapFlow* GoogleSdkRuntime::BootstrapFlow() {
@@ -98,20 +113,27 @@ void GoogleSdkRuntime::SwitchAccount(AccountResetCallback callback) {
 }
 
 void GoogleSdkRuntime::MarkCloudSaveDirty(const std::string& reason) {
-    if (suppressDirtyDepth > 0) return;
+    if (NoticesSuppressed()) return;
     if (auto* flow = BootstrapFlow()) flow->MarkCloudSaveDirty(reason);
 }
 
 void GoogleSdkRuntime::SaveCloudSaveNow(const std::string& reason) {
-    if (suppressDirtyDepth > 0) return;
+    if (NoticesSuppressed()) return;
     if (auto* flow = BootstrapFlow()) flow->SaveCloudSaveNow(reason);
 }
 
 void GoogleSdkRuntime::SuppressCloudSaveNotifications(bool suppress) {
+    NoticeSuppression* s = Suppression();
+    if (!s) return;
     if (suppress)
-        ++suppressDirtyDepth;
-    else if (suppressDirtyDepth > 0)
-        --suppressDirtyDepth;
+        ++s->depth;
+    else if (s->depth > 0)
+        --s->depth;
+}
+
+int GoogleSdkRuntime::SuppressDirtyDepth() {
+    NoticeSuppression* s = Suppression();
+    return s ? s->depth : 0;
 }
 
 } // namespace Bus

@@ -36,11 +36,9 @@ class GoogleSdkRuntime {
 
     static void MarkCloudSaveDirty(const std::string& reason);
     static void SaveCloudSaveNow(const std::string& reason);
+    // Nests; per engine, so a snapshot applied on one device silences no other.
     static void SuppressCloudSaveNotifications(bool suppress);
-    static int SuppressDirtyDepth() { return suppressDirtyDepth; }
-
-  private:
-    static inline int suppressDirtyDepth = 0;
+    static int SuppressDirtyDepth();
 };
 
 // Holds cloud-save notices back for its lifetime (a reward or a snapshot being written), and

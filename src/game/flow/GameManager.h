@@ -93,7 +93,7 @@ class GameManager : public host::ComponentOf<GameManager> {
 
     // How the settings button opens the settings view; the app installs it, since the view
     // belongs to the online layer. Without one the button only clicks.
-    static inline std::function<void()> openSettingView;
+    std::function<void()> openSettingView;
 
   private:
     LevelSpawner* FindLevelSpawner();
