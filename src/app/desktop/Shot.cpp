@@ -76,22 +76,26 @@ void HeadlessSession::Run(float seconds) {
     engine_.RunFor(seconds, Step);
 }
 
-std::optional<ShotPicture> TakeShot(const DesktopOptions& o, std::string& error, bool& badInput) {
-    HeadlessSession session;
-    if (!session.Open(o, error, badInput)) return std::nullopt;
-    ShotPicture picture;
-    for (CellTap t : o.taps)
-        if (!session.driver().Tap(t)) break;
-    session.Run(o.seconds);
-    picture.play = session.driver().Result();
-    host::sdl::SdlApp& app = session.app();
-    app.Render();
+std::optional<ShotPicture> HeadlessSession::Picture(std::string& error) {
+    app_->Render();
     host::sdl::SdlApp::Pixels pixels;
-    if (!app.ReadPixels(pixels, &error)) return std::nullopt;
+    if (!app_->ReadPixels(pixels, &error)) return std::nullopt;
+    ShotPicture picture;
     picture.width = pixels.width;
     picture.height = pixels.height;
     picture.rgba = std::move(pixels.rgba);
-    picture.drawn = app.lastFrame();
+    picture.drawn = app_->lastFrame();
+    return picture;
+}
+
+std::optional<ShotPicture> TakeShot(const DesktopOptions& o, std::string& error, bool& badInput) {
+    HeadlessSession session;
+    if (!session.Open(o, error, badInput)) return std::nullopt;
+    for (CellTap t : o.taps)
+        if (!session.driver().Tap(t)) break;
+    session.Run(o.seconds);
+    auto picture = session.Picture(error);
+    if (picture) picture->play = session.driver().Result();
     return picture;
 }
 

@@ -34,6 +34,8 @@ class HeadlessSession {
     // Once the board is quiet, taps the roll at a cell; true when the game took the tap.
     bool Tap(CellTap cell);
     void Run(float seconds);
+    // Draws the current state and reads the picture back; nullopt with a message in `error`.
+    std::optional<ShotPicture> Picture(std::string& error);
     host::Engine& engine() { return engine_; }
     host::sdl::SdlApp& app() { return *app_; }
     sim::LevelDriver& driver() { return driver_; }
