@@ -60,6 +60,7 @@ const std::vector<TestFolder>& TestFolders() {
     static const std::vector<TestFolder> folders = {
         {"tests/base", {"base"}},
         {"tests/host", {"host"}},
+        {"tests/host_sdl", {"host/sdl"}},
         {"tests/bus_client", {"bus"}},
         {"tests/game_board", {"game"}},
         {"tests/game_flow", {"app", "app/sim"}},

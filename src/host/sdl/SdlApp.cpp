@@ -245,7 +245,7 @@ void SdlApp::Render() {
     list_.clearColor = {0.12f, 0.14f, 0.2f, 1};
     draw::DrawWorld(engine_, size, list_);
     if (interface_) interface_(engine_, size, list_);
-    Submit(renderer_, *text_, *backdrop_, list_, NudgeOffset());
+    Submit(renderer_, surface_, *text_, *backdrop_, list_, NudgeOffset());
     if (window_) SDL_RenderPresent(renderer_);
     text_->EndFrame();
     lastRenderMs_ =

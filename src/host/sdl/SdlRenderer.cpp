@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/sdl/DirectGeometry.h"
 #include "host/sdl/SdlText.h"
 
 namespace host::sdl {
@@ -53,8 +54,9 @@ void Backdrop::Draw(SDL_Renderer* renderer, Color c) {
     SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
 }
 
-void Submit(SDL_Renderer* renderer, SdlText& text, Backdrop& backdrop, const draw::DrawList& list,
-            Vec2 offset) {
+void Submit(SDL_Renderer* renderer, SDL_Surface* target, SdlText& text, Backdrop& backdrop,
+            const draw::DrawList& list, Vec2 offset) {
+    DirectGeometry geometry(renderer, target);
     backdrop.Draw(renderer, list.clearColor);
     thread_local std::vector<SDL_Vertex> verts;
     for (const draw::Item& item : list.items) {
@@ -79,9 +81,7 @@ void Submit(SDL_Renderer* renderer, SdlText& text, Backdrop& backdrop, const dra
                     }
                     run += 3;
                 }
-                SDL_SetRenderDrawBlendMode(renderer,
-                                           opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                SDL_RenderGeometry(renderer, nullptr, verts.data(), int(verts.size()), nullptr, 0);
+                geometry.Draw(verts.data(), verts.size(), !opaque);
                 i += run;
             }
         } else {
@@ -110,6 +110,7 @@ void Submit(SDL_Renderer* renderer, SdlText& text, Backdrop& backdrop, const dra
             text.Draw(renderer, t.text, int(t.size + 0.5f), t.bold, t.italic, t.color,
                       t.origin.x + offset.x, t.origin.y + offset.y);
             if (clipped) SDL_RenderSetClipRect(renderer, nullptr);
+            geometry.NoteQueued();
         }
     }
 }

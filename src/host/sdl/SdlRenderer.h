@@ -1,5 +1,6 @@
-// Submits a DrawList to an SDL renderer: triangle batches through SDL_RenderGeometry and
-// text runs through SdlText. Works the same on a window and on an offscreen surface.
+// Submits a DrawList to an SDL renderer: triangle batches through SDL_RenderGeometry, or
+// filled straight into the renderer's target when it is a software surface (DirectGeometry),
+// and text runs through SdlText. Works the same on a window and on an offscreen surface.
 #pragma once
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "host/draw/DrawList.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace host::sdl {
@@ -31,7 +33,8 @@ class Backdrop {
 };
 
 // Draws `list` over the backdrop, shifted by `offset` pixels (the vibration nudge).
-void Submit(SDL_Renderer* renderer, SdlText& text, Backdrop& backdrop, const draw::DrawList& list,
-            Vec2 offset = {});
+// `target` is the surface a software `renderer` draws into, or null.
+void Submit(SDL_Renderer* renderer, SDL_Surface* target, SdlText& text, Backdrop& backdrop,
+            const draw::DrawList& list, Vec2 offset = {});
 
 } // namespace host::sdl
