@@ -1,36 +1,10 @@
 #include "app/LevelChoice.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "app/Scenes.h"
+#include "base/TextFile.h"
 #include "game/board/level/LevelLimits.h"
 
 namespace tangle {
-
-namespace {
-
-// The file's text; a file larger than any level may be is refused before it is read.
-std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read level file '" + path + "'";
-        return std::nullopt;
-    }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > LevelLimits::MaxTextBytes) {
-        error = path + ": the text is " + std::to_string(size) + " bytes, more than the limit of " +
-                std::to_string(LevelLimits::MaxTextBytes);
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 std::optional<ChosenLevel> ChooseLevel(const std::optional<std::string>& file, int index,
                                        std::string& error) {
@@ -43,13 +17,18 @@ std::optional<ChosenLevel> ChooseLevel(const std::optional<std::string>& file, i
     chosen.levels = ShippedLevels();
     std::string text;
     if (file) {
-        auto read = ReadFile(*file, error);
-        if (!read) return std::nullopt;
+        std::string why;
+        auto read = base::ReadTextFile(*file, LevelLimits::MaxTextBytes, &why);
+        if (!read) {
+            error = *file + ": " + why;
+            return std::nullopt;
+        }
         text = std::move(*read);
         if (chosen.levels.size() <= size_t(index)) chosen.levels.resize(size_t(index) + 1);
         chosen.levels[size_t(index)] = LevelFile::FromText(text);
     } else if (size_t(index) < chosen.levels.size()) {
-        text = chosen.levels[size_t(index)].Text();
+        text = chosen.levels[size_t(index)].Text(&error);
+        if (!error.empty()) return std::nullopt;
     } else {
         error = "there is no shipped level " + std::to_string(index) + " (the set has " +
                 std::to_string(chosen.levels.size()) + " levels)";

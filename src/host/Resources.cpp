@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/TextFile.h"
 #include "host/Log.h"
 
 namespace host {
@@ -45,16 +46,21 @@ fs::path Resources::Root() {
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& path) {
+    std::string fault;
+    auto text = LoadText(path, std::string::npos - 1, &fault);
+    if (!text && !fault.empty()) Log::Warning("Resources: " + fault);
+    return text;
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& path, std::size_t maxBytes,
+                                               std::string* fault) {
+    if (fault) fault->clear();
     auto file = Locate(path, {"", ".json", ".txt"});
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        Log::Warning("Resources: cannot read " + file->string());
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string why;
+    auto text = base::ReadTextFile(*file, maxBytes, &why);
+    if (!text && fault) *fault = file->string() + ": " + why;
+    return text;
 }
 
 std::optional<AudioClip> Resources::ReadWav(const fs::path& file, std::string* error) {

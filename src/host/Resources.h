@@ -4,6 +4,7 @@
 // answer (nullopt, an empty list, an empty Template), never an error.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ class Resources {
     static std::filesystem::path Root();
     // "<root>/<path>", then with ".json", then with ".txt".
     static std::optional<std::string> LoadText(const std::string& path);
+    // The same, refusing a text longer than maxBytes (never read further): nullopt with the
+    // reason, naming the file, in *fault ("" for a missing resource).
+    static std::optional<std::string> LoadText(const std::string& path, std::size_t maxBytes,
+                                               std::string* fault);
     // "<root>/<path>" or "<root>/<path>.wav"; the clip is named after the file, without
     // extension, and its length is read from the WAV header.
     static std::optional<AudioClip> LoadAudioClip(const std::string& path);

@@ -288,8 +288,7 @@ TEST(CommandLine, MainPrintsHelpOrRefusesOrGoesOn) {
         {{"tool", "--level", "x"},
          2,
          "",
-         "tool: --level: expected a whole number from 0 to 10, got 'x'\n"
-         "Run 'tool --help' for usage.\n"},
+         "tool: --level: expected a whole number from 0 to 10, got 'x' (see 'tool --help')\n"},
         {{"tool", "--help"}, 0, help, ""},
         {{"tool", "--level", "4"}, std::nullopt, "", ""},
     };

@@ -18,6 +18,14 @@ TEST(DesktopOptions, ReadsShotAndPlayLines) {
     auto p = ParseDesktopOptions({"play", "--data-dir", "/tmp/x"});
     ASSERT_EQ(p.error, "");
     EXPECT_EQ(p.options.dataDir, "/tmp/x");
+    EXPECT_FALSE(p.options.dev) << "the developer keys are off unless asked for";
+    EXPECT_FALSE(p.options.verbose) << "warnings and errors only unless asked for";
+    auto dev = ParseDesktopOptions({"play", "--dev", "--verbose"});
+    ASSERT_EQ(dev.error, "");
+    EXPECT_TRUE(dev.options.dev);
+    EXPECT_TRUE(dev.options.verbose);
+    EXPECT_NE(ParseDesktopOptions({"shot", "--out", "a.png", "--dev"}).error, "")
+        << "pictures never take developer keys";
     EXPECT_TRUE(ParseDesktopOptions({"play", "--help"}).options.help);
 }
 

@@ -1,7 +1,7 @@
-// Hostile and broken level files through both headless drivers (tangle-sim, tangle-game shot):
-// each is refused with exit status 2 and one line naming the field, its value and the limit,
-// writes nothing, and stays within a second of processor time and 1 GB of memory (enforced
-// as resource limits on the child, so a runaway read is killed rather than waited for).
+// Hostile and broken level files and command lines through both headless drivers (tangle-sim,
+// tangle-game shot): each is refused with exit status 2 and one line naming the field, its value
+// and the limit, writes nothing, and stays within a second of processor time and 1 GB of memory
+// (enforced as resource limits on the child, so a runaway read is killed rather than waited for).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -105,6 +105,7 @@ const Hostile Fixtures[] = {
     {"empty_object", "gridSize.x: 0 is outside 1 to 64"},
     {"huge_grid", "gridSize.x: 100000 is outside 1 to 64"},
     {"int_max_grid", "gridSize.x: 2147483647 is outside 1 to 64"},
+    {"zero_side", "gridSize.x: 0 is outside 1 to 64"},
     {"negative_side", "gridSize.y: -2 is outside 1 to 64"},
     {"fractional_side", "gridSize.x: expected an integer, got 2.5"},
     {"block_outside", "blocks[1].position: (3, 0) is outside the 3 x 2 grid"},
@@ -154,31 +155,58 @@ TEST(HostileLevels, EveryDriverRefusesEachWithOneLineAndNoOutput) {
         ExpectBothRefuse(FixtureFile(h.name), h.fault, dir);
     for (const Hostile& h : GeneratedFiles)
         ExpectBothRefuse(Generated(dir, h.name), h.fault, dir);
+    // A file that never ends is read only as far as the limit.
+    ExpectBothRefuse("/dev/zero", "/dev/zero: the text goes on past the limit of 1048576 bytes",
+                     dir);
 }
 
-TEST(HostileLevels, OutOfRangeOptionsAreRefusedBeforeAnyLevelIsRead) {
+TEST(HostileLevels, OutOfRangeOptionsAndTapsOffTheBoardAreRefused) {
     TempDir dir;
     const std::string level = std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/quick_win.json";
     const std::string sim = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-sim";
     const auto picture = dir / "shot.png";
+    const std::vector<std::string> shot = {TANGLE_GAME_BIN, "shot", "--out", picture.string()};
+    auto with = [](std::vector<std::string> program, const std::vector<std::string>& more) {
+        program.insert(program.end(), more.begin(), more.end());
+        return program;
+    };
     struct Case {
-        std::vector<std::string> args;
+        std::vector<std::string> args; // after the program
         std::string fault;
     };
-    const Case cases[] = {
-        {{sim, "--level", level, "--level-index", "1000000000"},
+    const Case both[] = {
+        {{"--level", level, "--level-index", "1000000000"},
          "--level-index: expected a whole number from 0 to 9999, got '1000000000'"},
-        {{sim, "--coins", "-5"}, "--coins: expected a whole number from 0 to"},
-        {{TANGLE_GAME_BIN, "shot", "--out", picture.string(), "--level", level, "--level-index",
-          "1000000000"},
-         "--level-index: expected a whole number from 0 to 9999, got '1000000000'"},
-        {{TANGLE_GAME_BIN, "shot", "--out", picture.string(), "--coins", "-5"},
-         "--coins: expected a whole number from 0 to"},
+        {{"--level-index", "-1"},
+         "--level-index: expected a whole number from 0 to 9999, got '-1'"},
+        {{"--coins", "-5"}, "--coins: expected a whole number from 0 to"},
+        {{"--coins", "99999999999999999999"}, "--coins: expected a whole number from 0 to"},
+        {{"--taps", "99999999999,0"}, "--taps: expected taps as x,y with whole numbers"},
+        {{"--level", level, "--taps", "0,0 2147483647,0"},
+         "tap 2147483647,0 is outside the 2 x 2 board"},
     };
-    for (const Case& c : cases) {
-        ChildRun run = Limited(c.args, dir);
-        EXPECT_EQ(run.status, 2) << c.args[1] << "\n" << run.err;
-        EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
-        EXPECT_FALSE(std::filesystem::exists(picture));
+    const Case shotOnly[] = {
+        {{"--seconds", "1e9"}, "--seconds: expected a number from 0 to 600, got '1e9'"},
+        {{"--size", "100000x100000"}, "--size: expected WxH with each side from 64 to 8192"},
+    };
+    const Case simOnly[] = {
+        {{"--items", "shuffle=99999999999"}, "--items: expected NAME=COUNT with a count from 0"},
+        {{"--tool", "shuffle@0"}, "--tool: expected NAME@K with K a whole number of 1 or more"},
+    };
+    std::vector<std::pair<std::vector<std::string>, std::string>> runs;
+    for (const Case& c : both) {
+        runs.push_back({with({sim}, c.args), c.fault});
+        runs.push_back({with(shot, c.args), c.fault});
+    }
+    for (const Case& c : shotOnly)
+        runs.push_back({with(shot, c.args), c.fault});
+    for (const Case& c : simOnly)
+        runs.push_back({with({sim}, c.args), c.fault});
+    for (const auto& [args, fault] : runs) {
+        const std::string what = args[0] + " " + args[args.size() - 2] + " " + args.back();
+        ChildRun run = Limited(args, dir);
+        ExpectRefused(run, fault, what);
+        EXPECT_TRUE(run.out.empty()) << what << "\n" << run.out;
+        EXPECT_FALSE(std::filesystem::exists(picture)) << what;
     }
 }

@@ -5,9 +5,11 @@
 #include "BoardWorld.h"
 #include "game/board/build/BoardNames.h"
 #include "game/board/build/BoardTemplates.h"
+#include "game/board/level/LevelLimits.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/RollContainer.h"
+#include "host/TempDir.h"
 #include "host/render/Camera.h"
 #include "host/render/Render.h"
 
@@ -53,6 +55,24 @@ TEST(LevelSpawner, TextsThatBuildNothingLogTheirError) {
         EXPECT_TRUE(world.spawner->columnTransforms.empty());
         EXPECT_FALSE(world.spawner->levelData);
     }
+}
+
+TEST(LevelSpawner, AShippedLevelLongerThanAnyLevelIsNotReadWholeAndSaysWhy) {
+    testing_support::TempDir assets;
+    const std::string level = LevelText(3, 2, {{0, 0, 8}}, {{8}});
+    // A valid level padded past the limit: only its length is wrong.
+    testing_support::WriteBytes(assets / "levels/level_000.json",
+                                level + std::string(2 * LevelLimits::MaxTextBytes, ' '));
+    BoardWorld world({LevelFile::FromResource("levels/level_000")});
+    world.engine.SetAssetRoot(assets.path());
+    world.Begin();
+    const auto file = assets / "levels/level_000.json";
+    EXPECT_TRUE(world.log.Contains("Level 1 cannot be played: " + file.string() + ": the text is " +
+                                   std::to_string(level.size() + 2 * LevelLimits::MaxTextBytes) +
+                                   " bytes, more than the limit of " +
+                                   std::to_string(LevelLimits::MaxTextBytes)));
+    EXPECT_FALSE(world.Find("Tile_0_0"));
+    EXPECT_FALSE(world.spawner->levelData);
 }
 
 TEST(LevelSpawner, LevelIndexOutsideTheListBuildsNothing) {

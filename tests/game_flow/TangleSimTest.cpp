@@ -122,7 +122,7 @@ TEST(TangleSim, BadInputExitsWithStatusTwoAndAMessage) {
         std::string args, message;
     };
     const Case cases[] = {
-        {"--level /no/such/level.json", "cannot read level file"},
+        {"--level /no/such/level.json", "/no/such/level.json: cannot be read"},
         {Level("bad_not_json"), "bad_not_json.json: not valid JSON (at byte 43)"},
         {Level("bad_prefix_only"), "bad_prefix_only.json: the text is empty"},
         {Level("empty"), "empty.json: the text is empty"},

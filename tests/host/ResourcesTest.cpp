@@ -56,6 +56,20 @@ TEST(Resources, PathsOutsideTheAssetRootAreNotResources) {
         EXPECT_EQ(Resources::LoadText(path), std::nullopt) << path;
 }
 
+TEST(Resources, ATextLongerThanItsLimitIsNotReadAndTheFileIsNamed) {
+    AssetWorld w;
+    WriteBytes(w.dir / "Config/Small.json", "12345678");
+    WriteBytes(w.dir / "Config/Large.json", std::string(9, 'x'));
+    std::string fault;
+    EXPECT_EQ(Resources::LoadText("Config/Large", 8, &fault), std::nullopt);
+    EXPECT_EQ(fault, (w.dir / "Config/Large.json").string() +
+                         ": the text is 9 bytes, more than the limit of 8");
+    EXPECT_EQ(Resources::LoadText("Config/Small", 8, &fault), "12345678");
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(Resources::LoadText("Config/Missing", 8, &fault), std::nullopt);
+    EXPECT_EQ(fault, "") << "a missing resource is a normal answer";
+}
+
 TEST(Resources, AudioClipLengthComesFromTheWavHeader) {
     AssetWorld w;
     WriteWav(w.dir / "Audio/Click.wav", 0.25f, 8000);

@@ -54,6 +54,10 @@ TEST_P(LevelFileFaults, NameTheFault) {
     EXPECT_NE(error.find(GetParam().fault), std::string::npos) << error;
 }
 
+// Deep enough to overflow the stack of anything that walks it recursively.
+const std::string DeepText =
+    R"({"gridSize":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelFileFaults,
     ::testing::Values(
@@ -65,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{R"({"blocks":[{"state":{"isFrozen":1}}]})",
                 "blocks[0].state.isFrozen: expected true or false"},
         BadText{R"({"blindQueues":[{"column":{}}]})", "blindQueues[0].column: expected a list"},
-        BadText{R"({"gridSize":{"x":4294967296}})", "out of range"}));
+        BadText{R"({"gridSize":{"x":4294967296}})", "out of range"},
+        BadText{R"({"gridSize":[1,2,3]})", "gridSize: expected an object, got a list of 3"},
+        BadText{DeepText.c_str(), "nested deeper than the limit of 32 levels"}));
 
 TEST(LevelFile, WrittenLevelsReadBackTheSame) {
     LevelData level = testing::LevelBuilder(3, 2)
@@ -100,6 +106,14 @@ TEST(LevelFile, WrittenLevelsReadBackTheSame) {
 TEST(LevelFile, FileNamesArePaddedToThreeDigits) {
     EXPECT_EQ(LevelFileName(0), "level_000.json");
     EXPECT_EQ(LevelFileName(839), "level_839.json");
+}
+
+TEST(LevelFile, AFileThatNeverEndsIsReadOnlyToTheLimit) {
+    LevelData l;
+    std::string error;
+    EXPECT_FALSE(LoadLevelFile("/dev/zero", l, &error));
+    EXPECT_EQ(error, "/dev/zero: the text goes on past the limit of " +
+                         std::to_string(MaxTextFileBytes) + " bytes");
 }
 
 TEST(LevelFile, AMissingFileIsNamedInTheError) {

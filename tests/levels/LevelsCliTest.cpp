@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LevelsCli, AMissingFileIsReported) {
     CommandResult r = Levels("solve /nonexistent/level.json");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.output.find("/nonexistent/level.json: cannot open the file"), std::string::npos);
+    EXPECT_NE(r.output.find("/nonexistent/level.json: cannot be read"), std::string::npos);
 }
 
 TEST(LevelsCli, BadArgumentsExit2WithUsage) {
@@ -189,8 +189,7 @@ TEST(LevelsCli, DifficultyPrintsOneJsonObjectALevelTheSameOnAnyThreads) {
     EXPECT_EQ(Levels("difficulty " + dir.str() + " --runs 0").status, 2);
     CommandResult missing = Levels("difficulty /nonexistent/level.json");
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.output.find("/nonexistent/level.json: cannot open the file"),
-              std::string::npos);
+    EXPECT_NE(missing.output.find("/nonexistent/level.json: cannot be read"), std::string::npos);
 }
 
 TEST(LevelsCli, CheckFailsWhenTheDifficultyTableNoLongerMatchesTheFiles) {

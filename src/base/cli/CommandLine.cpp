@@ -118,7 +118,8 @@ std::optional<int> CommandLine::ParseMain(int argc, char** argv, ParsedLine& par
 }
 
 int CommandLine::Refuse(std::ostream& err, const std::string& error) const {
-    err << program_ << ": " << error << "\nRun '" << program_ << " --help' for usage.\n";
+    // One line, so a script's log holds the whole refusal where it looks.
+    err << program_ << ": " << error << " (see '" << program_ << " --help')\n";
     return ExitUsage;
 }
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/TextFile.h"
+
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -19,7 +21,12 @@ struct Fault {
     std::string message;
 };
 
+// A short picture of a value; a list or an object is never written out whole.
 std::string Describe(const Json& v) {
+    if (v.is_array()) return "a list of " + std::to_string(v.size());
+    if (v.is_object()) return "an object";
+    if (v.is_string() && v.get_ref<const std::string&>().size() > 40)
+        return Json(v.get_ref<const std::string&>().substr(0, 36)).dump() + "...";
     std::string s = v.dump();
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     return s;
@@ -160,10 +167,24 @@ bool ParseLevel(const std::string& text, LevelData& out, std::string* error) {
         return false;
     }
     Json root;
+    bool tooDeep = false;
+    // Refused while parsing, so a deep text never becomes a deep value.
+    auto depthLimit = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= MaxLevelDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
     try {
-        root = Json::parse(body);
+        root = Json::parse(body, depthLimit);
     } catch (const Json::parse_error& e) {
         if (error) *error = std::string("not valid JSON: ") + e.what();
+        return false;
+    }
+    if (tooDeep) {
+        if (error)
+            *error = "nested deeper than the limit of " + std::to_string(MaxLevelDepth) + " levels";
         return false;
     }
     try {
@@ -175,19 +196,16 @@ bool ParseLevel(const std::string& text, LevelData& out, std::string* error) {
     return true;
 }
 
-bool ReadTextFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+bool ReadTextFile(const std::string& path, std::string& text, std::string* why) {
+    auto read = base::ReadTextFile(path, MaxTextFileBytes, why);
+    text = read.value_or(std::string());
+    return read.has_value();
 }
 
 bool LoadLevelFile(const std::string& path, LevelData& out, std::string* error) {
-    std::string text;
-    if (!ReadTextFile(path, text)) {
-        if (error) *error = path + ": cannot open the file";
+    std::string text, why;
+    if (!ReadTextFile(path, text, &why)) {
+        if (error) *error = path + ": " + why;
         return false;
     }
     std::string fault;

@@ -3,6 +3,7 @@
 // so the level tools and the board check each other.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,15 @@ struct LevelData {
 // sets *error to the fault, e.g. `blocks[3].state.color: expected an integer, got "red"`.
 bool ParseLevel(const std::string& text, LevelData& out, std::string* error);
 
-// The bytes of a file; false when it cannot be read.
-bool ReadTextFile(const std::string& path, std::string& text);
+// Far above any level or table the tools read (the largest shipped level is 27 KB), low enough
+// that a hostile file costs little memory; reads stop there.
+inline constexpr std::size_t MaxTextFileBytes = std::size_t(16) << 20;
+// Nesting of lists and objects in a level text (a level needs 4).
+inline constexpr int MaxLevelDepth = 32;
+
+// The bytes of a file; false when it cannot be read or is longer than MaxTextFileBytes
+// (with the reason in *why).
+bool ReadTextFile(const std::string& path, std::string& text, std::string* why = nullptr);
 
 // Reads and parses a file; the error names the file.
 bool LoadLevelFile(const std::string& path, LevelData& out, std::string* error);

@@ -27,14 +27,16 @@ void LevelSpawner::SpawnLevel(int levelIndex) {
                    std::to_string(LevelCount()) + " levels!");
         return;
     }
-    std::string text = levelsJson[size_t(levelIndex)].Text();
+    std::string fault;
+    std::string text = levelsJson[size_t(levelIndex)].Text(&fault);
     if (text.empty()) {
-        Log::Error("JSON file is empty!");
+        Log::Error(fault.empty()
+                       ? "JSON file is empty!"
+                       : "Level " + std::to_string(levelIndex + 1) + " cannot be played: " + fault);
         return;
     }
     text = LevelData::StripVersionPrefix(text);
     Log::Info("JSON Content: " + text);
-    std::string fault;
     levelData = LevelData::Load(text, &fault);
     if (!levelData) {
         Log::Error("Failed to parse JSON data!");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "game/board/level/LevelLimits.h"
 #include "host/Resources.h"
 
 namespace tangle {
@@ -49,9 +50,11 @@ std::vector<LevelFile> LevelFile::ListFolder(const std::string& resourceFolder) 
     return files;
 }
 
-std::string LevelFile::Text() const {
+std::string LevelFile::Text(std::string* fault) const {
+    if (fault) fault->clear();
     if (resourcePath_.empty()) return text_;
-    return host::Resources::LoadText(resourcePath_).value_or(std::string());
+    return host::Resources::LoadText(resourcePath_, LevelLimits::MaxTextBytes, fault)
+        .value_or(std::string());
 }
 
 } // namespace tangle

@@ -14,8 +14,9 @@ class LevelFile {
     // Every "level_NNN.json" directly under the resource folder, in name order.
     static std::vector<LevelFile> ListFolder(const std::string& resourceFolder);
 
-    // The level text; empty when the resource is missing.
-    std::string Text() const;
+    // The level text; empty when the resource is missing, or longer than any level may be
+    // (then with the reason in *fault), so a huge file is never read whole.
+    std::string Text(std::string* fault = nullptr) const;
     const std::string& ResourcePath() const { return resourcePath_; }
 
   private:
