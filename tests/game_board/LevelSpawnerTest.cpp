@@ -415,6 +415,32 @@ TEST(LevelSpawner, ReloadReplacesTheLevel) {
     EXPECT_EQ(world.Rolls().size(), 4u);
 }
 
+TEST(LevelSpawner, ALevelEntryIsReadAndParsedOnceForAllItsBuildsAndCopies) {
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(
+        dir / "level.json",
+        testing_support::ReadBytes(TANGLE_SOURCE_DIR "/tests/fixtures/quick_win.json"));
+    BoardWorld world(std::vector<LevelFile>{LevelFile::FromResource("level.json")});
+    world.engine.SetAssetRoot(dir.path());
+    LevelFile copy = world.spawner->levelsJson[0]; // made before the first reading
+    world.Begin();
+    ASSERT_EQ(world.Rolls().size(), 2u);
+
+    // What the file says now no longer matters: the entry and its copy keep the first reading.
+    testing_support::WriteBytes(dir / "level.json", "not a level");
+    host::LogCapture log;
+    world.spawner->ReloadLevel(0);
+    EXPECT_EQ(world.Rolls().size(), 2u);
+    EXPECT_TRUE(world.RollAt(1, 1));
+    EXPECT_TRUE(world.Find("Obstacle_1_0"));
+    EXPECT_EQ(log.Count(host::LogLevel::Error), 0u);
+    ASSERT_TRUE(copy.Read().level);
+    EXPECT_EQ(copy.Read().level->blocks.size(), 4u);
+    EXPECT_EQ(&copy.Read(), &world.spawner->levelsJson[0].Read());
+    // A fresh entry for the same resource reads the file as it is.
+    EXPECT_FALSE(LevelFile::FromResource("level.json").Read().level);
+}
+
 } // namespace
 } // namespace tangle::test
 

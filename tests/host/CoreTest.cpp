@@ -478,6 +478,59 @@ TEST_F(CoreTest, TheIndexKeepsCreationOrderThroughRemovalsRenamesAndRetags) {
     EXPECT_EQ(engine.Find("Knot(Clone)"), again);
 }
 
+TEST_F(CoreTest, NamesAndTagsStayExactWhileThousandsComeAndGo) {
+    // Enough unique names that the index sweeps the buckets they leave empty.
+    constexpr int N = 12000;
+    std::vector<GameObject*> cells;
+    for (int i = 0; i < N; ++i) {
+        cells.push_back(GameObject::Create("Cell_" + std::to_string(i)));
+        cells.back()->SetTag(i % 2 ? "Odd" : "Even");
+    }
+    for (int i = 0; i < N; ++i)
+        if (i % 100 != 0) engine.Destroy(cells[size_t(i)]);
+    engine.Step(0.1f);
+    for (int i = 0; i < N; i += 50) {
+        GameObject* found = engine.FindIncludingInactive("Cell_" + std::to_string(i));
+        EXPECT_EQ(found, i % 100 == 0 ? cells[size_t(i)] : nullptr) << i;
+    }
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Even").size(), size_t(N / 100));
+    EXPECT_TRUE(engine.FindGameObjectsWithTag("Odd").empty());
+    EXPECT_EQ(engine.FindWithTag("Untagged"), nullptr);
+    // The names come back, behind the survivors in order of indexing.
+    auto* again = GameObject::Create("Cell_0");
+    auto* fresh = GameObject::Create("Cell_1");
+    EXPECT_EQ(engine.Find("Cell_0"), cells[0]);
+    engine.Destroy(cells[0]);
+    EXPECT_EQ(engine.Find("Cell_0"), again);
+    EXPECT_EQ(engine.Find("Cell_1"), fresh);
+    EXPECT_EQ(engine.FindWithTag("Untagged"), again);
+}
+
+TEST_F(CoreTest, ACopyNamedWhenMadeIsIndexedOnlyUnderItsNameAndWakesWithIt) {
+    struct NameAtAwake : ComponentOf<NameAtAwake> {
+        void Awake() override { trail->push_back("awake as " + name()); }
+    };
+    engine.RegisterTemplate("Board/Piece",
+                            [](GameObject& root) { root.AddComponent<NameAtAwake>(); });
+    GameObject* live = GameObject::Create("Live");
+    live->AddComponent<NameAtAwake>();
+    live->SetActive(false); // the original stays asleep; only the copies wake
+    for (const Template& t : {Template("Board/Piece"), Template(live)}) {
+        log.clear();
+        GameObject* piece =
+            engine.Instantiate(t, Vec3{1, 0, 2}, Quat::Identity(), nullptr, "Piece_1_2");
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->name(), "Piece_1_2");
+        EXPECT_EQ(engine.FindIncludingInactive("Piece_1_2"), piece);
+        EXPECT_EQ(engine.FindIncludingInactive("Piece(Clone)"), nullptr);
+        EXPECT_EQ(engine.FindIncludingInactive("Live(Clone)"), nullptr);
+        EXPECT_EQ(piece->transform()->position(), (Vec3{1, 0, 2}));
+        piece->SetActive(true);
+        EXPECT_EQ(log, (Trail{"awake as Piece_1_2"}));
+        engine.Destroy(piece);
+    }
+}
+
 TEST_F(CoreTest, RefsCapturedByCallbacksOfACopiedComponentPointIntoTheCopy) {
     struct Callback : ComponentOf<Callback> {
         std::function<GameObject*()> target;

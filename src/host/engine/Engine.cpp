@@ -134,6 +134,12 @@ GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation,
     return templates_.Instantiate(t, position, rotation, parent);
 }
 
+GameObject* Engine::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent,
+                                const std::string& name) {
+    CurrentScope scope(this);
+    return templates_.Instantiate(t, position, rotation, parent, name);
+}
+
 TaskHandle Engine::StartTask(Component* runner, Task task) {
     CurrentScope scope(this);
     return frameTasks_.Start(runner, std::move(task));

@@ -105,6 +105,10 @@ class Engine {
     // with an error logged, for an unknown template.
     GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation,
                             Transform* parent = nullptr);
+    // The same, named `name` instead of "(Clone)" from the start (builders that name each
+    // piece by its place, so it is indexed once).
+    GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent,
+                            const std::string& name);
     // A copy that keeps the original's local position, rotation and scale.
     GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
 

@@ -4,9 +4,17 @@
 
 namespace host {
 
-void ObjectIndex::Link(Buckets& buckets, const std::string& key, GameObject* g, Key which) {
-    Bucket& b = buckets[key];
+namespace {
+// Below this many empty buckets nothing is swept: a board's names are kept for its rebuild.
+constexpr std::size_t SweepFloor = 4096;
+} // namespace
+
+ObjectIndex::ObjectIndex() : untagged_(&byTag_.table[DefaultTag]) {}
+
+void ObjectIndex::Link(Buckets& buckets, IndexBucket& b, GameObject* g, Key which) {
     auto& links = g->links_[which];
+    if (!b.head) ++buckets.inUse;
+    links.bucket = &b;
     links.prev = b.tail;
     links.next = nullptr;
     if (b.tail)
@@ -16,51 +24,74 @@ void ObjectIndex::Link(Buckets& buckets, const std::string& key, GameObject* g, 
     b.tail = g;
 }
 
-void ObjectIndex::Unlink(Buckets& buckets, const std::string& key, GameObject* g, Key which) {
-    auto it = buckets.find(key);
-    if (it == buckets.end()) return;
-    Bucket& b = it->second;
+void ObjectIndex::Unlink(Buckets& buckets, GameObject* g, Key which) {
     auto& links = g->links_[which];
-    if (!links.prev && b.head != g) return; // not in this bucket
-    (links.prev ? links.prev->links_[which].next : b.head) = links.next;
-    (links.next ? links.next->links_[which].prev : b.tail) = links.prev;
+    IndexBucket* b = links.bucket;
+    if (!b) return; // not indexed
+    (links.prev ? links.prev->links_[which].next : b->head) = links.next;
+    (links.next ? links.next->links_[which].prev : b->tail) = links.prev;
     links = {};
-    if (!b.head) buckets.erase(it);
+    if (b->head) return;
+    --buckets.inUse;
+    std::size_t empty = buckets.table.size() - buckets.inUse;
+    if (empty > SweepFloor && empty > buckets.inUse) SweepEmpty(buckets);
 }
 
-GameObject* ObjectIndex::FirstActive(const Buckets& buckets, const std::string& key, Key which) {
-    auto it = buckets.find(key);
-    if (it == buckets.end()) return nullptr;
-    for (GameObject* g = it->second.head; g; g = g->links_[which].next)
+// Only empty buckets go, and no object points at an empty bucket.
+void ObjectIndex::SweepEmpty(Buckets& buckets) {
+    for (auto it = buckets.table.begin(); it != buckets.table.end();) {
+        if (!it->second.head && &it->second != untagged_)
+            it = buckets.table.erase(it);
+        else
+            ++it;
+    }
+}
+
+const IndexBucket* ObjectIndex::Find(const Buckets& buckets, const std::string& key) {
+    auto it = buckets.table.find(key);
+    return it == buckets.table.end() ? nullptr : &it->second;
+}
+
+GameObject* ObjectIndex::FirstActive(const IndexBucket* b, Key which) {
+    for (GameObject* g = b ? b->head : nullptr; g; g = g->links_[which].next)
         if (g->activeInHierarchy()) return g;
     return nullptr;
 }
 
 void ObjectIndex::AddName(GameObject* g) {
-    Link(byName_, g->name_, g, ByName);
+    Link(byName_, byName_.table[g->name_], g, ByName);
 }
 
 void ObjectIndex::RemoveName(GameObject* g) {
-    Unlink(byName_, g->name_, g, ByName);
+    Unlink(byName_, g, ByName);
 }
 
 void ObjectIndex::AddTag(GameObject* g) {
-    Link(byTag_, g->tag_, g, ByTag);
+    IndexBucket& b = g->tag_ == DefaultTag ? *untagged_ : byTag_.table[g->tag_];
+    Link(byTag_, b, g, ByTag);
 }
 
 void ObjectIndex::RemoveTag(GameObject* g) {
-    Unlink(byTag_, g->tag_, g, ByTag);
+    Unlink(byTag_, g, ByTag);
+}
+
+std::vector<Component*>& ObjectIndex::ListOf(const std::type_info& type) {
+    auto it = byTypeInfo_.find(&type);
+    if (it != byTypeInfo_.end()) return *it->second;
+    std::vector<Component*>& list = byType_[std::type_index(type)];
+    byTypeInfo_.emplace(&type, &list);
+    return list;
 }
 
 void ObjectIndex::AddComponent(Component* c) {
-    auto& list = byType_[typeid(*c)];
+    auto& list = ListOf(typeid(*c));
     c->typeSlot_ = long(list.size());
     list.push_back(c);
 }
 
 void ObjectIndex::RemoveComponent(Component* c) {
     if (c->typeSlot_ < 0) return;
-    auto& list = byType_[typeid(*c)];
+    auto& list = ListOf(typeid(*c));
     size_t slot = size_t(c->typeSlot_);
     if (slot < list.size() && list[slot] == c) {
         list[slot] = list.back();
@@ -71,23 +102,22 @@ void ObjectIndex::RemoveComponent(Component* c) {
 }
 
 GameObject* ObjectIndex::FindActive(const std::string& name) const {
-    return FirstActive(byName_, name, ByName);
+    return FirstActive(Find(byName_, name), ByName);
 }
 
 GameObject* ObjectIndex::FindAny(const std::string& name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second.head;
+    const IndexBucket* b = Find(byName_, name);
+    return b ? b->head : nullptr;
 }
 
 GameObject* ObjectIndex::FindActiveWithTag(const std::string& tag) const {
-    return FirstActive(byTag_, tag, ByTag);
+    return FirstActive(Find(byTag_, tag), ByTag);
 }
 
 std::vector<GameObject*> ObjectIndex::ActiveWithTag(const std::string& tag) const {
     std::vector<GameObject*> out;
-    auto it = byTag_.find(tag);
-    if (it == byTag_.end()) return out;
-    for (GameObject* g = it->second.head; g; g = g->links_[ByTag].next)
+    const IndexBucket* b = Find(byTag_, tag);
+    for (GameObject* g = b ? b->head : nullptr; g; g = g->links_[ByTag].next)
         if (g->activeInHierarchy()) out.push_back(g);
     return out;
 }

@@ -1,9 +1,14 @@
 // The world's index: objects by name and by tag, components by their type.
 // Each name's and tag's objects are linked in the order they were indexed (the links live in
-// the objects), so adding, removing and finding the first are O(1) however many objects
-// share a key. Each component sits in the list of its own type, swapped out in O(1).
+// the objects, with the bucket they are in), so adding costs one hash of the key, and
+// removing and finding the first are O(1) however many objects share a key. A key's bucket
+// stays when its last object leaves, so a level built again in place allocates no buckets;
+// empty buckets are swept once they outnumber the rest. Each component sits in the list of
+// its own type, swapped out in O(1); the list of a type is found by the address of its
+// type_info, without hashing the type's name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -14,8 +19,20 @@ namespace host {
 class Component;
 class GameObject;
 
+// The objects of one name or tag, first and last in order of indexing.
+struct IndexBucket {
+    GameObject* head = nullptr;
+    GameObject* tail = nullptr;
+};
+
 class ObjectIndex {
   public:
+    static constexpr const char* DefaultTag = "Untagged";
+
+    ObjectIndex();
+    ObjectIndex(const ObjectIndex&) = delete;
+    ObjectIndex& operator=(const ObjectIndex&) = delete;
+
     void AddName(GameObject* g);
     void RemoveName(GameObject* g);
     void AddTag(GameObject* g);
@@ -34,18 +51,25 @@ class ObjectIndex {
 
   private:
     enum Key { ByName = 0, ByTag = 1 }; // which of an object's links
-    struct Bucket {
-        GameObject* head = nullptr;
-        GameObject* tail = nullptr;
+    // Node-based, so a bucket stays where it is while the table grows.
+    struct Buckets {
+        std::unordered_map<std::string, IndexBucket> table;
+        std::size_t inUse = 0; // buckets with at least one object
     };
-    using Buckets = std::unordered_map<std::string, Bucket>;
-    static void Link(Buckets& buckets, const std::string& key, GameObject* g, Key which);
-    static void Unlink(Buckets& buckets, const std::string& key, GameObject* g, Key which);
-    static GameObject* FirstActive(const Buckets& buckets, const std::string& key, Key which);
+    void Link(Buckets& buckets, IndexBucket& b, GameObject* g, Key which);
+    void Unlink(Buckets& buckets, GameObject* g, Key which);
+    void SweepEmpty(Buckets& buckets);
+    static const IndexBucket* Find(const Buckets& buckets, const std::string& key);
+    static GameObject* FirstActive(const IndexBucket* b, Key which);
+    std::vector<Component*>& ListOf(const std::type_info& type);
 
     Buckets byName_;
     Buckets byTag_;
+    IndexBucket* untagged_; // the default tag's bucket, which is never swept
     std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+    // byType_'s lists by type_info address (a type may have more than one type_info object,
+    // each of which maps to the same list).
+    std::unordered_map<const std::type_info*, std::vector<Component*>*> byTypeInfo_;
 };
 
 template <class T, class F> void ObjectIndex::VisitComponentsOf(F&& visit) const {

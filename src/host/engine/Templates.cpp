@@ -71,7 +71,7 @@ GameObject* Templates::Copy(GameObject* original, Transform* parent) {
     return copy;
 }
 
-GameObject* Templates::Instantiate(const Template& t, Transform* parent) {
+GameObject* Templates::Make(const Template& t, Transform* parent, const std::string* name) {
     Lifecycle& lifecycle = world_.lifecycle();
     lifecycle.BeginBuild();
     GameObject* root = nullptr;
@@ -80,7 +80,7 @@ GameObject* Templates::Instantiate(const Template& t, Transform* parent) {
     else if (!t.path.empty())
         root = Build(t.path, parent);
     if (root)
-        root->SetName(root->name_ + "(Clone)");
+        root->SetName(name ? *name : root->name_ + "(Clone)");
     else
         Log::Error("The template \"" + (t.path.empty() ? std::string("<destroyed>") : t.path) +
                    "\" does not exist");
@@ -88,11 +88,25 @@ GameObject* Templates::Instantiate(const Template& t, Transform* parent) {
     return root;
 }
 
+GameObject* Templates::Instantiate(const Template& t, Transform* parent) {
+    return Make(t, parent, nullptr);
+}
+
 GameObject* Templates::Instantiate(const Template& t, Vec3 position, Quat rotation,
                                    Transform* parent) {
+    return Place(t, position, rotation, parent, nullptr);
+}
+
+GameObject* Templates::Instantiate(const Template& t, Vec3 position, Quat rotation,
+                                   Transform* parent, const std::string& name) {
+    return Place(t, position, rotation, parent, &name);
+}
+
+GameObject* Templates::Place(const Template& t, Vec3 position, Quat rotation, Transform* parent,
+                             const std::string* name) {
     Lifecycle& lifecycle = world_.lifecycle();
     lifecycle.BeginBuild();
-    GameObject* root = Instantiate(t, parent);
+    GameObject* root = Make(t, parent, name);
     if (root) {
         root->transform_.SetPosition(position);
         root->transform_.SetRotation(rotation);

@@ -40,8 +40,16 @@ class Templates {
     // with an error logged, for an unknown template.
     GameObject* Instantiate(const Template& t, Transform* parent);
     GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent);
+    // The same, with the copy named `name` from the start: indexed under that name once,
+    // never under "(Clone)", and its components wake already named.
+    GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent,
+                            const std::string& name);
 
   private:
+    // The copy, named `name` when given, else "<root>(Clone)"; placed at a world position.
+    GameObject* Make(const Template& t, Transform* parent, const std::string* name);
+    GameObject* Place(const Template& t, Vec3 position, Quat rotation, Transform* parent,
+                      const std::string* name);
     GameObject* Build(const std::string& path, Transform* parent);
     GameObject* Copy(GameObject* original, Transform* parent);
 

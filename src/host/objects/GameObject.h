@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/engine/ObjectIndex.h"
 #include "host/objects/Component.h"
 #include "host/objects/Object.h"
 #include "host/objects/Transform.h"
@@ -69,15 +70,16 @@ class GameObject : public Object {
 
     Engine* engine_;
     std::string name_;
-    std::string tag_ = "Untagged";
+    std::string tag_ = ObjectIndex::DefaultTag;
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool persistent_ = false;
     size_t slot_ = 0; // position in the engine's object table
-    // Neighbours in the engine's name index (0) and tag index (1).
+    // Neighbours in the engine's name index (0) and tag index (1), and the bucket they share.
     struct IndexLinks {
         GameObject* prev = nullptr;
         GameObject* next = nullptr;
+        IndexBucket* bucket = nullptr;
     };
     IndexLinks links_[2];
     Transform transform_;

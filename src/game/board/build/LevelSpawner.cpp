@@ -27,22 +27,23 @@ void LevelSpawner::SpawnLevel(int levelIndex) {
                    std::to_string(LevelCount()) + " levels!");
         return;
     }
-    std::string fault;
-    std::string text = levelsJson[size_t(levelIndex)].Text(&fault);
-    if (text.empty()) {
-        Log::Error(fault.empty()
-                       ? "JSON file is empty!"
-                       : "Level " + std::to_string(levelIndex + 1) + " cannot be played: " + fault);
+    // Read and parsed once per level entry; a rebuild copies the records.
+    const LevelFile::Reading& reading = levelsJson[size_t(levelIndex)].Read();
+    if (reading.empty) {
+        Log::Error(reading.readFault.empty() ? "JSON file is empty!"
+                                             : "Level " + std::to_string(levelIndex + 1) +
+                                                   " cannot be played: " + reading.readFault);
         return;
     }
-    text = LevelData::StripVersionPrefix(text);
-    Log::Info("JSON Content: " + text);
-    levelData = LevelData::Load(text, &fault);
-    if (!levelData) {
+    Log::Info("JSON Content: " + reading.text);
+    if (!reading.level) {
+        levelData.reset();
         Log::Error("Failed to parse JSON data!");
-        Log::Error("Level " + std::to_string(levelIndex + 1) + " cannot be played: " + fault);
+        Log::Error("Level " + std::to_string(levelIndex + 1) +
+                   " cannot be played: " + reading.fault);
         return;
     }
+    levelData = *reading.level;
     // The reader fills every record and list with its defaults, so the parsed level always
     // has a grid size, a block list and a column list.
     Log::Info("Loaded level data: Grid " + std::to_string(levelData->gridSize.x) + "x" +

@@ -8,9 +8,9 @@ namespace tangle {
 
 void PipeBuilder::Spawn(const BlockData& block, int x, int y, host::Vec3 position) const {
     host::GameObject* pipeObject =
-        engine_.Instantiate(template_, position, TileGrid::Facing(block.targetDirection), owner_);
+        engine_.Instantiate(template_, position, TileGrid::Facing(block.targetDirection), owner_,
+                            CellName(PipePrefix, x, y));
     if (!pipeObject) return;
-    pipeObject->SetName(CellName(PipePrefix, x, y));
     Pipe* pipe = pipeObject->GetComponent<Pipe>();
     if (!pipe) return;
     pipe->x = x;

@@ -23,10 +23,9 @@ void SetActive(const host::Ref<host::GameObject>& object, bool active) {
 
 void RollBuilder::Spawn(const BlockData& block, int x, int y, host::Vec3 position,
                         bool inFrontRow) const {
-    host::GameObject* rollObject =
-        engine_.Instantiate(rollTemplate_, position, host::Quat::Identity(), owner_);
+    host::GameObject* rollObject = engine_.Instantiate(
+        rollTemplate_, position, host::Quat::Identity(), owner_, CellName(RollPrefix, x, y));
     if (!rollObject) return;
-    rollObject->SetName(CellName(RollPrefix, x, y));
     Roll* roll = rollObject->GetComponent<Roll>();
     if (!roll) return;
     SetupState(*roll, block);

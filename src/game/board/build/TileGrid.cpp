@@ -37,10 +37,10 @@ void TileGrid::Build(const TileGridLayout& layout, GridSize size) {
         for (int y = 0; y < size.y; ++y) {
             Vec3 at{g.x - t * float(size.x - 1) * 0.5f + t * float(x), g.y,
                     g.z - t * float(size.y - 1) * 0.5f + t * float(y)};
-            host::GameObject* tile = layout.engine.Instantiate(
-                layout.tileTemplate, at, host::Quat::Identity(), layout.owner);
+            host::GameObject* tile =
+                layout.engine.Instantiate(layout.tileTemplate, at, host::Quat::Identity(),
+                                          layout.owner, CellName(TilePrefix, x, y));
             if (!tile) continue;
-            tile->SetName(CellName(TilePrefix, x, y));
             columns_[std::size_t(x)][std::size_t(y)] = tile;
         }
     }

@@ -57,4 +57,15 @@ std::string LevelFile::Text(std::string* fault) const {
         .value_or(std::string());
 }
 
+const LevelFile::Reading& LevelFile::Read() const {
+    std::call_once(cache_->once, [this] {
+        Reading& r = cache_->reading;
+        std::string text = Text(&r.readFault);
+        r.empty = text.empty();
+        r.text = LevelData::StripVersionPrefix(text);
+        if (!r.empty) r.level = LevelData::Load(r.text, &r.fault);
+    });
+    return cache_->reading;
+}
+
 } // namespace tangle
