@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cloud/TangleCloudSaveAdapter.h"
+#include "game/audio/AudioManager.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game_flow/FlowWorld.h"
@@ -26,6 +27,11 @@ GameCloudSaveData Snapshot(int level, int coins, int shuffle, int collect, std::
     s.item_force_collect_count = collect;
     s.last_spin_time = std::move(spin);
     s.saved_at = savedAt;
+    return s;
+}
+
+GameCloudSaveData WithSound(GameCloudSaveData s, int audioEnabled) {
+    s.audio_enabled = audioEnabled;
     return s;
 }
 
@@ -62,6 +68,10 @@ TEST(TangleCloudSaveAdapter, MergeKeepsTheLargerCounterAndTheLaterSpinFieldByFie
          Snapshot(0, 0, 0, 0, early)},
         {"a corrupt cloud copy (default record) lowers nothing", Snapshot(7, 40, 2, 3, late),
          GameCloudSaveData{}, Snapshot(7, 40, 2, 3, late)},
+        {"sound: the device's own choice stands", WithSound(Snapshot(0, 0, 0, 0), 1),
+         WithSound(Snapshot(0, 0, 0, 0), 0), WithSound(Snapshot(0, 0, 0, 0), 1)},
+        {"sound: a device that never chose takes the account's", Snapshot(0, 0, 0, 0),
+         WithSound(Snapshot(0, 0, 0, 0), 0), WithSound(Snapshot(0, 0, 0, 0), 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,6 +104,7 @@ TEST(TangleCloudSaveAdapter, ReadsTheServersTextAndRefusesMalformedOrImplausible
         {R"({"level":999999999})", {}, "TangleCloudSaveAdapter: cloud snapshot refused"},
         {R"({"item_shuffle_count":5000000})", {}, "TangleCloudSaveAdapter: cloud snapshot refused"},
         {R"({"coins_amount":99999999999})", {}, "TangleCloudSaveAdapter deserialize failed: "},
+        {R"({"audio_enabled":5})", {}, "TangleCloudSaveAdapter: cloud snapshot refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,7 +122,7 @@ TEST(TangleCloudSaveAdapter, ReadsTheServersTextAndRefusesMalformedOrImplausible
     EXPECT_EQ(w.adapter.Serialize(&s),
               R"({"version":1,"saved_at":1798066800,"level":3,"coins_amount":250,)"
               R"("item_shuffle_count":1,"item_force_collect_count":2,)"
-              R"("last_spin_time":"12/23/2026 9:00:00 PM"})");
+              R"("last_spin_time":"12/23/2026 9:00:00 PM","audio_enabled":-1})");
     EXPECT_EQ(w.adapter.Deserialize(w.adapter.Serialize(&s)), s);
 }
 
@@ -122,12 +133,16 @@ TEST(TangleCloudSaveAdapter, BuildsFromTheStoreAndAppliesWithoutRaisingNotices) 
     EXPECT_EQ(fresh.level, 0);
     EXPECT_EQ(fresh.item_shuffle_count + fresh.item_force_collect_count, 0);
     EXPECT_EQ(fresh.last_spin_time, "");
+    EXPECT_EQ(fresh.audio_enabled, -1) << "the sound switch was never touched";
     EXPECT_GT(fresh.saved_at, 0);
 
     host::PlayerPrefs::SetString(TangleCloudSaveAdapter::LastSpinTimeKey, "12/23/2026 9:00:00 AM");
     w.facade.Clear();
     GameCloudSaveData restored = Snapshot(5, -20, 3, -1, "");
+    restored.audio_enabled = 0;
     w.adapter.ApplySnapshot(&restored);
+    EXPECT_FALSE(AudioManager::Instance()->IsAudioEnabled()) << "the account's sound choice";
+    EXPECT_EQ(w.adapter.BuildSnapshot().audio_enabled, 0);
     EXPECT_TRUE(w.facade.Dirty().empty()) << "a restore uploads nothing by itself";
     EXPECT_EQ(Bus::GoogleSdkRuntime::SuppressDirtyDepth(), 0);
     EXPECT_EQ(host::PlayerPrefs::GetInt(TangleCloudSaveAdapter::LevelKey), 5);

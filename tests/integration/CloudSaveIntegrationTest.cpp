@@ -1,16 +1,17 @@
 // Two devices, one account, the real game server on loopback: two headless engines in one
 // process, each with its own storage and its own online layer. Device A's progress reaches
-// device B at sign-in; after both have changed, each start merges the cloud copy with what the
-// device holds, field by field, and both end with the same, larger progress.
+// device B at sign-in; after both have changed while the server was down and then uploaded,
+// each start merges the cloud copy with what the device holds, field by field, and both end
+// with the same, larger progress.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "OnlineDevice.h"
+#include "app/sim/PlayerActions.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
+#include "game/audio/AudioManager.h"
 #include "game/economy/ItemInventoryManager.h"
-#include "server/Server.h"
-#include "server/Settings.h"
 
 using namespace tangle;
 namespace fs = std::filesystem;
@@ -44,34 +45,54 @@ TEST_F(CloudSaveIntegration, TwoDevicesOneAccountGetEachOthersProgressAndMergeIt
     EXPECT_EQ(b.Stored(), afterA) << "device B starts where device A left off";
     b.Do([] { EXPECT_EQ(CoinsManager::Instance()->collectedCoins, CoinsManager::StartingCoins); });
 
-    // Both play on their own: A spends coins and gains items and a level; B gains coins and
-    // spins the wheel.
+    // Both play on with the server gone: A gains a level and items, spends coins and turns the
+    // sound off; B gains coins and items and spins the wheel (free: A never spun).
     Device a(Data("a"), Settings());
     ASSERT_TRUE(a.Start("Ada").signedIn);
+    TakeServerDown();
     a.NextLevel();
     a.Do([] {
         CoinsManager::Instance()->LessCoins(60);
         ItemInventoryManager::Instance()->AddItem(GameplayToolConfig::ItemShuffleKey, 2);
+        AudioManager::Instance()->SetAudioEnabled(false);
     });
     b.Do([] {
         CoinsManager::Instance()->AddCoins(1000);
         ItemInventoryManager::Instance()->AddItem(GameplayToolConfig::ItemForceCollectKey, 1);
-        host::PlayerPrefs::SetString(SpinWheelTimer::LAST_SPIN_TIME_KEY, "12/23/2026 9:00:00 PM");
-        Bus::GoogleSdkRuntime::MarkCloudSaveDirty("spin_started");
     });
+    sim::ActionOutcome spun = sim::PlayerActions(b.engine, b.Cloud()).Spin();
+    ASSERT_TRUE(spun.ok) << spun.json.dump();
+    EXPECT_FALSE(spun.json["paid"].get<bool>());
     const Progress localA = a.Stored(), localB = b.Stored();
+    for (Device* d : {&a, &b}) {
+        d->engine.RunFor(Bus::CloudSaveService::DelayedSaveSeconds + 0.5f);
+        ASSERT_TRUE(StepUntil(d->engine, [&] { return !d->Cloud()->IsSaving(); }));
+        EXPECT_TRUE(d->Cloud()->IsDirty()) << "the upload failed and waits for the server";
+    }
+    EXPECT_EQ(a.Stored(), localA) << "local progress untouched";
+    EXPECT_EQ(b.Stored(), localB);
+
+    // The server is back: both uploads go out, B's last.
+    BringServerBack();
     ASSERT_TRUE(a.Sync());
     ASSERT_TRUE(b.Sync()) << "B's upload is the last one the server holds";
 
-    // Each device's next start merges the cloud copy (B's) with its own.
+    // Each device's next start merges the cloud copy with its own: every counter the larger,
+    // the later spin, and the sound switch as the device chose it (B never did: it takes A's,
+    // which A's start uploaded with the merge).
     const Progress merged{std::max(localA.level, localB.level),
                           std::max(localA.coins, localB.coins),
                           std::max(localA.shuffle, localB.shuffle),
-                          std::max(localA.collect, localB.collect), localB.spin};
+                          std::max(localA.collect, localB.collect),
+                          localB.spin,
+                          0};
     EXPECT_EQ(merged.level, 4);
-    EXPECT_EQ(merged.coins, CoinsManager::StartingCoins + 1000);
-    EXPECT_EQ(merged.shuffle, 2);
-    EXPECT_EQ(merged.collect, 1);
+    EXPECT_GE(merged.coins, CoinsManager::StartingCoins + 1000);
+    EXPECT_GE(merged.shuffle, 2);
+    EXPECT_GE(merged.collect, 1);
+    EXPECT_FALSE(merged.spin.empty());
+    EXPECT_EQ(localA.sound, 0);
+    EXPECT_EQ(localB.sound, -1);
     Device a2(Data("a"), Settings());
     ASSERT_TRUE(a2.Start("Ada").signedIn);
     EXPECT_EQ(a2.Stored(), merged);
@@ -82,6 +103,7 @@ TEST_F(CloudSaveIntegration, TwoDevicesOneAccountGetEachOthersProgressAndMergeIt
     Device b2(Data("b"), Settings());
     ASSERT_TRUE(b2.Start("Ada").signedIn);
     EXPECT_EQ(b2.Stored(), merged);
+    b2.Do([] { EXPECT_FALSE(AudioManager::Instance()->IsAudioEnabled()); });
 }
 
 TEST_F(CloudSaveIntegration, UploadsAfterTheQuietPeriodAtOnceWhenAskedAndAgainWhenTheServerIsBack) {
@@ -116,11 +138,7 @@ TEST_F(CloudSaveIntegration, UploadsAfterTheQuietPeriodAtOnceWhenAskedAndAgainWh
     EXPECT_EQ(d.Cloud()->UploadsSent(), base + 2);
 
     // The server goes away: the change stays local and dirty, and goes up once it is back.
-    std::string port = embedded->baseUrl().substr(embedded->baseUrl().rfind(':') + 1);
-    const fs::path serverDir = dir / "server-host" / "server";
-    auto settings = server::Settings::LoadFile(serverDir / "settings.json", nullptr);
-    ASSERT_TRUE(settings);
-    embedded.reset();
+    TakeServerDown();
     addCoin();
     const int coins = d.Stored().coins;
     d.engine.RunFor(10.5f);
@@ -128,14 +146,10 @@ TEST_F(CloudSaveIntegration, UploadsAfterTheQuietPeriodAtOnceWhenAskedAndAgainWh
     EXPECT_TRUE(d.Cloud()->IsDirty());
     EXPECT_TRUE(d.Cloud()->HasDelayedSave()) << "tried again later";
     EXPECT_EQ(d.Stored().coins, coins) << "local progress untouched";
-    std::string error;
-    auto back =
-        server::Server::Start(*settings, serverDir / "server.db", &error, "127.0.0.1:" + port);
-    ASSERT_TRUE(back) << error;
+    BringServerBack();
     const int sent = d.Cloud()->UploadsSent();
     d.engine.RunFor(10.5f);
     ASSERT_TRUE(StepUntil(
         d.engine, [&] { return d.Cloud()->UploadsSent() > sent && !d.Cloud()->IsSaving(); }));
     EXPECT_FALSE(d.Cloud()->IsDirty());
-    back->Stop();
 }

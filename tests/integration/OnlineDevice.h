@@ -15,6 +15,8 @@
 
 #include "app/embedded/EmbeddedServer.h"
 #include "host/Log.h"
+#include "server/Server.h"
+#include "server/Settings.h"
 #include "server/http/ServerLog.h"
 
 #include "app/sim/PlayerActions.h"
@@ -22,6 +24,7 @@
 #include "app/startup/OnlineStartup.h"
 #include "bus/bootstrap/BootstrapServices.h"
 #include "bus/cloudsave/CloudSaveService.h"
+#include "game/audio/AudioManager.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolConfig.h"
@@ -49,12 +52,13 @@ inline bool StepUntil(host::Engine& engine, const std::function<bool()>& done,
 struct Progress {
     int level, coins, shuffle, collect;
     std::string spin;
+    int sound = -1; // 1 on, 0 off, -1 never switched
     bool operator==(const Progress&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Progress& p) {
     return out << "level=" << p.level << " coins=" << p.coins << " shuffle=" << p.shuffle
-               << " collect=" << p.collect << " spin=" << p.spin;
+               << " collect=" << p.collect << " spin=" << p.spin << " sound=" << p.sound;
 }
 
 // One run of the game on a device: its own engine on the device's data folder.
@@ -88,7 +92,10 @@ class OnlineDevice {
                 host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins),
                 host::PlayerPrefs::GetInt(GameplayToolConfig::ItemShuffleKey, 0),
                 host::PlayerPrefs::GetInt(GameplayToolConfig::ItemForceCollectKey, 0),
-                host::PlayerPrefs::GetString(SpinWheelTimer::LAST_SPIN_TIME_KEY, "")};
+                host::PlayerPrefs::GetString(SpinWheelTimer::LAST_SPIN_TIME_KEY, ""),
+                host::PlayerPrefs::HasKey(AudioManager::AudioEnabledKey)
+                    ? host::PlayerPrefs::GetInt(AudioManager::AudioEnabledKey, 1)
+                    : -1};
     }
     // Plays on to the next level (the level flow's own step), back on the level screen.
     void NextLevel() {
@@ -125,21 +132,41 @@ class OnlineServerTest : public ::testing::Test {
         std::string error;
         embedded = embedded::EmbeddedServer::Start(dir / "server-host", &error);
         ASSERT_TRUE(embedded) << error;
+        clientSettings = embedded->clientSettingsFile();
     }
     void TearDown() override {
+        back.reset();
         embedded.reset();
         server::SetLogSink(nullptr);
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
     fs::path Data(const std::string& device) const { return dir / device; }
-    fs::path Settings() const { return embedded->clientSettingsFile(); }
+    fs::path Settings() const { return clientSettings; }
+    // The server stops answering (devices see connections refused) ...
+    void TakeServerDown() {
+        port = embedded->baseUrl().substr(embedded->baseUrl().rfind(':') + 1);
+        embedded.reset();
+    }
+    // ... and comes back on the same address with the same data.
+    void BringServerBack() {
+        const fs::path serverDir = dir / "server-host" / "server";
+        auto settings = server::Settings::LoadFile(serverDir / "settings.json", nullptr);
+        ASSERT_TRUE(settings);
+        std::string error;
+        back =
+            server::Server::Start(*settings, serverDir / "server.db", &error, "127.0.0.1:" + port);
+        ASSERT_TRUE(back) << error;
+    }
     // The server's own database, as its admin commands open it.
     fs::path ServerDatabase() const { return dir / "server-host" / "server" / "server.db"; }
 
     fs::path dir;
     host::LogCapture log;
     std::unique_ptr<embedded::EmbeddedServer> embedded;
+    std::unique_ptr<server::Server> back;
+    fs::path clientSettings;
+    std::string port;
 };
 
 } // namespace tangle::testing

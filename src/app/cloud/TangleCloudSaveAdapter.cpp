@@ -4,6 +4,7 @@
 
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/Utility.h"
+#include "game/audio/AudioManager.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/GameplayToolManager.h"
@@ -31,7 +32,8 @@ std::string Implausible(const GameCloudSaveData& s) {
           check("item_force_collect_count", s.item_force_collect_count,
                 TangleCloudSaveAdapter::MaxItems),
           check("last_spin_time.length", int64_t(s.last_spin_time.size()),
-                int64_t(TangleCloudSaveAdapter::MaxSpinTimeLength))})
+                int64_t(TangleCloudSaveAdapter::MaxSpinTimeLength)),
+          check("audio_enabled", s.audio_enabled, 1), check("audio_enabled", -s.audio_enabled, 1)})
         if (!bad.empty()) return bad;
     return "";
 }
@@ -47,6 +49,8 @@ GameCloudSaveData TangleCloudSaveAdapter::BuildSnapshot() {
     s.item_shuffle_count = PlayerPrefs::GetInt(GameplayToolConfig::ItemShuffleKey, 0);
     s.item_force_collect_count = PlayerPrefs::GetInt(GameplayToolConfig::ItemForceCollectKey, 0);
     s.last_spin_time = PlayerPrefs::GetString(LastSpinTimeKey, "");
+    if (PlayerPrefs::HasKey(AudioManager::AudioEnabledKey))
+        s.audio_enabled = PlayerPrefs::GetInt(AudioManager::AudioEnabledKey, 1) != 0 ? 1 : 0;
     return s;
 }
 
@@ -64,6 +68,9 @@ GameCloudSaveData TangleCloudSaveAdapter::Merge(const GameCloudSaveData* local,
     m.item_force_collect_count =
         std::max(local->item_force_collect_count, remote->item_force_collect_count);
     m.last_spin_time = PickLatestTime(local->last_spin_time, remote->last_spin_time);
+    // A preference, not progress: the device's own choice stands; a device that never chose
+    // takes the account's.
+    m.audio_enabled = local->audio_enabled >= 0 ? local->audio_enabled : remote->audio_enabled;
     return m;
 }
 
@@ -91,6 +98,13 @@ void TangleCloudSaveAdapter::ApplySnapshot(const GameCloudSaveData* snapshot) {
         PlayerPrefs::DeleteKey(LastSpinTimeKey);
     else
         PlayerPrefs::SetString(LastSpinTimeKey, snapshot->last_spin_time);
+    if (snapshot->audio_enabled >= 0) {
+        const bool on = snapshot->audio_enabled == 1;
+        if (AudioManager* audio = AudioManager::Instance())
+            audio->SetAudioEnabled(on);
+        else
+            PlayerPrefs::SetInt(AudioManager::AudioEnabledKey, on ? 1 : 0);
+    }
     PlayerPrefs::Save();
     if (CoinsManager* coins = CoinsManager::Instance()) {
         coins->collectedCoins = std::max(snapshot->coins_amount, 0);

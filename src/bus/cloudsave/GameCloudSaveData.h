@@ -17,8 +17,10 @@ struct GameCloudSaveData {
     int32_t item_shuffle_count = 0;
     int32_t item_force_collect_count = 0;
     std::string last_spin_time; // verbatim as the device stored it
+    // The sound switch: 1 on, 0 off, -1 never chosen on the device (or a snapshot without it).
+    int32_t audio_enabled = -1;
     TANGLE_RECORD(GameCloudSaveData, version, saved_at, level, coins_amount, item_shuffle_count,
-                  item_force_collect_count, last_spin_time)
+                  item_force_collect_count, last_spin_time, audio_enabled)
     bool operator==(const GameCloudSaveData&) const = default;
 };
 

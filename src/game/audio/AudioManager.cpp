@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/flow/SharedInstance.h"
 #include "host/Log.h"
 #include "host/Resources.h"
@@ -177,6 +178,8 @@ void AudioManager::SetAudioEnabled(bool enabled) {
     if (enabled == isAudioEnabled) return;
     isAudioEnabled = enabled;
     host::PlayerPrefs::SetInt(AudioEnabledKey, enabled ? 1 : 0);
+    // The switch travels with the cloud copy, so a new device starts with the player's choice.
+    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("sound_changed");
     host::AudioListener::SetPause(!enabled);
     if (enabled)
         StartBackgroundMusic();
