@@ -181,7 +181,9 @@ struct Collector {
         Affine world = parent * Affine::Of(*g->transform());
         for (auto& c : g->components()) {
             if (!c->IsAlive() || !c->enabled()) continue;
-            Component* comp = c.get();
+            // Most components draw nothing: one cast tells them apart.
+            auto* comp = dynamic_cast<Renderer*>(c.get());
+            if (!comp) continue;
             if (auto* m = dynamic_cast<ModelRenderer*>(comp))
                 Model(*m, world);
             else if (auto* s = dynamic_cast<SpriteRenderer*>(comp))
@@ -214,11 +216,17 @@ WorldDrawStats DrawWorld(Engine& engine, Vec2 screenSize, DrawList& out) {
         Collector col{view, tris, engine.Time().time, {}};
         for (GameObject* root : engine.RootObjects())
             col.Walk(root, Affine{});
-        std::stable_sort(tris.begin(), tris.end(),
-                         [](const SortedTri& a, const SortedTri& b) { return a.depth > b.depth; });
+        // Far to near, ties in the order drawn; sorting small keys moves far less than the
+        // triangles themselves.
+        thread_local std::vector<std::pair<float, unsigned>> order;
+        order.resize(tris.size());
+        for (size_t i = 0; i < tris.size(); ++i)
+            order[i] = {tris[i].depth, unsigned(i)};
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         out.vertices.reserve(out.vertices.size() + tris.size() * 3);
-        for (auto& tri : tris)
-            out.Triangle(tri.v[0], tri.v[1], tri.v[2]);
+        for (const auto& [depth, i] : order)
+            out.Triangle(tris[i].v[0], tris[i].v[1], tris[i].v[2]);
         stats = col.stats;
     }
     if (saved) saved->MakeCurrent();

@@ -165,8 +165,9 @@ void DirectGeometry::Fill(const SDL_Vertex& va, const SDL_Vertex& vb, const SDL_
     if (!rows.Next(y, x0, x1)) return;
     Flush();
     const SDL_PixelFormat* f = target_->format;
-    const Uint32 colour = SDL_MapRGBA(f, c.r, c.g, c.b, c.a);
     const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift, as = f->Ashift;
+    const Uint32 colour =
+        Uint32(c.r) << rs | Uint32(c.g) << gs | Uint32(c.b) << bs | Uint32(c.a) << as;
     const Uint32 a = c.a, keep = 255 - a;
     // Blending: each channel is (source × alpha) / 256 + (destination × (255 − alpha)) / 256,
     // alpha as if the source were opaque; an opaque source replaces the pixel.

@@ -1,7 +1,6 @@
 #include "host/sdl/TriangleRows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 
 namespace host::sdl {
@@ -30,7 +29,7 @@ bool IsTopLeft(Fixed a, Fixed b, bool clockwise) {
 long long FloorDiv(long long a, long long b) {
     if (a >= 0 && a < b) return 0; // the common case of a small step
     if (a < 0 && a >= -b) return -1;
-    long long q = (long long)std::floor(double(a) / double(b));
+    long long q = (long long)(double(a) / double(b)); // towards zero, then corrected
     while (q * b > a)
         --q;
     while ((q + 1) * b <= a)
