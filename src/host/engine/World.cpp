@@ -15,6 +15,7 @@ GameObject* World::Create(const std::string& name, Transform* parent) {
     index_.AddTag(raw);
     if (parent) {
         raw->transform_.parent_ = parent;
+        if (parent->children_.empty()) parent->children_.reserve(4);
         parent->children_.push_back(&raw->transform_);
         // Made under an owner that has already left the world: it goes with its owner.
         if (parent->gameObject()->destroyed_) Destroy(raw);

@@ -92,6 +92,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c, bool wantsU
     raw->gameObject_ = this;
     raw->wantsUpdate_ = wantsUpdate;
     raw->wantsLateUpdate_ = wantsLateUpdate;
+    // Most objects carry a few components: one allocation instead of one per doubling.
+    if (components_.empty()) components_.reserve(4);
     components_.push_back(std::move(c));
     if (destroyed_) {
         // Its object has already left the world: the component never runs.

@@ -9,8 +9,15 @@ thread_local RefRemap* activeRemap = nullptr;
 std::atomic<std::uint64_t> lastId{0};
 } // namespace
 
+// Each thread takes ids in runs, so making an object rarely touches the shared counter.
 std::uint64_t Object::NextId() {
-    return lastId.fetch_add(1, std::memory_order_relaxed) + 1;
+    constexpr std::uint64_t Run = 1024;
+    thread_local std::uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = lastId.fetch_add(Run, std::memory_order_relaxed) + 1;
+        end = next + Run;
+    }
+    return next++;
 }
 
 RefRemap* RefRemap::Active() {

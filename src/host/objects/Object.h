@@ -12,11 +12,15 @@
 // are copied with them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "host/objects/ObjectMemory.h"
 
 namespace host {
 
@@ -24,10 +28,23 @@ class RefBase;
 
 class Object {
   public:
-    Object() : alive_(std::make_shared<char>(0)), id_(NextId()) {}
-    Object(const Object&) : alive_(std::make_shared<char>(0)), id_(NextId()) {}
+    Object() : alive_(MakeAliveToken()), id_(NextId()) {}
+    Object(const Object&) : alive_(MakeAliveToken()), id_(NextId()) {}
     Object& operator=(const Object&) { return *this; }
     virtual ~Object() = default;
+
+    // Objects live in ObjectMemory's slabs (see ObjectMemory.h).
+    static void* operator new(std::size_t size) { return ObjectMemory::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        ObjectMemory::Free(block, size);
+    }
+    // Over-aligned types, which the slabs do not serve, come from the heap.
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(block, size, align);
+    }
 
     bool IsAlive() const { return alive_ != nullptr; }
     // Unique for the life of the process; useful for logs and maps.
@@ -41,6 +58,9 @@ class Object {
     void MarkDead() { alive_.reset(); }
 
   private:
+    static std::shared_ptr<char> MakeAliveToken() {
+        return std::allocate_shared<char>(ObjectMemory::Allocator<char>(), char(0));
+    }
     static std::uint64_t NextId();
     std::shared_ptr<char> alive_;
     std::uint64_t id_;
