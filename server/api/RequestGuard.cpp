@@ -10,9 +10,9 @@
 namespace tangle::server {
 
 void CheckSignature(const HttpRequest& request, const Settings& settings, int64_t now) {
-    std::string appId = request.Header("X-App-Id");
-    std::string timestamp = request.Header("X-Timestamp");
-    std::string sign = request.Header("X-Sign");
+    std::string_view appId = request.Header("X-App-Id");
+    std::string_view timestamp = request.Header("X-Timestamp");
+    std::string_view sign = request.Header("X-Sign");
     if (appId.empty()) throw ApiError::Unauthorized(ErrorCode::UnknownApp, "missing X-App-Id");
     if (!Bus::Crypto::ConstantTimeEquals(appId, settings.appId)) {
         throw ApiError::Unauthorized(ErrorCode::UnknownApp, "unknown app id");
@@ -37,8 +37,8 @@ void CheckSignature(const HttpRequest& request, const Settings& settings, int64_
 }
 
 std::string CheckBearer(const HttpRequest& request, Store& store, int64_t now) {
-    std::string header = request.Header("Authorization");
-    const std::string scheme = "bearer ";
+    std::string_view header = request.Header("Authorization");
+    constexpr std::string_view scheme = "bearer ";
     bool hasScheme = header.size() > scheme.size() &&
                      std::equal(scheme.begin(), scheme.end(), header.begin(), [](char a, char b) {
                          return a == std::tolower(static_cast<unsigned char>(b));
@@ -46,7 +46,7 @@ std::string CheckBearer(const HttpRequest& request, Store& store, int64_t now) {
     if (!hasScheme) {
         throw ApiError::Unauthorized(ErrorCode::MissingToken, "missing bearer token");
     }
-    std::string token = header.substr(scheme.size());
+    std::string_view token = header.substr(scheme.size());
     auto player = store.TokenPlayer(HashBearerToken(token), now);
     if (!player) throw ApiError::Unauthorized(ErrorCode::InvalidToken, "invalid or expired token");
     return *player;
@@ -56,7 +56,7 @@ std::string NewBearerToken() {
     return "tgl_" + Bus::Crypto::RandomUrlSafe(32);
 }
 
-std::string HashBearerToken(const std::string& token) {
+std::string HashBearerToken(std::string_view token) {
     return Bus::Crypto::Sha256Hex(token);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "server/api/ApiContext.h"
 
@@ -16,6 +17,6 @@ std::string CheckBearer(const HttpRequest& request, Store& store, int64_t now);
 
 // Bearer tokens are random; only their SHA-256 is stored.
 std::string NewBearerToken();
-std::string HashBearerToken(const std::string& token);
+std::string HashBearerToken(std::string_view token);
 
 } // namespace tangle::server

@@ -5,16 +5,18 @@
 
 namespace tangle::server {
 
-bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) <
-               std::tolower(static_cast<unsigned char>(y));
-    });
+static bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
-std::string HttpRequest::Header(const std::string& name) const {
-    auto it = headers.find(name);
-    return it == headers.end() ? std::string() : it->second;
+std::string_view HeaderFields::Find(std::string_view name) const {
+    for (const HeaderField& field : fields_) {
+        if (SameIgnoringCase(field.name, name)) return field.value;
+    }
+    return {};
 }
 
 std::string HttpRequest::Query(const std::string& name) const {
@@ -29,7 +31,7 @@ static int HexValue(char c) {
     return -1;
 }
 
-bool PercentDecode(const std::string& text, std::string& out) {
+bool PercentDecode(std::string_view text, std::string& out) {
     out.clear();
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -50,23 +52,24 @@ bool PercentDecode(const std::string& text, std::string& out) {
     return true;
 }
 
-bool ParseTarget(const std::string& target, std::string& path,
+bool ParseTarget(std::string_view target, std::string& path,
                  std::map<std::string, std::string>& query) {
     query.clear();
     size_t mark = target.find('?');
     if (!PercentDecode(target.substr(0, mark), path)) return false;
-    if (mark == std::string::npos) return true;
-    std::string rest = target.substr(mark + 1);
+    if (mark == std::string_view::npos) return true;
+    std::string_view rest = target.substr(mark + 1);
     size_t start = 0;
     while (start <= rest.size()) {
         size_t end = rest.find('&', start);
-        if (end == std::string::npos) end = rest.size();
-        std::string pair = rest.substr(start, end - start);
+        if (end == std::string_view::npos) end = rest.size();
+        std::string_view pair = rest.substr(start, end - start);
         if (!pair.empty()) {
             size_t eq = pair.find('=');
             std::string name, value;
             if (!PercentDecode(pair.substr(0, eq), name)) return false;
-            if (eq != std::string::npos && !PercentDecode(pair.substr(eq + 1), value)) return false;
+            if (eq != std::string_view::npos && !PercentDecode(pair.substr(eq + 1), value))
+                return false;
             query.emplace(name, value); // the first occurrence of a name wins
         }
         start = end + 1;

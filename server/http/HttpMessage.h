@@ -5,22 +5,44 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tangle::server {
 
-struct CaseInsensitiveLess {
-    bool operator()(const std::string& a, const std::string& b) const;
+// One header line of a request as the parser read it.
+struct HeaderField {
+    std::string_view name;
+    std::string_view value;
+};
+
+// A request's header lines, looked up without regard to case (the first of a repeated name
+// wins). They view the connection's parsed request, so they are valid while its handler runs;
+// their list keeps its room from one request of a connection to the next, so that a request
+// costs no allocation per header.
+class HeaderFields {
+  public:
+    void Clear() { fields_.clear(); }
+    void Add(std::string_view name, std::string_view value) { fields_.push_back({name, value}); }
+    // The value of the first line named `name`, or "" when there is none.
+    std::string_view Find(std::string_view name) const;
+    std::vector<HeaderField>::const_iterator begin() const { return fields_.begin(); }
+    std::vector<HeaderField>::const_iterator end() const { return fields_.end(); }
+    size_t size() const { return fields_.size(); }
+
+  private:
+    std::vector<HeaderField> fields_;
 };
 
 struct HttpRequest {
     std::string method;
     std::string path;
     std::map<std::string, std::string> query;
-    std::map<std::string, std::string, CaseInsensitiveLess> headers;
+    HeaderFields headers;
     std::string body;
 
     // The header's value, or "" when it is absent.
-    std::string Header(const std::string& name) const;
+    std::string_view Header(std::string_view name) const { return headers.Find(name); }
     // The query parameter's decoded value, or "" when it is absent.
     std::string Query(const std::string& name) const;
 };
@@ -33,10 +55,10 @@ struct HttpResponse {
 
 // Splits "/path?a=1&b=x%20y" into the path and its decoded parameters; false when a
 // percent escape is malformed.
-bool ParseTarget(const std::string& target, std::string& path,
+bool ParseTarget(std::string_view target, std::string& path,
                  std::map<std::string, std::string>& query);
 
 // Decodes %XX escapes (and "+" as a space, as forms do); false on a malformed escape.
-bool PercentDecode(const std::string& text, std::string& out);
+bool PercentDecode(std::string_view text, std::string& out);
 
 } // namespace tangle::server

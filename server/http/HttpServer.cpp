@@ -1,6 +1,7 @@
 #include "server/http/HttpServer.h"
 
 #include "server/http/BeastRequest.h"
+#include "server/http/FieldArena.h"
 
 // Boost 1.74's coroutine support needs <utility> first under GCC 12.
 #include <utility>
@@ -25,6 +26,8 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+using ArenaRequest = BeastRequestOf<http::basic_fields<FieldAllocator<char>>>;
+using ArenaResponse = http::response<http::string_body, http::basic_fields<FieldAllocator<char>>>;
 
 struct HttpServer::Impl {
     HttpServerOptions options;
@@ -38,41 +41,33 @@ struct HttpServer::Impl {
 
     asio::awaitable<void> Accept();
     asio::awaitable<void> Serve(tcp::socket socket);
-    HttpResponse Handle(const http::request<http::string_body>& raw);
+    HttpResponse Handle(const ArenaRequest& raw, HttpRequest& request);
     HttpResponse ErrorAnswer(int status, const std::string& message) const {
         return options.errorAnswer ? options.errorAnswer(status, message)
                                    : HttpResponse{status, message, "text/plain"};
     }
 };
 
-static http::response<http::string_body> ToBeast(const HttpResponse& answer, unsigned version,
-                                                 bool keepAlive) {
-    http::response<http::string_body> res{static_cast<http::status>(answer.status), version};
+static ArenaResponse ToBeast(HttpResponse& answer, unsigned version, bool keepAlive,
+                             FieldArena& arena) {
+    ArenaResponse res{std::piecewise_construct, std::make_tuple(),
+                      std::make_tuple(FieldAllocator<char>(arena))};
+    res.result(static_cast<http::status>(answer.status));
+    res.version(version);
     res.set(http::field::server, "tangle-server");
     res.set(http::field::content_type, answer.contentType);
     res.keep_alive(keepAlive);
-    res.body() = answer.body;
+    res.body() = std::move(answer.body);
     res.prepare_payload();
     return res;
 }
 
-bool FromBeast(const BeastRequest& raw, HttpRequest& request) {
-    request.method = std::string(raw.method_string());
-    if (!ParseTarget(std::string(raw.target()), request.path, request.query)) return false;
-    for (const auto& field : raw) {
-        request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
-    }
-    request.body = raw.body();
-    return true;
-}
-
-HttpResponse HttpServer::Impl::Handle(const http::request<http::string_body>& raw) {
-    HttpRequest request;
+HttpResponse HttpServer::Impl::Handle(const ArenaRequest& raw, HttpRequest& request) {
     if (!FromBeast(raw, request)) return ErrorAnswer(400, "malformed request target");
     return handler(request);
 }
 
-static bool ExpectsContinue(const http::request<http::string_body>& request) {
+static bool ExpectsContinue(const ArenaRequest& request) {
     return beast::iequals(request[http::field::expect], "100-continue");
 }
 
@@ -95,8 +90,14 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
     socket.set_option(tcp::no_delay(true), ec); // answers are small; do not wait for more
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
+    // Kept for the connection's life, so that its requests reuse their room.
+    FieldArena arena;
+    HttpRequest request;
     for (;;) {
-        http::request_parser<http::string_body> parser;
+        arena.Reset(); // the last exchange's parser and answer are gone
+        http::request_parser<http::string_body, FieldAllocator<char>> parser(
+            std::piecewise_construct, std::make_tuple(),
+            std::make_tuple(FieldAllocator<char>(arena)));
         parser.body_limit(options.bodyLimit);
         stream.expires_after(std::chrono::seconds(options.idleTimeoutSeconds));
         co_await http::async_read_header(stream, buffer, parser,
@@ -116,7 +117,7 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
                     ? ErrorAnswer(431, "request headers are too large")
                     : ErrorAnswer(413, "request body is larger than " +
                                            std::to_string(options.bodyLimit) + " bytes");
-            auto res = ToBeast(refusal, parser.get().version(), false);
+            auto res = ToBeast(refusal, parser.get().version(), false, arena);
             co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
             co_await DrainAndClose(stream);
             co_return;
@@ -126,11 +127,11 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
         bool keepAlive = raw.keep_alive();
         HttpResponse answer;
         try {
-            answer = Handle(raw);
+            answer = Handle(raw, request);
         } catch (const std::exception&) {
             answer = ErrorAnswer(500, "internal server error");
         }
-        auto res = ToBeast(answer, raw.version(), keepAlive);
+        auto res = ToBeast(answer, raw.version(), keepAlive, arena);
         co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
         if (ec || !keepAlive) break;
     }

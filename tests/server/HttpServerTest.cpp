@@ -32,7 +32,7 @@ std::unique_ptr<tangle::server::HttpServer> StartEcho(size_t bodyLimit = 1024) {
             if (r.path == "/throw") throw std::runtime_error("handler failed");
             return HttpResponse{200,
                                 r.method + " " + r.path + " q=" + r.Query("q") +
-                                    " h=" + r.Header("x-probe") + " body=" + r.body,
+                                    " h=" + std::string(r.Header("x-probe")) + " body=" + r.body,
                                 "text/plain"};
         },
         &error);

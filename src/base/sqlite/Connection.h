@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct sqlite3;
@@ -56,7 +58,14 @@ class Connection {
 
     sqlite3* db_;
     std::filesystem::path file_;
-    std::unordered_map<std::string, CachedStatement> statements_;
+    // Looked up by the caller's text as it is, so that a statement reused costs no copy.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> statements_;
 };
 
 } // namespace base::sqlite

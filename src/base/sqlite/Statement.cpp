@@ -7,13 +7,15 @@
 namespace base::sqlite {
 
 Statement::Statement(Connection& connection, std::string_view sql) : connection_(connection) {
-    auto [it, fresh] = connection.statements_.try_emplace(std::string(sql));
+    auto it = connection.statements_.find(sql);
+    bool fresh = it == connection.statements_.end();
     if (!fresh && !it->second.inUse) {
         cached_ = &it->second;
         cached_->inUse = true;
         stmt_ = cached_->stmt;
         return;
     }
+    if (fresh) it = connection.statements_.try_emplace(std::string(sql)).first;
     int rc = sqlite3_prepare_v2(connection.db_, sql.data(), int(sql.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK || !stmt_) {
         std::string message = rc != SQLITE_OK ? sqlite3_errmsg(connection.db_) : "no statement";
