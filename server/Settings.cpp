@@ -47,8 +47,12 @@ std::string OutOfRange(const Range& range, int64_t value) {
 } // namespace
 
 int DefaultThreads() {
-    return static_cast<int>(
-        std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, kThreads.max));
+    // One for every four cores: measured with the load bench on 15 cores, 3 or 4 threads
+    // answered more requests, and sooner, than 8 or 15, whose hand-overs through the shared
+    // event queue cost more than the parallel work gains (a request holds its thread only
+    // for a short read, or while its write commits).
+    int64_t cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp<int64_t>((cores + 3) / 4, 2, kThreads.max));
 }
 
 std::string Settings::Problem() const {

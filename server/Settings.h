@@ -15,8 +15,8 @@
 
 namespace tangle::server {
 
-// One thread per core of the machine (at least 2, so that a slow request does not hold up
-// the rest; at most the setting's limit).
+// The HTTP threads for this machine's cores: one for every four (at least 2, so that a slow
+// request does not hold up the rest).
 int DefaultThreads();
 
 struct Settings {

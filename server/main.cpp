@@ -58,7 +58,8 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
              "(the audience of players' ID tokens) and token_lifetime_seconds (all required; "
              "there are no built-in secrets), the sign-in check, and optionally "
              "timestamp_window_seconds (default 300, at most 86400), products_file, legal_dir "
-             "(default: the shipped assets/server files), threads (default: one per core, 1 to 256), "
+             "(default: the shipped assets/server files), threads (default: one for every four "
+             "cores, at least 2; 1 to 256), "
              "database, database_connections (connections each server keeps open, default 8)");
     set.Rest("COMMAND", o.command, "an admin command, below");
     line.SetEpilogue(

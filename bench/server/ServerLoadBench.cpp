@@ -5,11 +5,11 @@
 //   purchase  recharge/create then recharge/submit of a fresh genuine purchase token.
 // Options: --backend=sqlite|postgresql (default sqlite), --servers=N (default 1; more than one
 // needs postgresql), --duration=SECONDS (default 2; the figures in the notes use 20),
-// --server-threads=N (default: the server's own, one per core) and --db-connections=N (per server,
-// default 8). Reports requests per second, p50 and p99 latency, errors, and lost writes (a load
-// that does not return the value just saved, or a final read-back through another server that
-// differs from the last value written); the purchase workload counts a submit that is not "paid" as
-// an error.
+// --server-threads=N (default: the server's own, one for every four cores) and --db-connections=N
+// (per server, default 8). Reports requests per second, p50 and p99 latency, errors, and lost
+// writes (a load that does not return the value just saved, or a final read-back through another
+// server that differs from the last value written); the purchase workload counts a submit that is
+// not "paid" as an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -282,14 +282,19 @@ void SqliteStore::AddToken(const std::string& tokenHash, const std::string& play
         s.Bind(1, tokenHash).Bind(2, playerId).Bind(3, expiresAt);
         s.Run();
     });
+    tokens_.Remember(tokenHash, playerId, expiresAt);
 }
 
 std::optional<std::string> SqliteStore::TokenPlayer(const std::string& tokenHash, int64_t now) {
+    if (auto player = tokens_.Find(tokenHash, now)) return player;
     auto db = pool_->Read();
-    Statement s(*db, "SELECT player_id FROM tokens WHERE token_hash = ? AND expires_at > ?");
+    Statement s(*db, "SELECT player_id, expires_at FROM tokens WHERE token_hash = ? AND "
+                     "expires_at > ?");
     s.Bind(1, tokenHash).Bind(2, now);
     if (!s.Step()) return std::nullopt;
-    return s.Text(0);
+    std::string player = s.Text(0);
+    tokens_.Remember(tokenHash, player, s.Int(1));
+    return player;
 }
 
 bool SqliteStore::AddOrder(const OrderRecord& o) {

@@ -11,6 +11,7 @@
 #include "server/store/GroupCommit.h"
 #include "server/store/SqlitePool.h"
 #include "server/store/Store.h"
+#include "server/store/TokenCache.h"
 
 namespace tangle::server {
 
@@ -52,6 +53,7 @@ class SqliteStore final : public Store {
 
     std::unique_ptr<SqlitePool> pool_;
     std::unique_ptr<GroupCommit> commits_;
+    TokenCache tokens_;
 };
 
 } // namespace tangle::server
