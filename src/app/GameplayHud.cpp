@@ -8,6 +8,7 @@
 #include "app/giftcode/GiftCodeView.h"
 #include "app/screens/SettingView.h"
 #include "app/screens/WheelScreen.h"
+#include "app/shop/CoinShopScreen.h"
 #include "game/audio/Toast.h"
 #include "game/audio/ToastAnimation.h"
 #include "game/economy/CoinsAnimation.h"
@@ -177,6 +178,10 @@ void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) 
                        look::Blue, "Gift", 40)
         ->gameObject()
         ->AddComponent<GiftCodeEntryButton>();
+    look::RaisedButton(canvas, N::ShopButton,
+                       Placement::At({1, 1}, {200, 100}, {-(75 + 55 + BarMargin + 100), SecondRow}),
+                       look::Green, "+ Coins", 40)
+        .OnClick([] { CoinShopScreen::OpenView(); });
     auto reload = look::RaisedButton(canvas, N::ReloadButton,
                                      Placement::At({1, 1}, {110, 100}, {-75, SecondRow}),
                                      look::Slate, "\u21bb", 64)

@@ -26,6 +26,7 @@ inline constexpr const char* SpinWheelCloseButton = "SpinWheelCloseButton";
 inline constexpr const char* SettingsButton = "SettingsButton";
 inline constexpr const char* GiftCodeButton = "GiftCodeButton";
 inline constexpr const char* ReloadButton = "ReloadButton";
+inline constexpr const char* ShopButton = "ShopButton";
 inline constexpr const char* ShuffleButton = "ShuffleButton";
 inline constexpr const char* ForceCollectButton = "ForceCollectButton";
 inline constexpr const char* ToolInputBlocker = "ToolInputBlocker";

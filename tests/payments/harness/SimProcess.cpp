@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,8 @@ nlohmann::json SimResult::LastWith(const std::string& key) const {
 }
 
 std::string SimProgram() {
+    // A copy of the program, so a long run does not meet a rebuild halfway.
+    if (const char* program = std::getenv("TANGLE_HARNESS_SIM")) return program;
     return std::string(TANGLE_BINARY_DIR) + "/bin/tangle-sim";
 }
 

@@ -22,6 +22,7 @@ struct SimResult {
     nlohmann::json LastWith(const std::string& key) const;
 };
 
+// This build's tangle-sim, or the program TANGLE_HARNESS_SIM names.
 std::string SimProgram();
 
 SimResult RunSim(const std::vector<std::string>& args,
