@@ -185,3 +185,51 @@ TEST_F(OrderRecoveryServiceTest, AProcessKilledDuringTheRewardGrantsOnceAfterRes
     EXPECT_TRUE(OrderCache::Load().pendingPurchases.empty());
     EXPECT_EQ(ServerGrants(), 1u);
 }
+
+TEST_F(OrderRecoveryServiceTest, APurchaseTheStoreReportsAgainAfterItsGrantIsNotGrantedTwice) {
+    // A store whose consumption was lost (or a server that consumes nothing) lists a granted
+    // purchase again, at the next start or as the owned item of the next buy.
+    const RechargeProductDefinition* pack = Product(1);
+    std::string orderNo = CreateOrder(pack->Id());
+    PlatformPurchaseRecord purchase = StorePurchase(pack->Id(), orderNo);
+    OrderCache::RecordPendingPurchase(orderNo, pack, purchase);
+    ASSERT_TRUE(Resolve(orderNo, purchase.PurchaseToken));
+    ASSERT_EQ(StoreRewardAdapter::Coins(), 100 + 1000);
+
+    host::LogCapture log;
+    recovery.AdoptRestoredPurchases({purchase});
+    EXPECT_TRUE(OrderCache::Load().pendingPurchases.empty());
+    EXPECT_TRUE(log.ContainsSubstring("store still holds a purchase that was granted before"));
+
+    OrderCache::RecordPendingPurchase(orderNo, pack, purchase); // the already-owned answer
+    EXPECT_TRUE(Resolve(orderNo, purchase.PurchaseToken)) << "resolved: nothing is owed";
+    EXPECT_TRUE(log.ContainsSubstring("grantedBefore=True rewardApplied=False"));
+    EXPECT_TRUE(OrderCache::Load().pendingPurchases.empty());
+    EXPECT_EQ(StoreRewardAdapter::Coins(), 100 + 1000);
+    EXPECT_EQ(adapter.applied, 1);
+    EXPECT_EQ(ServerGrants(), 1u);
+}
+
+TEST_F(OrderRecoveryServiceTest, ResettingTheGameKeepsTheOrderCacheAndWhatWasGranted) {
+    const RechargeProductDefinition* pack = Product(2);
+    std::string granted = CreateOrder(pack->Id());
+    PlatformPurchaseRecord first = StorePurchase(pack->Id(), granted);
+    OrderCache::RecordPendingPurchase(granted, pack, first);
+    ASSERT_TRUE(Resolve(granted, first.PurchaseToken));
+    std::string waiting = CreateOrder(pack->Id());
+    OrderCache::RecordCreatedOrder(pack, waiting);
+    PlatformPurchaseRecord second = StorePurchase(pack->Id(), waiting);
+    OrderCache::RecordPendingPurchase(waiting, pack, second);
+
+    OrderCache::DeleteAllPreferencesKeepingOrders();
+    EXPECT_FALSE(host::PlayerPrefs::HasKey("CoinsAmount")) << "the progress is gone";
+    CachedOrderStore cache = OrderCache::Load();
+    ASSERT_EQ(cache.pendingPurchases.size(), 1u);
+    EXPECT_EQ(cache.pendingPurchases[0].purchaseToken, second.PurchaseToken);
+    EXPECT_EQ(cache.createdOrders.size(), 1u);
+    EXPECT_TRUE(OrderCache::WasCompleted(first.PurchaseToken));
+
+    // The purchase paid before the reset is still granted after it.
+    EXPECT_TRUE(Resolve(waiting, second.PurchaseToken));
+    EXPECT_EQ(StoreRewardAdapter::Coins(), 100 + 5300);
+}

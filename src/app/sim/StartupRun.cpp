@@ -116,6 +116,7 @@ StartupOutcome StartupRun::Run(const StartupPolicy& policy) {
         std::chrono::steady_clock::now() + std::chrono::duration<double>(policy.maxWallSeconds);
     int cancelsLeft = policy.cancelChooser;
     if (policy.launch) LaunchApplication(engine_);
+    const auto started = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
         engine_.Step(FrameSeconds);
         ++outcome_.frames;
@@ -126,7 +127,13 @@ StartupOutcome StartupRun::Run(const StartupPolicy& policy) {
         }
         Act(policy, cancelsLeft);
         // The server and the credential bridge answer on their own threads.
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (policy.wallFrameSeconds > 0)
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(policy.wallFrameSeconds *
+                                                            double(outcome_.frames))));
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     outcome_.scene = engine_.ActiveSceneName();
     outcome_.signedIn = Bus::GoogleSdkRuntime::CanUseOnlineFeatures();

@@ -36,6 +36,9 @@ struct StartupPolicy {
     // The loading view shows an error: true retries, false plays offline (the default).
     std::function<bool()> retryOnError;
     double maxWallSeconds = 60;
+    // Frames paced as the window paces them (1/60: a frame every 16.7 ms of wall time); 0 runs
+    // them back to back.
+    double wallFrameSeconds = 0;
     // Launch the application first; false: the engine is already on its way (a sign-out
     // restarts the start scene by itself).
     bool launch = true;

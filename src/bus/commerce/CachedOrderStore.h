@@ -38,6 +38,14 @@ struct CachedPendingPurchase {
                   purchaseState, clientTraceId, recoverTried, retryCount, updatedAt)
 };
 
+// The purchases whose reward was applied, by a digest of their token (newest last): a store
+// that still reports one (its consumption was lost, or the server consumes nothing) must not
+// have it granted a second time.
+struct CompletedPurchases {
+    std::vector<std::string> tokenDigests;
+    TANGLE_RECORD(CompletedPurchases, tokenDigests)
+};
+
 struct CachedOrderStore {
     std::vector<CachedCreatedOrder> createdOrders;
     std::vector<CachedPendingPurchase> pendingPurchases;

@@ -4,6 +4,7 @@
 
 #include "bus/config/PrefsJsonStore.h"
 #include "bus/views/Utility.h"
+#include "host/store/Prefs.h"
 #include "wire/Crypto.h"
 
 namespace Bus {
@@ -11,6 +12,17 @@ namespace Bus {
 namespace {
 template <class List, class Pred> void RemoveIf(List& list, Pred pred) {
     list.erase(std::remove_if(list.begin(), list.end(), pred), list.end());
+}
+
+// Removes the matching pending purchases and remembers them as completed.
+template <class Pred> void CompletePurchasesIf(CachedOrderStore& store, Pred pred) {
+    for (const auto& p : store.pendingPurchases)
+        if (pred(p)) OrderCache::RememberCompleted(p.purchaseToken);
+    RemoveIf(store.pendingPurchases, pred);
+}
+
+std::string Digest(const std::string& token) {
+    return Crypto::Sha256Hex(token);
 }
 } // namespace
 
@@ -74,18 +86,18 @@ void OrderCache::RecordPendingPurchase(std::string orderNo,
 void OrderCache::MarkOrderCompleted(const std::string& orderNo) {
     CachedOrderStore store = Load();
     RemoveIf(store.createdOrders, [&](const auto& o) { return o.orderNo == orderNo; });
-    RemoveIf(store.pendingPurchases, [&](const auto& p) { return p.orderNo == orderNo; });
+    CompletePurchasesIf(store, [&](const auto& p) { return p.orderNo == orderNo; });
     Save(store);
 }
 
 void OrderCache::MarkRecoveredOrderCompleted(const std::string& purchaseToken,
                                              const std::string& orderNo) {
     CachedOrderStore store = Load();
-    RemoveIf(store.pendingPurchases,
-             [&](const auto& p) { return p.purchaseToken == purchaseToken; });
+    RememberCompleted(purchaseToken);
+    CompletePurchasesIf(store, [&](const auto& p) { return p.purchaseToken == purchaseToken; });
     if (!orderNo.empty()) {
         RemoveIf(store.createdOrders, [&](const auto& o) { return o.orderNo == orderNo; });
-        RemoveIf(store.pendingPurchases, [&](const auto& p) { return p.orderNo == orderNo; });
+        CompletePurchasesIf(store, [&](const auto& p) { return p.orderNo == orderNo; });
     }
     Save(store);
 }
@@ -101,6 +113,34 @@ void OrderCache::IncrementRetry(const std::string& purchaseToken, bool recoverTr
         Save(store);
         return;
     }
+}
+
+bool OrderCache::WasCompleted(const std::string& purchaseToken) {
+    if (purchaseToken.empty()) return false;
+    const auto digests = PrefsJsonStore::Load<CompletedPurchases>(CompletedKey).tokenDigests;
+    return std::find(digests.begin(), digests.end(), Digest(purchaseToken)) != digests.end();
+}
+
+void OrderCache::RememberCompleted(const std::string& purchaseToken) {
+    if (purchaseToken.empty() || WasCompleted(purchaseToken)) return;
+    CompletedPurchases completed = PrefsJsonStore::Load<CompletedPurchases>(CompletedKey);
+    completed.tokenDigests.push_back(Digest(purchaseToken));
+    if (completed.tokenDigests.size() > CompletedKept)
+        completed.tokenDigests.erase(completed.tokenDigests.begin(),
+                                     completed.tokenDigests.end() - CompletedKept);
+    PrefsJsonStore::Save(CompletedKey, completed);
+}
+
+void OrderCache::DeleteAllPreferencesKeepingOrders() {
+    host::PreferenceStore& prefs = host::PlayerPrefs::Store();
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* key : {CacheKey, CompletedKey})
+        if (prefs.HasKey(key)) kept.emplace_back(key, prefs.GetString(key));
+    host::PreferenceStore::Batch batch(prefs);
+    prefs.DeleteAll();
+    for (const auto& [key, value] : kept)
+        prefs.SetString(key, value);
+    batch.Commit();
 }
 
 std::optional<CachedPendingPurchase>

@@ -15,6 +15,8 @@ namespace Bus {
 class OrderCache {
   public:
     static constexpr const char* CacheKey = "google_sdk_order_cache";
+    static constexpr const char* CompletedKey = "google_sdk_completed_purchases";
+    static constexpr size_t CompletedKept = 500;
 
     static CachedOrderStore Load();
     static void Save(const CachedOrderStore& store);
@@ -32,6 +34,15 @@ class OrderCache {
     static std::optional<CachedPendingPurchase>
     FindPendingPurchase(const std::string& orderNo, const std::string& purchaseToken);
     static std::string BuildClientTraceId();
+
+    // Whether a purchase's reward was applied before (the completion steps above remember the
+    // tokens of the purchases they remove).
+    static bool WasCompleted(const std::string& purchaseToken);
+    static void RememberCompleted(const std::string& purchaseToken);
+
+    // Wipes the preference store (a reset of the game) but keeps the order cache and the
+    // completed purchases: a purchase paid before the reset is still granted, and only once.
+    static void DeleteAllPreferencesKeepingOrders();
 };
 
 } // namespace Bus

@@ -1,6 +1,7 @@
 #include "bus/commerce/OrderRecoveryService.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "bus/billing/IPlatformBilling.h"
@@ -112,6 +113,7 @@ bool OrderRecoveryService::TryApplyRechargeRewards(const RechargeProductDefiniti
 bool OrderRecoveryService::GrantAndComplete(const RechargeProductDefinition* definition,
                                             const Json& reward,
                                             const std::function<bool()>& stillCached,
+                                            bool alreadyGranted,
                                             const std::function<void()>& complete,
                                             const std::string& logLine,
                                             const std::string& saveReason) {
@@ -120,6 +122,12 @@ bool OrderRecoveryService::GrantAndComplete(const RechargeProductDefinition* def
         host::PreferenceStore::Batch batch(host::PlayerPrefs::Store());
         if (!stillCached()) {
             host::Log::Info(logLine + " completedElsewhere=True rewardApplied=False");
+            return true;
+        }
+        if (alreadyGranted) {
+            complete();
+            batch.Commit();
+            host::Log::Warning(logLine + " grantedBefore=True rewardApplied=False");
             return true;
         }
         applied = TryApplyRechargeRewards(definition, reward, local, server);
@@ -164,6 +172,7 @@ OrderRecoveryService::SubmitOrRecoverPendingPurchase(host::Component& runner,
                 if (answer.Success && answer.Data && IsPaidStatus(answer.Data->status)) {
                     result = GrantAndComplete(
                         definition, answer.Data->reward.value, stillCached,
+                        OrderCache::WasCompleted(entry.purchaseToken),
                         [&] { OrderCache::MarkOrderCompleted(entry.orderNo); },
                         "OrderRecoveryService: submit resolved purchase. orderNo=" +
                             OrEmptyMark(entry.orderNo) +
@@ -193,6 +202,7 @@ OrderRecoveryService::SubmitOrRecoverPendingPurchase(host::Component& runner,
                     std::string orderNo = StrOrEmpty(answer.Data->order_no);
                     result = GrantAndComplete(
                         definition, answer.Data->reward.value, stillCached,
+                        OrderCache::WasCompleted(entry.purchaseToken),
                         [&] {
                             OrderCache::MarkRecoveredOrderCompleted(entry.purchaseToken, orderNo);
                         },
@@ -278,9 +288,19 @@ void OrderRecoveryService::RecoverStartup(host::Component& runner, IPlatformBill
 
 host::Task OrderRecoveryService::StartupRoutine(host::Component& runner,
                                                 std::function<void()> onCompleted) {
+    // A few at a time: each waits a frame or more for its answer, so one after the other a
+    // long cache would hold the start for seconds. Entries are independent (each grant is its
+    // own batch, and one completed meanwhile is granted nothing), so the order may interleave.
     std::vector<CachedPendingPurchase> pending = OrderCache::Load().pendingPurchases;
-    for (const auto& entry : pending)
-        co_await SubmitOrRecoverPendingPurchase(runner, entry, nullptr);
+    auto inFlight = std::make_shared<int>(0);
+    for (size_t next = 0; next < pending.size() || *inFlight > 0;) {
+        while (*inFlight < StartupParallelSubmissions && next < pending.size()) {
+            ++*inFlight;
+            runner.StartTask(SubmitOrRecoverPendingPurchase(runner, pending[next++],
+                                                            [inFlight](bool) { --*inFlight; }));
+        }
+        if (*inFlight > 0) co_await host::Wait::NextFrame();
+    }
 
     std::vector<CachedCreatedOrder> created = OrderCache::Load().createdOrders;
     for (const auto& order : created) {
@@ -301,7 +321,7 @@ host::Task OrderRecoveryService::StartupRoutine(host::Component& runner,
                                [&](const auto& o) { return o.orderNo == orderNo; });
         };
         GrantAndComplete(
-            ResolveCreatedOrderDefinition(order), answer->Data->reward.value, stillCached,
+            ResolveCreatedOrderDefinition(order), answer->Data->reward.value, stillCached, false,
             [&] { OrderCache::MarkOrderCompleted(orderNo); },
             "OrderRecoveryService: created order resolved purchase. orderNo=" +
                 OrEmptyMark(orderNo) + " productId=" + OrEmptyMark(order.productId) +
@@ -316,6 +336,13 @@ void OrderRecoveryService::AdoptRestoredPurchases(
     for (const auto& purchase : purchases) {
         if (purchase.PurchaseToken.empty()) continue;
         if (OrderCache::FindPendingPurchase("", purchase.PurchaseToken)) continue;
+        if (OrderCache::WasCompleted(purchase.PurchaseToken)) {
+            host::Log::Warning("OrderRecoveryService: store still holds a purchase that was "
+                               "granted before; it is not granted again. productId=" +
+                               OrEmptyMark(purchase.ProductId) +
+                               " purchaseToken=" + GetTokenPrefix(purchase.PurchaseToken));
+            continue;
+        }
         const RechargeProductDefinition* definition =
             Catalog().FindDefinitionByKeyOrProductId("", purchase.ProductId);
         host::Log::Info("OrderRecoveryService: store still holds an unconfirmed purchase, caching "

@@ -31,6 +31,9 @@ using CoinAmountForSlot = std::function<bool(int slotId, int& coinAmount)>;
 class OrderRecoveryService {
   public:
     static constexpr const char* CacheKey = "google_sdk_order_cache";
+    // Cached purchases the start-up pass confirms at once (the transport's connections to
+    // one server).
+    static constexpr int StartupParallelSubmissions = 6;
 
     OrderRecoveryService(GameServerApi& gameServerApi, RewardService& rewardService,
                          std::function<void(const std::string&)> rewardAppliedSaveAction,
@@ -70,9 +73,10 @@ class OrderRecoveryService {
     host::Task StartupRoutine(host::Component& runner, std::function<void()> onCompleted);
     // Applies the rewards and completes the cache entry in one batch; true when both hold.
     // An entry no longer cached (another task completed it while this answer was on its way)
-    // is granted nothing and counts as resolved.
+    // is granted nothing and counts as resolved; so is one whose purchase was granted before
+    // (alreadyGranted: a store that reports it again), which is completed without a reward.
     bool GrantAndComplete(const RechargeProductDefinition* definition, const Json& reward,
-                          const std::function<bool()>& stillCached,
+                          const std::function<bool()>& stillCached, bool alreadyGranted,
                           const std::function<void()>& complete, const std::string& logLine,
                           const std::string& saveReason);
     const RechargeProductCatalog& Catalog() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bus/commerce/OrderCache.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/TopLayerView.h"
 #include "game/audio/AudioManager.h"
@@ -242,7 +243,7 @@ void GameManager::ReloadCurrentLevelWithoutSceneLoad() {
 }
 
 void GameManager::ResetGame() {
-    host::PlayerPrefs::DeleteAll();
+    Bus::OrderCache::DeleteAllPreferencesKeepingOrders();
     // The balance lives on in memory across the scene load; start it over from the now empty
     // store so the reset really resets it.
     if (CoinsManager* coins = CoinsManager::Instance()) {
@@ -278,7 +279,7 @@ void GameManager::HandleDeveloperKeys() {
     using host::Input;
     using host::Key;
     if (Input::GetKeyDown(Key::T)) engine().Time().timeScale = 1;
-    if (Input::GetKeyDown(Key::P)) host::PlayerPrefs::DeleteAll();
+    if (Input::GetKeyDown(Key::P)) Bus::OrderCache::DeleteAllPreferencesKeepingOrders();
     if (Input::GetKeyDown(Key::R)) engine().LoadScene(engine().ActiveSceneIndex());
     if (Input::GetKeyDown(Key::N)) Next();
     if (Input::GetKeyDown(Key::M)) {

@@ -95,6 +95,10 @@ bool StorePurchasesFile::Update(const std::function<void(std::vector<BL::Purchas
 }
 
 bool StorePurchasesFile::Consume(const std::string& purchaseToken, std::string* error) const {
+    std::vector<BL::Purchase> now = Read();
+    if (std::none_of(now.begin(), now.end(),
+                     [&](const BL::Purchase& p) { return p.purchaseToken == purchaseToken; }))
+        return true; // consumed before: nothing to write
     return Update(
         [&](std::vector<BL::Purchase>& purchases) {
             purchases.erase(std::remove_if(purchases.begin(), purchases.end(),
