@@ -1,10 +1,12 @@
 #include "server/store/GroupCommit.h"
 
+#include "base/sqlite/Statement.h"
 #include "base/sqlite/Transaction.h"
 
 namespace tangle::server {
 
 using base::sqlite::Connection;
+using base::sqlite::Statement;
 using base::sqlite::Transaction;
 
 void GroupCommit::Submit(Member& member) {
@@ -55,17 +57,17 @@ void GroupCommit::Commit(std::vector<Member*>& batch) {
         Transaction tx(db, Transaction::Immediate);
         started = true;
         for (Member* m : batch) {
-            db.Exec("SAVEPOINT queued_write");
+            Statement(db, "SAVEPOINT queued_write").Run();
             try {
                 m->Call(db);
-                db.Exec("RELEASE queued_write");
+                Statement(db, "RELEASE queued_write").Run();
             } catch (...) {
                 m->error = std::current_exception();
                 // Some failures (I/O, a full disk) end the whole transaction in SQLite; the
                 // writes after this one must not run outside it.
                 if (!db.InTransaction()) throw;
-                db.Exec("ROLLBACK TO queued_write");
-                db.Exec("RELEASE queued_write");
+                Statement(db, "ROLLBACK TO queued_write").Run();
+                Statement(db, "RELEASE queued_write").Run();
             }
         }
         tx.Commit();

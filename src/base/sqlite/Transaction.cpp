@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "base/sqlite/Statement.h"
+
 namespace base::sqlite {
 
 namespace {
@@ -18,7 +20,8 @@ const char* Begin(Transaction::Mode mode) {
 } // namespace
 
 Transaction::Transaction(Connection& connection, Mode mode) : connection_(connection) {
-    connection_.Exec(Begin(mode));
+    // Through the connection's statement cache: a transaction's frame costs no parsing.
+    Statement(connection_, Begin(mode)).Run();
 }
 
 Transaction::~Transaction() {
@@ -28,7 +31,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-    connection_.Exec("COMMIT");
+    Statement(connection_, "COMMIT").Run();
     open_ = false;
 }
 
