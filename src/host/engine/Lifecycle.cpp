@@ -45,7 +45,13 @@ void Lifecycle::Disable(Component* c) {
 
 void Lifecycle::EndBuild() {
     if (--buildDepth_ > 0) return;
+    // A wake may build again (and end that build here, with a batch of its own), so the batch
+    // is taken out of the pending list; the emptied lists are kept for later builds.
     std::vector<Ref<Component>> batch;
+    if (!spareBatches_.empty()) {
+        batch = std::move(spareBatches_.back());
+        spareBatches_.pop_back();
+    }
     batch.swap(pendingAwake_);
     for (auto& ref : batch) {
         Component* c = ref.get();
@@ -53,6 +59,8 @@ void Lifecycle::EndBuild() {
         Awaken(c);
         if (c->IsAlive() && c->enabled_ && c->gameObject()->activeInHierarchy()) Enable(c);
     }
+    batch.clear();
+    spareBatches_.push_back(std::move(batch));
 }
 
 void Lifecycle::RunStart() {

@@ -44,6 +44,7 @@ class Lifecycle {
     UpdateList updates_, lateUpdates_;
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Component>> pendingAwake_;
+    std::vector<std::vector<Ref<Component>>> spareBatches_;
     int buildDepth_ = 0;
 };
 

@@ -93,7 +93,7 @@ FreeBlock* Refill(std::size_t c) {
         return head;
     }
     const std::size_t size = (c + 1) * Granule;
-    shared.slabs.push_back(std::make_unique<std::byte[]>(SlabBytes));
+    shared.slabs.push_back(std::make_unique_for_overwrite<std::byte[]>(SlabBytes));
     std::byte* slab = shared.slabs.back().get();
     FreeBlock* head = nullptr;
     for (std::size_t at = (SlabBytes / size) * size; at >= size; at -= size) {

@@ -1,6 +1,7 @@
 #include "game/board/build/BoardNames.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "host/engine/Engine.h"
 
@@ -19,11 +20,13 @@ std::optional<int> ParseInt(std::string_view text) {
 } // namespace
 
 std::string CellName(const char* prefix, int x, int y) {
-    std::string name = prefix;
-    name += '_';
-    name += std::to_string(x);
-    name += '_';
-    name += std::to_string(y);
+    // The digits written in place, so the name is made without temporaries.
+    char xs[16], ys[16];
+    char* xEnd = std::to_chars(xs, xs + sizeof xs, x).ptr;
+    char* yEnd = std::to_chars(ys, ys + sizeof ys, y).ptr;
+    std::string name;
+    name.reserve(std::strlen(prefix) + size_t(xEnd - xs) + size_t(yEnd - ys) + 2);
+    name.append(prefix).append(1, '_').append(xs, xEnd).append(1, '_').append(ys, yEnd);
     return name;
 }
 
