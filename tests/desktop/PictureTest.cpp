@@ -127,7 +127,10 @@ TEST_P(SoftwareFrame, StaysTheSameAsTheReference) {
         WritePng(*picture, out, error);
         ADD_FAILURE() << d.visible << " pixels differ visibly (at most " << allowed
                       << "), mean channel difference " << d.meanChannel << "; the new picture is "
-                      << out;
+                      << out
+                      << " (when the look changed on purpose, write new references: "
+                         "TANGLE_WRITE_REFERENCE_PICTURES=1 desktop_tests "
+                         "--gtest_filter='*SoftwareFrame*')";
     }
 }
 
