@@ -3,6 +3,8 @@
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
+#include "app/giftcode/GiftCodeView.h"
+#include "app/screens/SettingView.h"
 #include "game/board/build/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/flow/GameManager.h"
@@ -104,4 +106,40 @@ TEST(GameplayScene, SettingsButtonUsesTheInstalledOpener) {
     EXPECT_TRUE(w.Click(N::SettingsButton)) << "without an opener it only clicks";
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(w.audio().CountPlays("Click"), 3u);
+}
+
+TEST(GameplayScene, TheTopBarsButtonsAnswerThePointerBeforeAndAfterStart) {
+    GameplayWorld w("quick_win");
+    w.Load();
+    struct Button {
+        const char* name;
+        bool (*opened)(host::Engine&);
+        void (*close)();
+    };
+    const Button buttons[] = {
+        {N::SpinWheelButton,
+         [](host::Engine& e) {
+             host::GameObject* panel = e.FindIncludingInactive(N::SpinWheelPanel);
+             return panel && panel->activeInHierarchy();
+         },
+         [] { GameManager::Instance()->SetActiveSpinWheelPanel(false); }},
+        {N::SettingsButton, [](host::Engine&) { return SettingView::IsOpen(); },
+         [] { SettingView::CloseView(); }},
+        {N::GiftCodeButton, [](host::Engine&) { return GiftCodeView::IsOpen(); },
+         [] { GiftCodeView::CloseView(); }},
+    };
+    for (bool started : {false, true}) {
+        if (started) {
+            ASSERT_TRUE(w.Click(N::StartButton));
+        }
+        w.engine.RunFor(0.5f);
+        for (const Button& b : buttons) {
+            SCOPED_TRACE(std::string(b.name) + (started ? " after Start" : " before Start"));
+            PressAt(w.engine, ScreenCentre(w.engine, b.name));
+            w.engine.Step(1 / 60.f);
+            EXPECT_TRUE(b.opened(w.engine)) << "a press on the button reaches it";
+            b.close();
+            w.engine.Step(1 / 60.f);
+        }
+    }
 }

@@ -154,6 +154,14 @@ struct Painter {
         if (scale <= 1e-4f) return;
         Vec2 topLeft = f.At(r.xMin(), r.yMax());
         Vec2 bottomRight = f.At(r.xMax(), r.yMin());
+        // Glyphs are drawn upright: the text of a turned element (a label on a wheel) keeps
+        // its box upright around the point where the element's centre turned to.
+        if (std::fabs(f.ax.y) > 1e-4f || f.ax.x < 0) {
+            Vec2 centre = f.At(r.center().x, r.center().y);
+            Vec2 half{r.width * scale / 2, r.height * scale / 2};
+            topLeft = centre - half;
+            bottomRight = centre + half;
+        }
         bool clipH = text.horizontalOverflow != ui::HorizontalWrapMode::Overflow;
         bool clipV = text.verticalOverflow == ui::VerticalWrapMode::Truncate;
         for (const ui::TextLine& line : layout.lines)

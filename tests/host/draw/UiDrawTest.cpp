@@ -1,5 +1,6 @@
 // The interface as it is drawn: a focused input field shows its caret while it blinks on, and
-// not when it is not focused; a faded group draws its graphics once faded, not twice.
+// not when it is not focused; a faded group draws its graphics once faded, not twice; the text
+// of a turned element stays upright around where its centre turned to.
 #include <gtest/gtest.h>
 
 #include "host/draw/UiDraw.h"
@@ -63,4 +64,32 @@ TEST(DrawInterface, AGroupFadesItsGraphicsOnce) {
     draw::DrawInterface(engine, {540, 960}, list);
     ASSERT_FALSE(list.vertices.empty());
     EXPECT_FLOAT_EQ(list.vertices.front().color.a, 0.5f);
+}
+
+TEST(DrawInterface, TheTextOfATurnedElementIsCentredWhereItsCentreTurnedTo) {
+    Engine engine;
+    GameObject* canvas = Ui::Canvas("HUD", 0);
+    // A label 200 units above a hub, as a wheel's prize sits above the wheel's centre.
+    auto hub = Ui::Element(canvas, "Hub", Placement::At({0.5f, 0.5f}, {10, 10}));
+    Ui::Label(hub, "Prize", Placement::At({0.5f, 0.5f}, {120, 60}, {0, 200}), "500", 40);
+    auto centreOf = [&](float turn) {
+        hub->transform()->SetLocalEulerAngles({0, 0, turn});
+        engine.Step(1.f / 60);
+        draw::DrawList list;
+        draw::DrawInterface(engine, {540, 960}, list);
+        for (const auto& t : list.texts)
+            if (t.text == "500") return Vec2{t.origin.x, t.origin.y};
+        ADD_FAILURE() << "the label was not drawn";
+        return Vec2{};
+    };
+    const Vec2 upright = centreOf(0);
+    // Turned a quarter clockwise (-90 about the axis out of the screen): the label's centre
+    // moves from above the hub to its right, and the upright text moves with it (200 units
+    // are 100 pixels on the 540 × 960 screen).
+    const Vec2 turned = centreOf(-90);
+    EXPECT_NEAR(turned.x - upright.x, 100, 1);
+    EXPECT_NEAR(turned.y - upright.y, 100, 1);
+    const Vec2 half = centreOf(180);
+    EXPECT_NEAR(half.x - upright.x, 0, 1);
+    EXPECT_NEAR(half.y - upright.y, 200, 1);
 }
