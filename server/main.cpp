@@ -68,7 +68,7 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
         RouteUsage() + "\n" + kSignInHelp +
         "\nCommands (on the database given by --db, or by the settings' database "
         "with --settings):\n" +
-        AdminUsage);
+        AdminUsage());
     return line;
 }
 

@@ -8,18 +8,6 @@
 
 namespace tangle::server {
 
-const char* const AdminUsage =
-    "  codes add CODE 'REWARD_JSON' [--max-uses N] [--expires ISO]\n"
-    "                        add a gift code; REWARD_JSON is the reward payload (an object or\n"
-    "                        array, e.g. '{\"coins\":500,\"shuffle\":2}'); --max-uses limits the\n"
-    "                        redemptions over all players (default unlimited); --expires is\n"
-    "                        a UTC date or time (2027-01-31 or 2027-01-31T12:00:00Z)\n"
-    "  codes list            list gift codes: code, uses, max uses, expiry, reward\n"
-    "  players list          list players: id, subject, display name, terms, created, last "
-    "sign-in\n"
-    "  orders list           list orders: order no, player, product, status, store order, "
-    "created\n";
-
 namespace {
 
 std::string Time(int64_t t) {
@@ -81,41 +69,100 @@ int AddCode(const std::vector<std::string>& args, Store& store, int64_t now, std
     return 0;
 }
 
+int ListCodes(const std::vector<std::string>&, Store& store, int64_t, std::ostream& out,
+              std::ostream&) {
+    for (const auto& c : store.Codes()) {
+        out << c.code << "\t" << c.uses << "\t" << (c.maxUses > 0 ? std::to_string(c.maxUses) : "-")
+            << "\t" << Time(c.expiresAt) << "\t" << c.rewardJson << "\n";
+    }
+    return 0;
+}
+
+int ListPlayers(const std::vector<std::string>&, Store& store, int64_t, std::ostream& out,
+                std::ostream&) {
+    for (const auto& p : store.Players()) {
+        out << p.id << "\t" << p.subject << "\t" << p.displayName << "\t"
+            << (p.acceptedTerms ? "accepted" : "not-accepted") << "\t" << Time(p.createdAt) << "\t"
+            << Time(p.lastSignInAt) << "\n";
+    }
+    return 0;
+}
+
+int ListOrders(const std::vector<std::string>&, Store& store, int64_t, std::ostream& out,
+               std::ostream&) {
+    for (const auto& o : store.Orders()) {
+        out << o.orderNo << "\t" << o.playerId << "\t" << o.productId << "\t" << o.status << "\t"
+            << (o.storeOrderId.empty() ? "-" : o.storeOrderId) << "\t" << Time(o.createdAt) << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
+const std::vector<AdminCommand>& AdminCommands() {
+    static const std::vector<AdminCommand> commands{
+        {"codes", "add", "CODE 'REWARD_JSON' [--max-uses N] [--expires ISO]",
+         "add a gift code; REWARD_JSON is the reward payload (an object or array, e.g. "
+         "'{\"coins\":500,\"shuffle\":2}'); --max-uses limits the redemptions over all "
+         "players (default unlimited); --expires is a UTC date or time (2027-01-31 or "
+         "2027-01-31T12:00:00Z)",
+         AddCode},
+        {"codes", "list", "", "list gift codes: code, uses, max uses, expiry, reward", ListCodes},
+        {"players", "list", "",
+         "list players: id, subject, display name, terms, created, last sign-in", ListPlayers},
+        {"orders", "list", "",
+         "list orders: order no, player, product, status, store order, created", ListOrders},
+    };
+    return commands;
+}
+
+std::string AdminUsage() {
+    constexpr size_t kColumn = 24; // where the descriptions start
+    constexpr size_t kWidth = 96;
+    std::string usage;
+    for (const auto& command : AdminCommands()) {
+        std::string head = std::string("  ") + command.noun + " " + command.verb;
+        if (*command.arguments) head += std::string(" ") + command.arguments;
+        usage += head;
+        size_t column = head.size();
+        if (column + 2 > kColumn) {
+            usage += "\n";
+            column = 0;
+        }
+        // The description, wrapped at word boundaries into its column.
+        std::string text = command.summary;
+        size_t at = 0;
+        while (at < text.size()) {
+            usage += std::string(kColumn - column, ' ');
+            size_t end = std::min(text.size(), at + (kWidth - kColumn));
+            if (end < text.size()) {
+                size_t space = text.rfind(' ', end);
+                if (space != std::string::npos && space > at) end = space;
+            }
+            usage += text.substr(at, end - at) + "\n";
+            at = text.find_first_not_of(' ', end);
+            if (at == std::string::npos) break;
+            column = 0;
+        }
+    }
+    return usage;
+}
+
 bool IsAdminCommand(const std::vector<std::string>& args) {
-    return !args.empty() && (args[0] == "codes" || args[0] == "players" || args[0] == "orders");
+    if (args.empty()) return false;
+    for (const auto& command : AdminCommands())
+        if (args[0] == command.noun) return true;
+    return false;
 }
 
 int RunAdminCommand(const std::vector<std::string>& args, Store& store, int64_t now,
                     std::ostream& out, std::ostream& err) {
-    std::string command = args.size() >= 2 ? args[0] + " " + args[1] : "";
-    if (command == "codes add") return AddCode(args, store, now, out, err);
-    if (args.size() == 2 && command == "codes list") {
-        for (const auto& c : store.Codes()) {
-            out << c.code << "\t" << c.uses << "\t"
-                << (c.maxUses > 0 ? std::to_string(c.maxUses) : "-") << "\t" << Time(c.expiresAt)
-                << "\t" << c.rewardJson << "\n";
-        }
-        return 0;
+    for (const auto& command : AdminCommands()) {
+        if (args.size() < 2 || args[0] != command.noun || args[1] != command.verb) continue;
+        if (!*command.arguments && args.size() != 2) break;
+        return command.run(args, store, now, out, err);
     }
-    if (args.size() == 2 && command == "players list") {
-        for (const auto& p : store.Players()) {
-            out << p.id << "\t" << p.subject << "\t" << p.displayName << "\t"
-                << (p.acceptedTerms ? "accepted" : "not-accepted") << "\t" << Time(p.createdAt)
-                << "\t" << Time(p.lastSignInAt) << "\n";
-        }
-        return 0;
-    }
-    if (args.size() == 2 && command == "orders list") {
-        for (const auto& o : store.Orders()) {
-            out << o.orderNo << "\t" << o.playerId << "\t" << o.productId << "\t" << o.status
-                << "\t" << (o.storeOrderId.empty() ? "-" : o.storeOrderId) << "\t"
-                << Time(o.createdAt) << "\n";
-        }
-        return 0;
-    }
-    err << "unknown command; the admin commands are:\n" << AdminUsage;
+    err << "unknown command; the admin commands are:\n" << AdminUsage();
     return 2;
 }
 

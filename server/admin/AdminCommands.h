@@ -20,6 +20,19 @@ int RunAdminCommand(const std::vector<std::string>& args, Store& store, int64_t 
 // Whether args start with one of the admin command words.
 bool IsAdminCommand(const std::vector<std::string>& args);
 
-extern const char* const AdminUsage;
+struct AdminCommand {
+    const char* noun;      // "codes"
+    const char* verb;      // "add"
+    const char* arguments; // how the arguments after the two words read; "" for none
+    const char* summary;
+    int (*run)(const std::vector<std::string>& args, Store& store, int64_t now, std::ostream& out,
+               std::ostream& err);
+};
+
+// Every admin command, in the order --help lists them.
+const std::vector<AdminCommand>& AdminCommands();
+
+// The commands with their arguments and summaries, one block each, for --help.
+std::string AdminUsage();
 
 } // namespace tangle::server

@@ -13,6 +13,7 @@
 #include "ServerProcess.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
+#include "server/admin/AdminCommands.h"
 #include "server/api/Routes.h"
 
 using servertest::TempDir;
@@ -93,6 +94,27 @@ TEST(TangleServerProgram, HelpListsEveryEndpointWithWhatItNeeds) {
         std::string rest = help.out.substr(at, help.out.find('\n', at) - at);
         EXPECT_NE(rest.find(access), std::string::npos) << rest;
         EXPECT_NE(rest.find(route.summary), std::string::npos) << rest;
+    }
+}
+
+TEST(TangleServerProgram, HelpListsEveryAdminCommandWithItsArgumentsAndSummary) {
+    auto help = Program("--help");
+    // The summaries are wrapped into a column: compare with runs of blanks as one space.
+    auto collapsed = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            bool blank = c == ' ' || c == '\n';
+            if (!blank || (!out.empty() && out.back() != ' ')) out += blank ? ' ' : c;
+        }
+        return out;
+    };
+    std::string text = collapsed(help.out);
+    ASSERT_FALSE(tangle::server::AdminCommands().empty());
+    for (const auto& command : tangle::server::AdminCommands()) {
+        std::string head = std::string(command.noun) + " " + command.verb;
+        if (*command.arguments) head += std::string(" ") + command.arguments;
+        SCOPED_TRACE(head);
+        EXPECT_NE(text.find(" " + head + " " + command.summary), std::string::npos) << help.out;
     }
 }
 
