@@ -141,6 +141,9 @@ template <class T> class Ref : public RefBase {
     operator T*() const { return get(); }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* o) const { return get() == o; }
+    // Exact for a T*: otherwise clang finds the built-in pointer comparison through
+    // operator T*() just as good, and the comparison ambiguous.
+    bool operator==(T* o) const { return get() == o; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 };
 
