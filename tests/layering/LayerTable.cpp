@@ -82,7 +82,7 @@ const std::vector<TestFolder>& TestFolders() {
         {"bench/server", {"server"}},
         {"bench/levels", {"levels"}},
         {"bench/summary", {}},
-        {"fuzz", {"game", "server"}},
+        {"fuzz", {"app", "server"}},
     };
     // clang-format on
     return folders;
