@@ -95,6 +95,9 @@ int Play(const DesktopOptions& o, std::chrono::steady_clock::time_point launch) 
         if (o.stateFile && frame % 10 == 0)
             WriteStateFile(engine, *o.stateFile, host::Screen::width(), host::Screen::height());
     });
+    // The start waits on the server and the sign-in in turn: it runs at their pace, not the
+    // picture's, until the level screen takes taps.
+    app->SetCatchUpWhile([&interactive] { return !interactive; });
     app->Run();
     host::PlayerPrefs::Save();
     return 0;

@@ -271,8 +271,14 @@ void SdlApp::Run() {
                       " ms after start");
         if (afterFrame_) afterFrame_(engine_.FrameCount());
         double budget = 1.0 / engine_.Time().targetFrameRate;
-        double spent = double(SDL_GetPerformanceCounter() - now) / double(freq);
-        if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
+        auto spent = [&] { return double(SDL_GetPerformanceCounter() - now) / double(freq); };
+        while (catchUp_ && catchUp_() && spent() < budget && !Device::Of(engine_).quitRequested) {
+            SDL_Delay(1);
+            Uint64 stepAt = SDL_GetPerformanceCounter();
+            engine_.Step(float(double(stepAt - last) / double(freq)));
+            last = stepAt;
+        }
+        if (spent() < budget) SDL_Delay(Uint32((budget - spent()) * 1000.0));
     }
     Device::Of(engine_).SendQuit();
 }

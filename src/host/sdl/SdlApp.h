@@ -54,6 +54,10 @@ class SdlApp {
     void SetInterfaceDrawer(InterfaceDrawer drawer) { interface_ = std::move(drawer); }
     // Called after each frame is shown (the real-window test reads state through it).
     void SetAfterFrame(std::function<void(long long frame)> f) { afterFrame_ = std::move(f); }
+    // While busy() holds, the rest of each frame's time is spent stepping the engine again rather
+    // than sleeping: work that waits on other threads (a server's answer, a sign-in) goes on as
+    // soon as they answer instead of at the next picture. Pictures stay at the frame rate.
+    void SetCatchUpWhile(std::function<bool()> busy) { catchUp_ = std::move(busy); }
 
     // When the program started, for the "First frame shown … ms after start" log line.
     void SetLaunchTime(std::chrono::steady_clock::time_point t) { launch_ = t; }
@@ -91,6 +95,7 @@ class SdlApp {
     std::unique_ptr<SdlAudio> audio_;
     InterfaceDrawer interface_;
     std::function<void(long long)> afterFrame_;
+    std::function<bool()> catchUp_;
     draw::DrawList list_;
     double nudgeUntil_ = 0;
     double nudgeStart_ = 0;
