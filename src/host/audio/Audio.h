@@ -117,7 +117,6 @@ class AudioSystem {
     std::vector<Ref<AudioSource>> playing_;
     Ref<AudioSource> music_;
     float musicVolume_ = -1; // last volume sent to the backend
-    bool musicPaused_ = false;
 };
 
 } // namespace host

@@ -43,7 +43,7 @@ class Object {
         return ::operator new(size, align);
     }
     static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-        ::operator delete(block, size, align);
+        ObjectMemory::FreeAligned(block, size, align);
     }
 
     bool IsAlive() const { return alive_ != nullptr; }

@@ -15,6 +15,28 @@
 
 namespace host::ObjectMemory {
 
+namespace {
+
+void FreeToHeap(void* block, std::size_t size) noexcept {
+#ifdef __cpp_sized_deallocation
+    ::operator delete(block, size);
+#else // clang before 19 declares the sized forms only with -fsized-deallocation
+    (void)size;
+    ::operator delete(block);
+#endif
+}
+
+} // namespace
+
+void FreeAligned(void* block, std::size_t size, std::align_val_t align) noexcept {
+#ifdef __cpp_sized_deallocation
+    ::operator delete(block, size, align);
+#else
+    (void)size;
+    ::operator delete(block, align);
+#endif
+}
+
 #ifdef TANGLE_OBJECT_MEMORY_FROM_HEAP
 
 bool Pooled() {
@@ -26,7 +48,7 @@ void* Allocate(std::size_t size) {
 }
 
 void Free(void* block, std::size_t size) noexcept {
-    ::operator delete(block, size);
+    FreeToHeap(block, size);
 }
 
 #else
@@ -132,7 +154,7 @@ void Free(void* block, std::size_t size) noexcept {
     if (!block) return;
     if (size == 0) size = 1;
     std::size_t c = ClassOf(size);
-    if (c >= Classes) return ::operator delete(block, size);
+    if (c >= Classes) return FreeToHeap(block, size);
     auto* b = static_cast<FreeBlock*>(block);
     if (threadEnded) {
         Shared& shared = Common();

@@ -13,6 +13,8 @@ namespace host::ObjectMemory {
 
 void* Allocate(std::size_t size);
 void Free(void* block, std::size_t size) noexcept;
+// Frees an over-aligned block, which always comes from the heap.
+void FreeAligned(void* block, std::size_t size, std::align_val_t align) noexcept;
 // Whether blocks come from the slabs (false in sanitizer builds, where they come from the heap).
 bool Pooled();
 // The largest block the slabs serve; larger ones come from the heap.
