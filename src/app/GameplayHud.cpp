@@ -161,8 +161,10 @@ void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) 
                            look::Pill)
                      .Rounded();
     look::Coin(coins, "CoinIcon", Placement::At({0, 0.5f}, {76, 76}, {52, 0}));
+    // Bought packs make balances of six digits and more: they shrink to fit the pill.
     hud.coinsLabel = BoldLabel(coins, N::CoinsLabel, Placement::At(Centre, {200, 90}, {38, 0}), "",
-                               54, look::Gold);
+                               54, look::Gold)
+                         .ShrinkToFit(28);
 
     look::RaisedButton(
         canvas, N::SpinWheelButton,
