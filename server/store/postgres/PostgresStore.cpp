@@ -28,7 +28,8 @@ const PreparedStatement kStatements[] = {
     {"players", "SELECT " PLAYER_COLUMNS " FROM players ORDER BY created_at, seq"},
     {"add_token", "WITH expired AS (DELETE FROM tokens WHERE player_id = $2 AND expires_at <= $4) "
                   "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES ($1, $2, $3)"},
-    {"token_player", "SELECT player_id FROM tokens WHERE token_hash = $1 AND expires_at > $2"},
+    {"token_player",
+     "SELECT player_id, expires_at FROM tokens WHERE token_hash = $1 AND expires_at > $2"},
     {"add_order", "INSERT INTO orders (" ORDER_COLUMNS ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8) "
                   "ON CONFLICT DO NOTHING"},
     {"find_order", "SELECT " ORDER_COLUMNS " FROM orders WHERE order_no = $1"},
@@ -159,13 +160,17 @@ void PostgresStore::AddToken(const std::string& tokenHash, const std::string& pl
         pqxx::nontransaction tx(c);
         tx.exec_prepared("add_token", tokenHash, playerId, expiresAt, now);
     });
+    tokens_.Remember(tokenHash, playerId, expiresAt);
 }
 
 std::optional<std::string> PostgresStore::TokenPlayer(const std::string& tokenHash, int64_t now) {
+    if (auto player = tokens_.Find(tokenHash, now)) return player;
     std::optional<std::string> player;
     pool_->Run([&](pqxx::connection& c) {
         auto rows = pqxx::nontransaction(c).exec_prepared("token_player", tokenHash, now);
-        player = rows.empty() ? std::nullopt : std::optional(rows[0][0].as<std::string>());
+        if (rows.empty()) return;
+        player = rows[0][0].as<std::string>();
+        tokens_.Remember(tokenHash, *player, rows[0][1].as<int64_t>());
     });
     return player;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "server/store/Store.h"
+#include "server/store/TokenCache.h"
 #include "server/store/postgres/PostgresPool.h"
 
 namespace tangle::server {
@@ -50,6 +51,7 @@ class PostgresStore final : public Store {
     explicit PostgresStore(std::unique_ptr<PostgresPool> pool) : pool_(std::move(pool)) {}
 
     std::unique_ptr<PostgresPool> pool_;
+    TokenCache tokens_; // a token another server issued is read once, then kept
 };
 
 } // namespace tangle::server
