@@ -19,7 +19,9 @@
 #include "app/sim/StartupRun.h"
 #include "bus/commerce/OrderCache.h"
 #include "bus/commerce/PaymentWaitingOverlay.h"
+#include "bus/commerce/RechargeProductCatalog.h"
 #include "host/Log.h"
+#include "host/device/Device.h"
 #include "host/engine/Engine.h"
 #include "host/objects/GameObject.h"
 #include "host/ui/text/Text.h"
@@ -205,3 +207,28 @@ TEST_F(PurchaseIntegration, AnOwnedPurchaseTheClientNeverHeardOfIsRecoveredOnThe
 }
 
 } // namespace
+
+TEST_F(PurchaseIntegration, BackInTheGameAPurchaseCachedMeanwhileIsGranted) {
+    // A paid purchase reached the cache while the game was away (a pack bought with the
+    // server unreachable, say); coming back to the game grants it.
+    std::ifstream in(embedded->clientSettingsFile());
+    std::string storeKey = Bus::Json::parse(in).value("devStoreKey", "");
+    engine.MakeCurrent();
+    const Bus::RechargeProductDefinition* pack =
+        Bus::RechargeProductCatalog::Instance().GetProduct(Bus::RechargeType::Coins, 1);
+    Bus::PurchasePayload payload;
+    payload.product_id = pack->Id();
+    payload.order_id = "GPA.resume-1";
+    payload.purchase_time = 1;
+    payload.nonce = Bus::Crypto::RandomHex(8);
+    Bus::OrderCache::RecordPendingPurchase("", pack,
+                                           {pack->Id(),
+                                            Bus::PurchaseToken::Issue(payload, storeKey),
+                                            payload.order_id, "PURCHASED", ""});
+
+    host::Device::Of(engine).SendPause(true);
+    host::Device::Of(engine).SendPause(false);
+    EXPECT_TRUE(PlayUntil([&] { return ShownCoins() == 100 + 1000; })) << ShownCoins();
+    EXPECT_TRUE(Bus::OrderCache::Load().pendingPurchases.empty());
+    EXPECT_EQ(PaidOrders(), 1);
+}
