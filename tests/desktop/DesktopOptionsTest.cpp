@@ -18,6 +18,8 @@ TEST(DesktopOptions, ReadsShotAndPlayLines) {
     auto p = ParseDesktopOptions({"play", "--data-dir", "/tmp/x"});
     ASSERT_EQ(p.error, "");
     EXPECT_EQ(p.options.dataDir, "/tmp/x");
+    EXPECT_FALSE(p.options.serverDir) << "the server lives in the data folder unless told";
+    EXPECT_EQ(ParseDesktopOptions({"play", "--server-dir", "/tmp/s"}).options.serverDir, "/tmp/s");
     EXPECT_FALSE(p.options.dev) << "the developer keys are off unless asked for";
     EXPECT_FALSE(p.options.verbose) << "warnings and errors only unless asked for";
     auto dev = ParseDesktopOptions({"play", "--dev", "--verbose"});

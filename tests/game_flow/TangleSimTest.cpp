@@ -212,9 +212,13 @@ std::vector<nlohmann::json> ActionLines(const SimRun& run, const std::string& ac
 } // namespace
 
 TEST(TangleSim, StartupSpinsRedeemsAndSyncsPrintingTheProgress) {
-    const std::string data = ::testing::TempDir() + "tangle_sim_flows_" + std::to_string(getpid());
-    std::filesystem::remove_all(data);
-    const std::string start = "--startup --data-dir '" + data + "' --account Ada";
+    const std::string root = ::testing::TempDir() + "tangle_sim_flows_" + std::to_string(getpid());
+    std::filesystem::remove_all(root);
+    const std::string server = root + "/server-home";
+    auto device = [&](const char* name) {
+        return "--startup --data-dir '" + root + "/" + name + "' --server-dir '" + server + "'";
+    };
+    const std::string start = device("a") + " --account Ada";
 
     SimRun first = Sim(start + " --spin --sync");
     ASSERT_EQ(first.status, 0) << first.err << first.out;
@@ -231,11 +235,11 @@ TEST(TangleSim, StartupSpinsRedeemsAndSyncsPrintingTheProgress) {
     EXPECT_EQ(syncs[0]["state"], spun);
 
     // A code made with the server's own admin command, on the server's database.
-    const std::string add = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-server --db '" + data +
+    const std::string add = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-server --db '" + server +
                             "/server/server.db' codes add Spring-1 '{\"coins\":50,\"shuffle\":1}'" +
                             " >/dev/null";
     ASSERT_EQ(std::system(add.c_str()), 0);
-    SimRun second = Sim(start + " --redeem ' spring-1 '");
+    SimRun second = Sim(start + " --redeem ' spring-1 ' --sync");
     ASSERT_EQ(second.status, 0) << second.err << second.out;
     auto redeemed = ActionLines(second, "redeem");
     ASSERT_EQ(redeemed.size(), 1u);
@@ -254,5 +258,14 @@ TEST(TangleSim, StartupSpinsRedeemsAndSyncsPrintingTheProgress) {
     EXPECT_FALSE(redeemed[0]["granted"].get<bool>());
     EXPECT_EQ(redeemed[0]["message"], "You have already redeemed this gift code.");
     EXPECT_EQ(redeemed[0]["state"]["coins"], after["coins"]);
-    std::filesystem::remove_all(data);
+
+    // Another device of the same player, on the same server: it starts where the first left.
+    SimRun other = Sim(device("b") + " --sync");
+    ASSERT_EQ(other.status, 0) << other.err << other.out;
+    syncs = ActionLines(other, "sync");
+    ASSERT_EQ(syncs.size(), 1u);
+    nlohmann::json there = syncs[0]["state"];
+    for (const char* field : {"level", "coins", "items", "last_spin_time"})
+        EXPECT_EQ(there[field], after[field]) << field;
+    std::filesystem::remove_all(root);
 }

@@ -62,13 +62,15 @@ int Play(const DesktopOptions& o, std::chrono::steady_clock::time_point launch) 
         std::cerr << "tangle: progress will not be kept this time: " << error << "\n";
     // Online features talk to the server the program carries; the game plays without it.
     std::unique_ptr<EmbeddedServer> server;
+    const std::filesystem::path serverHome =
+        o.serverDir ? std::filesystem::path(*o.serverDir) : data;
     if (!o.offline) {
-        server = EmbeddedServer::Start(data, &error);
+        server = EmbeddedServer::Start(serverHome, &error);
         if (!server) std::cerr << "tangle: the local game server did not start: " << error << "\n";
     }
     startup::ConfigureOnlineStartup(
         engine, {server ? server->clientSettingsFile() : std::filesystem::path(),
-                 data / startup::LocalAccountsFileName});
+                 serverHome / startup::LocalAccountsFileName});
     RegisterScenes(engine);
     host::sdl::WindowOptions window;
     window.width = o.width;

@@ -50,6 +50,10 @@ base::cli::CommandLine DesktopCommandLine(DesktopOptions& o) {
               "positions of the start button and of the rolls that can move), for tests");
     play.Flag("--offline", o.offline,
               "play without the local game server: no sign-in, progress stays on this computer");
+    play.Text("--server-dir", "DIR", o.serverDir,
+              "where the local game server keeps its files and the sign-in its accounts; by "
+              "default the data folder. Give two data folders the same one to play two devices "
+              "of one account: progress goes through the server's cloud copy");
     play.Flag("--dev", o.dev,
               "developer keys: T normal speed, P wipe progress, R reload, N next level, M 20 "
               "levels on, B one level back, C 50,000 coins");

@@ -16,6 +16,9 @@ struct DesktopOptions {
     std::optional<std::string> dataDir;
     std::optional<std::string> stateFile; // play: where to keep a JSON picture of the state
     bool offline = false;                 // play: no embedded server, so no sign-in
+    // play: the local game server's folder and the accounts it signs in; the data folder's
+    // by default. Two data folders given one are two devices of the same players.
+    std::optional<std::string> serverDir;
     int width = 540, height = 960;
     bool verbose = false; // information lines on standard error too
     bool dev = false;     // play: the developer keys answer

@@ -104,6 +104,10 @@ base::cli::CommandLine SimCommandLine(SimOptions& o) {
         },
         "--startup: after the start (and --buy), the store completes (approve) or declines its "
         "pending purchases while the game runs");
+    set.Text("--server-dir", "DIR", o.serverDir,
+             "--startup: where the embedded server keeps its files and the sign-in its "
+             "accounts (default: the data folder); two data folders with one server folder are "
+             "two devices of the same players");
     set.Flag("--spin", o.spin,
              "--startup: then open the lucky wheel and press the spin it offers (free, or paid "
              "during the cooldown); prints the prize and the progress");

@@ -36,6 +36,8 @@ struct SimOptions {
     std::string storeAnswer = "buy"; // buy, cancel, pending or decline
     // --client-settings: reach this game server instead of starting the embedded one.
     std::optional<std::string> clientSettings;
+    // --server-dir: the embedded server's folder and the accounts, instead of the data folder.
+    std::optional<std::string> serverDir;
     // --settle-pending: the store then completes ("approve") or declines its pending purchases.
     std::optional<std::string> settlePending;
     // After the start (and a purchase): spin the wheel, redeem a gift code, save to the cloud.

@@ -32,10 +32,12 @@ std::string ErrorText(const Bus::LoadingView& view) {
 
 bool PrepareOnlineEngine(host::Engine& engine, const std::filesystem::path& data,
                          const std::filesystem::path& clientSettings, std::string* error,
-                         std::optional<shop::StoreAnswer> storeAnswer) {
+                         std::optional<shop::StoreAnswer> storeAnswer,
+                         const std::filesystem::path& accountsHome) {
     if (!host::UseUserStorage(engine, data, error)) return false;
+    const std::filesystem::path accounts = accountsHome.empty() ? data : accountsHome;
     startup::ConfigureOnlineStartup(
-        engine, {clientSettings, data / startup::LocalAccountsFileName, storeAnswer});
+        engine, {clientSettings, accounts / startup::LocalAccountsFileName, storeAnswer});
     RegisterScenes(engine);
     return true;
 }

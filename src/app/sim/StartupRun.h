@@ -61,9 +61,11 @@ struct StartupOutcome {
 // Gives the engine the user's storage in `data`, the online start-up wired to the embedded
 // server's client settings, and the scenes; false with the reason when storage cannot open.
 // storeAnswer: how the store's purchase sheet is answered (none: it waits for a press).
+// The accounts the sign-in offers are kept in accountsHome (the data folder when empty).
 bool PrepareOnlineEngine(host::Engine& engine, const std::filesystem::path& data,
                          const std::filesystem::path& clientSettings, std::string* error,
-                         std::optional<shop::StoreAnswer> storeAnswer = std::nullopt);
+                         std::optional<shop::StoreAnswer> storeAnswer = std::nullopt,
+                         const std::filesystem::path& accountsHome = {});
 
 class StartupRun {
   public:

@@ -30,6 +30,8 @@ int RunStartupSim(const SimOptions& options, std::ostream& out, std::ostream& er
     host::Log::SetEchoToStderr(false);
     std::unique_ptr<embedded::EmbeddedServer> server;
     std::filesystem::path clientSettings;
+    const std::filesystem::path serverHome =
+        options.serverDir ? std::filesystem::path(*options.serverDir) : data;
     if (options.clientSettings) {
         clientSettings = *options.clientSettings;
         if (!std::filesystem::is_regular_file(clientSettings)) {
@@ -37,7 +39,7 @@ int RunStartupSim(const SimOptions& options, std::ostream& out, std::ostream& er
             return ExitBadInput;
         }
     } else {
-        server = embedded::EmbeddedServer::Start(data, &error);
+        server = embedded::EmbeddedServer::Start(serverHome, &error);
         if (!server) {
             err << "tangle-sim: the embedded game server did not start: " << error << "\n";
             return 1;
@@ -47,7 +49,7 @@ int RunStartupSim(const SimOptions& options, std::ostream& out, std::ostream& er
     host::Engine engine;
     std::optional<shop::StoreAnswer> storeAnswer;
     if (options.buy) storeAnswer = StoreAnswerNamed(options.storeAnswer);
-    if (!PrepareOnlineEngine(engine, data, clientSettings, &error, storeAnswer)) {
+    if (!PrepareOnlineEngine(engine, data, clientSettings, &error, storeAnswer, serverHome)) {
         err << "tangle-sim: " << error << "\n";
         return 1;
     }
