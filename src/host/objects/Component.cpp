@@ -8,8 +8,7 @@ namespace host {
 
 Component::Component(const Component& o)
     : Object(o), enabled_(o.enabled_), wantsUpdate_(o.wantsUpdate_),
-      wantsLateUpdate_(o.wantsLateUpdate_), methods_(o.methods_),
-      messageMethods_(o.messageMethods_) {}
+      wantsLateUpdate_(o.wantsLateUpdate_), methods_(o.methods_) {}
 
 Component::~Component() = default;
 
@@ -71,19 +70,27 @@ void Component::StopAllTasks() {
     engine().StopTasks(this);
 }
 
+Component::Methods& Component::OwnMethods() {
+    if (!methods_)
+        methods_ = std::make_shared<Methods>();
+    else if (methods_.use_count() > 1)
+        methods_ = std::make_shared<Methods>(*methods_);
+    return *methods_;
+}
+
 void Component::CallMethod(const std::string& name) {
-    auto it = methods_.find(name);
-    if (it == methods_.end()) {
-        Log::Error("Trying to invoke method " + name + " that is not registered on " +
-                   gameObject_->name());
-        return;
+    if (methods_) {
+        auto it = methods_->calls.find(name);
+        if (it != methods_->calls.end()) return (this->*(it->second))();
     }
-    (this->*(it->second))();
+    Log::Error("Trying to invoke method " + name + " that is not registered on " +
+               gameObject_->name());
 }
 
 bool Component::HandleMessage(const std::string& method, const std::string& argument) {
-    auto it = messageMethods_.find(method);
-    if (it == messageMethods_.end()) return false;
+    if (!methods_) return false;
+    auto it = methods_->messages.find(method);
+    if (it == methods_->messages.end()) return false;
     (this->*(it->second))(argument);
     return true;
 }

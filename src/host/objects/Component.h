@@ -77,11 +77,11 @@ class Component : public Object {
     using MethodPtr = void (Component::*)();
     using MessagePtr = void (Component::*)(const std::string&);
     template <class T> void Method(const std::string& name, void (T::*m)()) {
-        methods_[name] = static_cast<MethodPtr>(m);
+        OwnMethods().calls[name] = static_cast<MethodPtr>(m);
     }
     template <class T>
     void MessageMethod(const std::string& name, void (T::*m)(const std::string&)) {
-        messageMethods_[name] = static_cast<MessagePtr>(m);
+        OwnMethods().messages[name] = static_cast<MessagePtr>(m);
     }
 
   private:
@@ -94,6 +94,14 @@ class Component : public Object {
     friend class GameObject;
     void CallMethod(const std::string& name);
 
+    // The methods delayed calls and messages name. Most components register none, so the
+    // tables are made by the first registration; copies share them until one registers more.
+    struct Methods {
+        std::unordered_map<std::string, MethodPtr> calls;
+        std::unordered_map<std::string, MessagePtr> messages;
+    };
+    Methods& OwnMethods();
+
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -105,8 +113,7 @@ class Component : public Object {
     int updateSlot_ = -1;
     long typeSlot_ = -1; // position in the engine's list of components of its type
     int lateUpdateSlot_ = -1;
-    std::unordered_map<std::string, MethodPtr> methods_;
-    std::unordered_map<std::string, MessagePtr> messageMethods_;
+    std::shared_ptr<Methods> methods_;
 };
 
 template <class Self, class Base = Component> class ComponentOf : public Base {

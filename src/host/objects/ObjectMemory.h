@@ -18,7 +18,7 @@ void FreeAligned(void* block, std::size_t size, std::align_val_t align) noexcept
 // Whether blocks come from the slabs (false in sanitizer builds, where they come from the heap).
 bool Pooled();
 // The largest block the slabs serve; larger ones come from the heap.
-inline constexpr std::size_t LargestPooled = 1024;
+inline constexpr std::size_t LargestPooled = 2048;
 
 // For std::allocate_shared: the alive tokens of objects come from the same slabs.
 template <class T> struct Allocator {
