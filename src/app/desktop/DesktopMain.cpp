@@ -28,6 +28,7 @@ namespace tangle::desktop {
 namespace {
 
 constexpr int ExitBadInput = base::cli::ExitUsage;
+constexpr double PendingPurchaseClearsAfterSeconds = 20;
 using embedded::EmbeddedServer;
 
 // When the process started: now, less its age from the kernel (so loading counts too).
@@ -68,9 +69,11 @@ int Play(const DesktopOptions& o, std::chrono::steady_clock::time_point launch) 
         server = EmbeddedServer::Start(serverHome, &error);
         if (!server) std::cerr << "tangle: the local game server did not start: " << error << "\n";
     }
+    // A purchase paid later on the store's sheet clears twenty seconds on.
     startup::ConfigureOnlineStartup(
         engine, {server ? server->clientSettingsFile() : std::filesystem::path(),
-                 serverHome / startup::LocalAccountsFileName});
+                 serverHome / startup::LocalAccountsFileName, std::nullopt,
+                 PendingPurchaseClearsAfterSeconds});
     RegisterScenes(engine);
     host::sdl::WindowOptions window;
     window.width = o.width;

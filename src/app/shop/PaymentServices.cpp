@@ -25,6 +25,7 @@ void ConfigurePayments(host::Engine& engine, const PaymentOptions& options) {
     store.storeKey = options.storeKey;
     store.purchasesFile = options.purchasesFile;
     store.culture = options.culture;
+    store.completePendingAfterSeconds = options.completePendingAfterSeconds;
     std::optional<shop::StoreAnswer> scripted = options.scriptedAnswer;
     store.presentSheet = [scripted](const shop::SheetRequest& request,
                                     std::function<void(shop::StoreAnswer)> answer) {

@@ -22,6 +22,8 @@ struct PaymentOptions {
     std::string culture = "en-US";
     // Headless runs answer every sheet with this (the sheet still opens and is pressed).
     std::optional<shop::StoreAnswer> scriptedAnswer;
+    // > 0: the store completes a pending ("Pay later") purchase by itself this much later.
+    double completePendingAfterSeconds = 0;
 };
 
 // The client-settings key under which the embedded server writes its store key.

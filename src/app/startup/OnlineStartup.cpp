@@ -46,6 +46,7 @@ void ConfigureOnlineStartup(host::Engine& engine, const OnlineStartupOptions& op
         options.accountsFile.parent_path() / shop::StorePurchasesFile::FileName;
     payments.culture = host::Device::Of(engine).cultureName;
     payments.scriptedAnswer = options.storeAnswer;
+    payments.completePendingAfterSeconds = options.completePendingAfterSeconds;
     ConfigurePayments(engine, payments);
     ConfigureCloudSave(engine);
     host::Engine* previous = host::Engine::CurrentOrNull();

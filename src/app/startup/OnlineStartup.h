@@ -26,6 +26,8 @@ struct OnlineStartupOptions {
     std::filesystem::path accountsFile;
     // Headless runs: how the store's purchase sheet is answered.
     std::optional<shop::StoreAnswer> storeAnswer;
+    // > 0: the store completes a pending ("Pay later") purchase by itself this much later.
+    double completePendingAfterSeconds = 0;
 };
 
 void ConfigureOnlineStartup(host::Engine& engine, const OnlineStartupOptions& options);

@@ -95,13 +95,43 @@ void DesktopBillingStore::Post(std::function<void()> job) {
     wake_.notify_all();
 }
 
+void DesktopBillingStore::PostAfter(double seconds, std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        delayed_.push_back({std::chrono::steady_clock::now() +
+                                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(seconds)),
+                            std::move(job)});
+    }
+    wake_.notify_all();
+}
+
 void DesktopBillingStore::Run() {
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
+            for (;;) {
+                auto now = std::chrono::steady_clock::now();
+                for (auto it = delayed_.begin(); it != delayed_.end();) {
+                    if (it->due > now) {
+                        ++it;
+                        continue;
+                    }
+                    jobs_.push_back(std::move(it->job));
+                    it = delayed_.erase(it);
+                }
+                if (!jobs_.empty()) break;
+                if (stop_) return; // what was posted runs first; what waits is dropped
+                if (delayed_.empty()) {
+                    wake_.wait(lock);
+                    continue;
+                }
+                auto next = std::min_element(
+                    delayed_.begin(), delayed_.end(),
+                    [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
+                wake_.wait_until(lock, next->due);
+            }
             job = std::move(jobs_.front());
             jobs_.pop_front();
             busy_ = true;
@@ -239,31 +269,35 @@ void DesktopBillingStore::Answer(StoreAnswer answer, std::string productId, std:
         }
         Call(purchasesUpdated_, "onPurchasesUpdated", BL::Ok, "",
              Bus::WriteJson(BL::PurchaseList{{purchase}}));
+        if (answer == StoreAnswer::PayLater && options_.completePendingAfterSeconds > 0)
+            PostAfter(options_.completePendingAfterSeconds, [this] { Settle(true); });
     });
 }
 
 void DesktopBillingStore::SettlePending(bool approve) {
-    Post([this, approve] {
-        std::vector<BL::Purchase> completed;
-        file_.Update([&](std::vector<BL::Purchase>& list) {
-            std::vector<BL::Purchase> kept;
-            for (auto& p : list) {
-                if (p.purchaseState != 2) {
-                    kept.push_back(p);
-                    continue;
-                }
-                if (!approve) continue; // declined: it was never paid
-                p.purchaseState = 1;
-                p.purchaseToken = IssueToken(p);
-                completed.push_back(p);
+    Post([this, approve] { Settle(approve); });
+}
+
+void DesktopBillingStore::Settle(bool approve) {
+    std::vector<BL::Purchase> completed;
+    file_.Update([&](std::vector<BL::Purchase>& list) {
+        std::vector<BL::Purchase> kept;
+        for (auto& p : list) {
+            if (p.purchaseState != 2) {
                 kept.push_back(p);
+                continue;
             }
-            list = std::move(kept);
-        });
-        if (!completed.empty())
-            Call(purchasesUpdated_, "onPurchasesUpdated", BL::Ok, "",
-                 Bus::WriteJson(BL::PurchaseList{completed}));
+            if (!approve) continue; // declined: it was never paid
+            p.purchaseState = 1;
+            p.purchaseToken = IssueToken(p);
+            completed.push_back(p);
+            kept.push_back(p);
+        }
+        list = std::move(kept);
     });
+    if (!completed.empty())
+        Call(purchasesUpdated_, "onPurchasesUpdated", BL::Ok, "",
+             Bus::WriteJson(BL::PurchaseList{completed}));
 }
 
 void DesktopBillingStore::QueryPurchases(const host::NativeArgs& args) {

@@ -9,6 +9,7 @@
 // Consumption is the server's: it removes a purchase from the file.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -48,6 +49,9 @@ class DesktopBillingStore {
         std::filesystem::path purchasesFile; // StorePurchasesFile
         std::string culture = "en-US";       // how prices are written
         SheetPresenter presentSheet;         // empty: every purchase is cancelled
+        // > 0: the store itself completes a pending purchase this long after it was made (a
+        // payment that clears later, in the window); 0: only SettlePending does.
+        double completePendingAfterSeconds = 0;
     };
 
     struct Product {
@@ -89,6 +93,8 @@ class DesktopBillingStore {
   private:
     using Listener = std::shared_ptr<host::NativeProxy>;
     void Post(std::function<void()> job);
+    void PostAfter(double seconds, std::function<void()> job);
+    void Settle(bool approve);
     void Run();
     void Answer(StoreAnswer answer, std::string productId, std::string accountId);
     std::string IssueToken(const Bus::BillingLibrary::Purchase& purchase) const;
@@ -99,6 +105,11 @@ class DesktopBillingStore {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        std::function<void()> job;
+    };
+    std::vector<Delayed> delayed_; // moved to jobs_ when due
     bool busy_ = false;
     bool stop_ = false;
     bool connected_ = false;
