@@ -37,6 +37,11 @@ void Log::Write(LogLevel level, const std::string& text) {
     }
 }
 
+bool Log::Wanted(LogLevel level) {
+    std::lock_guard lock(registryMutex);
+    return !captures.empty() || (echo && level >= echoFrom);
+}
+
 std::string Log::MaskToken(const std::string& token) {
     if (token.size() <= 16) return token + "...";
     return token.substr(0, 16) + "...";

@@ -24,6 +24,9 @@ class Log {
     static void Warning(const std::string& text) { Write(LogLevel::Warning, text); }
     static void Error(const std::string& text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, const std::string& text);
+    // Whether a line of this level would be recorded or shown: a long line need not be made
+    // when no one reads it.
+    static bool Wanted(LogLevel level);
 
     // The first 16 characters followed by "...", for purchase and bearer tokens.
     static std::string MaskToken(const std::string& token);

@@ -35,7 +35,8 @@ void LevelSpawner::SpawnLevel(int levelIndex) {
                                                    " cannot be played: " + reading.readFault);
         return;
     }
-    Log::Info("JSON Content: " + reading.text);
+    // The whole text: made only when someone reads the information lines.
+    if (Log::Wanted(host::LogLevel::Info)) Log::Info("JSON Content: " + reading.text);
     if (!reading.level) {
         levelData.reset();
         Log::Error("Failed to parse JSON data!");
