@@ -37,9 +37,10 @@ namespace tangle::testing {
 namespace fs = std::filesystem;
 
 // The credential bridge and the HTTP client answer in real time: frames are stepped with a
-// short real pause until the condition holds.
+// short real pause until the condition holds. The cap only ends a wait that failed: on a
+// machine busy with parallel builds and tests, a few sign-ins and uploads took over 15 s.
 inline bool StepUntil(host::Engine& engine, const std::function<bool()>& done,
-                      double wallSeconds = 15) {
+                      double wallSeconds = 60) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         engine.Step(1 / 60.f);
