@@ -75,12 +75,14 @@ class OnlineDevice {
         policy.account = account;
         return sim::StartupRun(engine, nullptr).Run(policy);
     }
-    // Lets the delayed upload come due and waits for it to reach the server.
+    // Lets the delayed upload come due and waits until the device's changes are on the server.
+    // Waits on real answers step the clock too, so the upload may already have gone out while
+    // the device played: what counts is that nothing is left unsaved.
     bool Sync() {
-        int before = Cloud()->UploadsSent();
         engine.RunFor(Bus::CloudSaveService::DelayedSaveSeconds + 0.5f);
-        return StepUntil(engine,
-                         [&] { return Cloud()->UploadsSent() > before && !Cloud()->IsSaving(); });
+        return StepUntil(engine, [&] {
+            return Cloud()->UploadsSent() > 0 && !Cloud()->IsDirty() && !Cloud()->IsSaving();
+        });
     }
     // Does something on the device, as its own engine.
     template <class F> void Do(F f) {
