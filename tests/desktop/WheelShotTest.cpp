@@ -78,7 +78,6 @@ TEST(WheelScreen, OpensBeforeStartDrawsItsPrizesAndEndsASpinOnThePrize) {
     EXPECT_TRUE(prizeShown);
     if (const char* out = std::getenv("TANGLE_WHEEL_SHOT")) {
         std::string ignored;
-        WritePng(Picture(session.app()), std::string(out) + ".prize.png",
-                 ignored);
+        WritePng(Picture(session.app()), std::string(out) + ".prize.png", ignored);
     }
 }
