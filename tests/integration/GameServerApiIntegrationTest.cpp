@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../bus_client/ClientWorld.h"
+#include "LoopbackGameServer.h"
 #include "bus/config/LoginLegalConsentStore.h"
 #include "bus/server/GameServerApi.h"
 #include "bus/views/Utility.h"
@@ -22,38 +23,12 @@ using namespace Bus;
 
 namespace {
 
-class GameServerApiIntegration : public ::testing::Test {
+class GameServerApiIntegration : public ::testing::Test,
+                                 protected tangle::testing::LoopbackGameServer {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        dir = std::filesystem::temp_directory_path() /
-              ("tangle-client-server-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(dir);
-        settings.appId = "tangle-integration";
-        settings.appSecret = "integration-secret-0123456789";
-        settings.identityKey = "integration-identity-key";
-        settings.storeKey = "integration-store-key";
-        settings.webClientId = "integration.apps.example";
-        settings.tokenLifetimeSeconds = 3600;
-        settings.threads = 2;
-        tangle::server::SetLogSink([](const std::string&) {});
-        std::string error;
-        server = tangle::server::Server::Start(settings, dir / "server.db", &error);
-        ASSERT_TRUE(server) << error;
+    void SetUp() override { ASSERT_TRUE(StartServer("integration")); }
 
-        config.gameServerBaseUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/";
-        config.appId = settings.appId;
-        config.appSecret = settings.appSecret;
-        config.timeoutSeconds = 10;
-    }
-
-    void TearDown() override {
-        if (server) server->Stop();
-        server.reset();
-        tangle::server::SetLogSink(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { StopServer(); }
 
     // Runs one operation to its answer.
     template <class T, class Start> ServiceResult<T> Run(Start start) {
@@ -97,11 +72,7 @@ class GameServerApiIntegration : public ::testing::Test {
             << err.str();
     }
 
-    std::filesystem::path dir;
-    tangle::server::Settings settings;
-    std::unique_ptr<tangle::server::Server> server;
     testing_client::ClientWorld world;
-    GoogleSdkLocalConfig config;
     JwtSession session;
     GameServerApi api{config, world.transport, session};
 };

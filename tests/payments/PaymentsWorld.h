@@ -9,6 +9,7 @@
 #include <random>
 
 #include "../bus_client/ClientWorld.h"
+#include "../integration/LoopbackGameServer.h"
 #include "app/shop/CoinPacks.h"
 #include "bus/commerce/OrderCache.h"
 #include "bus/commerce/OrderRecoveryService.h"
@@ -38,38 +39,14 @@ struct StoreRewardAdapter : Bus::IGameRewardAdapter {
     static int Coins() { return host::PlayerPrefs::GetInt("CoinsAmount", 100); }
 };
 
-class PaymentsWorld : public ::testing::Test {
+class PaymentsWorld : public ::testing::Test, protected tangle::testing::LoopbackGameServer {
   protected:
     void SetUp() override {
-        std::random_device random;
-        dir = std::filesystem::temp_directory_path() /
-              ("tangle-payments-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(dir);
-        settings.appId = "tangle-payments";
-        settings.appSecret = "payments-secret-0123456789";
-        settings.identityKey = "payments-identity-key";
-        settings.storeKey = "payments-store-key";
-        settings.webClientId = "payments.apps.example";
-        settings.tokenLifetimeSeconds = 3600;
-        settings.threads = 2;
-        tangle::server::SetLogSink([](const std::string&) {});
-        std::string error;
-        server = tangle::server::Server::Start(settings, dir / "server.db", &error);
-        ASSERT_TRUE(server) << error;
-        config.gameServerBaseUrl = "http://127.0.0.1:" + std::to_string(server->Port()) + "/";
-        config.appId = settings.appId;
-        config.appSecret = settings.appSecret;
-        config.timeoutSeconds = 10;
+        ASSERT_TRUE(StartServer("payments"));
         SignIn("player-1");
     }
 
-    void TearDown() override {
-        if (server) server->Stop();
-        server.reset();
-        tangle::server::SetLogSink(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void TearDown() override { StopServer(); }
 
     void SignIn(const std::string& subject) {
         Bus::DevIdentityClaims claims;
@@ -145,11 +122,7 @@ class PaymentsWorld : public ::testing::Test {
         return paid;
     }
 
-    std::filesystem::path dir;
-    tangle::server::Settings settings;
-    std::unique_ptr<tangle::server::Server> server;
     testing_client::ClientWorld world;
-    Bus::GoogleSdkLocalConfig config;
     Bus::JwtSession session;
     Bus::GameServerApi api{config, world.transport, session};
     StoreRewardAdapter adapter;
