@@ -18,7 +18,7 @@ namespace tangle::testing {
 
 class LoopbackGameServer {
   protected:
-    ::testing::AssertionResult StartServer(const std::string& name) {
+    ::testing::AssertionResult StartServer(const std::string& name, int threads = 2) {
         std::random_device random;
         dir = std::filesystem::temp_directory_path() /
               ("tangle-" + name + "-" + std::to_string(random()) + std::to_string(random()));
@@ -29,7 +29,7 @@ class LoopbackGameServer {
         settings.storeKey = name + "-store-key";
         settings.webClientId = name + ".apps.example";
         settings.tokenLifetimeSeconds = 3600;
-        settings.threads = 2;
+        settings.threads = threads;
         server::SetLogSink([](const std::string&) {});
         std::string error;
         server = server::Server::Start(settings, dir / "server.db", &error);
@@ -41,10 +41,12 @@ class LoopbackGameServer {
         return ::testing::AssertionSuccess();
     }
 
-    void StopServer() {
+    // keepFiles leaves the folder for a look after a failure.
+    void StopServer(bool keepFiles = false) {
         if (server) server->Stop();
         server.reset();
         server::SetLogSink(nullptr);
+        if (keepFiles) return;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

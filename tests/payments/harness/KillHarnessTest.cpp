@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../../integration/LoopbackGameServer.h"
 #include "FaultProxy.h"
 #include "SimProcess.h"
 #include "app/shop/CoinPacks.h"
@@ -113,37 +114,16 @@ class RunStores final : public tangle::server::PurchaseConsumer {
     std::set<fs::path> files_;
 };
 
-class KillHarness : public ::testing::Test {
+class KillHarness : public ::testing::Test, protected tangle::testing::LoopbackGameServer {
   protected:
     void SetUp() override {
-        std::random_device random;
-        dir = fs::temp_directory_path() /
-              ("tangle-kill-harness-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(dir);
-        settings.appId = "tangle-harness";
-        settings.appSecret = "harness-secret-0123456789";
-        settings.identityKey = "harness-identity-key";
-        settings.storeKey = "harness-store-key";
-        settings.webClientId = "harness.apps.example";
-        settings.tokenLifetimeSeconds = 3600;
-        settings.threads = 4;
-        tangle::server::SetLogSink([](const std::string&) {});
-        std::string error;
-        server = tangle::server::Server::Start(settings, dir / "server.db", &error);
-        ASSERT_TRUE(server) << error;
+        ASSERT_TRUE(StartServer("harness", 4));
         server->SetPurchaseConsumer(stores);
     }
 
     void TearDown() override {
-        if (server) server->Stop();
-        server.reset();
-        tangle::server::SetLogSink(nullptr);
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        } else {
-            std::cout << "kill harness files kept in " << dir << "\n";
-        }
+        StopServer(/*keepFiles=*/HasFailure());
+        if (HasFailure()) std::cout << "kill harness files kept in " << dir << "\n";
     }
 
     fs::path WriteClientSettings(const fs::path& runDir, const std::string& baseUrl) {
@@ -275,9 +255,6 @@ class KillHarness : public ::testing::Test {
         return outcomes;
     }
 
-    fs::path dir;
-    tangle::server::Settings settings;
-    std::unique_ptr<tangle::server::Server> server;
     std::shared_ptr<RunStores> stores = std::make_shared<RunStores>();
 };
 
