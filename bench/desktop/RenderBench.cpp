@@ -7,7 +7,7 @@
 
 #include "app/Scenes.h"
 #include "app/desktop/Shot.h"
-#include "game/board/build/BoardRegistry.h"
+#include "game/board/construction/BoardRegistry.h"
 #include "game/board/rolls/Roll.h"
 #include "host/draw/UiDraw.h"
 #include "host/draw/WorldDraw.h"

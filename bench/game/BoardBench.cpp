@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/board/build/BoardRegistry.h"
-#include "game/board/build/BoardScreen.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/BoardRegistry.h"
+#include "game/board/construction/BoardScreen.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollsManager.h"
 #include "game/board/rope/KnotsHolder.h"

@@ -4,7 +4,7 @@
 
 #include "host/device/Screen.h"
 #include "host/engine/Engine.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/events/EventSystem.h"
 #include "host/ui/layout/LayoutElement.h"
 #include "host/ui/text/Text.h"

@@ -8,7 +8,7 @@
 #include "bus/login/LegalDocumentRenderer.h"
 #include "bus/login/LegalText.h"
 #include "host/engine/Engine.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/text/RichText.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "host/device/Screen.h"
 #include "host/render/Camera.h"
 #include "host/render/Render.h"

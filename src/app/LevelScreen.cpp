@@ -1,8 +1,8 @@
 #include "app/LevelScreen.h"
 
-#include "game/board/build/BoardNames.h"
-#include "game/board/build/BoardRegistry.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/BoardNames.h"
+#include "game/board/construction/BoardRegistry.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollsManager.h"
 #include "game/economy/CoinsAnimation.h"

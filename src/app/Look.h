@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/Math.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 
 namespace tangle::look {
 

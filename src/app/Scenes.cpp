@@ -3,7 +3,7 @@
 #include "app/GameplayScene.h"
 #include "app/StartScene.h"
 #include "game/audio/AudioManager.h"
-#include "game/board/build/BoardTemplates.h"
+#include "game/board/construction/BoardTemplates.h"
 #include "host/engine/Engine.h"
 
 namespace tangle {

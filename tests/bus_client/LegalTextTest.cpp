@@ -7,7 +7,7 @@
 #include "bus/login/LegalDocumentRenderer.h"
 #include "bus/login/LegalText.h"
 #include "host/engine/Engine.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/text/RichText.h"
 #include "host/ui/text/Text.h"
 

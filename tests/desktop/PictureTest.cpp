@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/desktop/Shot.h"
-#include "game/board/build/BoardRegistry.h"
+#include "game/board/construction/BoardRegistry.h"
 #include "game/board/rolls/Roll.h"
 #include "host/render/Camera.h"
 

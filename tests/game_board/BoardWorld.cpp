@@ -1,8 +1,8 @@
 #include "BoardWorld.h"
 
-#include "game/board/build/BoardNames.h"
-#include "game/board/build/BoardRegistry.h"
-#include "game/board/build/BoardScreen.h"
+#include "game/board/construction/BoardNames.h"
+#include "game/board/construction/BoardRegistry.h"
+#include "game/board/construction/BoardScreen.h"
 #include "host/device/Device.h"
 #include "host/input/TapTarget.h"
 #include "host/store/Prefs.h"

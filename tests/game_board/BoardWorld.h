@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/level/LevelFile.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollMovableManager.h"

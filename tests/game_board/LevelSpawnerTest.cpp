@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "BoardWorld.h"
-#include "game/board/build/BoardNames.h"
-#include "game/board/build/BoardTemplates.h"
+#include "game/board/construction/BoardNames.h"
+#include "game/board/construction/BoardTemplates.h"
 #include "game/board/level/LevelLimits.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Pipe.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BoardWorld.h"
-#include "game/board/build/BoardNames.h"
-#include "game/board/build/BoardTemplates.h"
+#include "game/board/construction/BoardNames.h"
+#include "game/board/construction/BoardTemplates.h"
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/RollContainer.h"
 #include "host/device/Screen.h"

@@ -16,7 +16,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolManager.h"
 #include "host/store/Prefs.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/Canvas.h"
 

@@ -5,7 +5,7 @@
 #include "app/Scenes.h"
 #include "app/giftcode/GiftCodeView.h"
 #include "app/screens/SettingView.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/flow/GameManager.h"
 #include "game_flow/FlowWorld.h"

@@ -7,7 +7,7 @@
 
 #include "app/GameplayScene.h"
 #include "app/Look.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollsManager.h"

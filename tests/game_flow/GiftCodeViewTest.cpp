@@ -10,7 +10,7 @@
 #include "game/economy/CoinsManager.h"
 #include "game_flow/FlowWorld.h"
 #include "host/store/Prefs.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/widgets/Button.h"
 #include "host/ui/widgets/InputField.h"

@@ -11,7 +11,7 @@
 #include "host/Log.h"
 #include "host/device/Screen.h"
 #include "host/engine/Engine.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/events/EventSystem.h"
 #include "host/ui/events/GraphicRaycaster.h"
 #include "host/ui/text/Text.h"

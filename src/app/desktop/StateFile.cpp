@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameplayScene.h"
-#include "game/board/build/BoardRegistry.h"
+#include "game/board/construction/BoardRegistry.h"
 #include "game/board/rolls/Roll.h"
 #include "game/flow/GameManager.h"
 #include "host/engine/Engine.h"

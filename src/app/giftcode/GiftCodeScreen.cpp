@@ -2,7 +2,7 @@
 // a button: a dimmed screen with a card holding the title, the field, the status line and the
 // claim and close buttons.
 #include "app/giftcode/GiftCodeView.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"
 #include "host/ui/widgets/Button.h"

@@ -4,7 +4,7 @@
 #include "app/Look.h"
 #include "app/giftcode/GiftCodeView.h"
 #include "host/engine/Engine.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"
 #include "host/ui/widgets/Image.h"

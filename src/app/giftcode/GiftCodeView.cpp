@@ -13,7 +13,7 @@
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
 #include "host/input/Input.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/events/EventSystem.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"

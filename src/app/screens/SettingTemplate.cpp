@@ -4,7 +4,7 @@
 #include "app/Look.h"
 #include "app/screens/SettingView.h"
 #include "host/engine/Engine.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/tree/RectTransform.h"
 
 namespace tangle {

@@ -7,7 +7,7 @@
 #include "game/wheel/SpinWheelTimer.h"
 #include "host/Resources.h"
 #include "host/objects/GameObject.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/widgets/Button.h"
 #include "host/ui/widgets/Image.h"

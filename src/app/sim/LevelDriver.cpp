@@ -4,7 +4,7 @@
 
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/ToolRandom.h"

@@ -2,7 +2,7 @@
 
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 
 namespace tangle::startup {
 

@@ -5,7 +5,7 @@
 #include "host/Log.h"
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 
 namespace Bus {
 

@@ -13,7 +13,7 @@
 #include "bus/views/ViewManager.h"
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/layout/ContentSizeFitter.h"
 #include "host/ui/layout/LayoutElement.h"
 #include "host/ui/layout/LayoutGroup.h"

@@ -1,7 +1,7 @@
 #include "bus/login/LoginGatewayTemplate.h"
 
 #include "bus/login/LoginGateway.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/layout/ContentSizeFitter.h"
 #include "host/ui/layout/LayoutElement.h"
 #include "host/ui/layout/LayoutGroup.h"

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "bus/runtime/GoogleSdkRuntime.h"
-#include "game/flow/SharedInstance.h"
+#include "host/engine/SharedInstance.h"
 #include "host/Log.h"
 #include "host/Resources.h"
 #include "host/audio/Audio.h"
@@ -65,7 +65,7 @@ void AudioManager::Awake() {
         engine().Destroy(gameObject());
         return;
     }
-    ClaimSharedInstance(this);
+    host::ClaimSharedInstance(this);
     isAudioEnabled = host::PlayerPrefs::GetInt(AudioEnabledKey, 1) == 1;
     LoadClipsIfEmpty();
 

@@ -4,7 +4,7 @@
 
 #include "game/audio/AudioManager.h"
 #include "game/audio/ToastAnimation.h"
-#include "game/flow/SharedInstance.h"
+#include "host/engine/SharedInstance.h"
 #include "host/engine/InstanceSlot.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"
@@ -20,7 +20,7 @@ Toast* Toast::Instance(const host::Engine& engine) {
 }
 
 void Toast::Awake() {
-    if (!ClaimSharedInstance(this)) return;
+    if (!host::ClaimSharedInstance(this)) return;
     Bus::TopLayerView::RegisterPresenter(this);
     ApplyTextLayoutSettings();
 }

@@ -6,7 +6,7 @@
 #include "game/audio/Toast.h"
 #include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameplayToolConfig.h"
-#include "game/flow/SharedInstance.h"
+#include "host/engine/SharedInstance.h"
 #include "host/engine/InstanceSlot.h"
 #include "host/input/Input.h"
 #include "host/store/Prefs.h"
@@ -23,7 +23,7 @@ CoinsManager* CoinsManager::Instance(const host::Engine& engine) {
 }
 
 void CoinsManager::Awake() {
-    ClaimSharedInstance(this);
+    host::ClaimSharedInstance(this);
 }
 
 void CoinsManager::Start() {

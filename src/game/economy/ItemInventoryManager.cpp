@@ -2,7 +2,7 @@
 
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/economy/CoinsManager.h"
-#include "game/flow/SharedInstance.h"
+#include "host/engine/SharedInstance.h"
 #include "host/engine/InstanceSlot.h"
 #include "host/store/Prefs.h"
 
@@ -17,7 +17,7 @@ ItemInventoryManager* ItemInventoryManager::Instance(const host::Engine& engine)
 }
 
 void ItemInventoryManager::Awake() {
-    ClaimSharedInstance(this);
+    host::ClaimSharedInstance(this);
 }
 
 int ItemInventoryManager::GetItemCount(const std::string& itemKey) const {

@@ -8,7 +8,7 @@
 #include "bus/views/TopLayerView.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Toast.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameplayToolConfig.h"

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "game/audio/Toast.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollsManager.h"
 #include "game/board/rope/KnotsHolder.h"

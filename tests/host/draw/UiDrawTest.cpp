@@ -5,7 +5,7 @@
 
 #include "host/draw/UiDraw.h"
 #include "host/engine/Engine.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/CanvasGroup.h"
 #include "host/ui/widgets/Image.h"

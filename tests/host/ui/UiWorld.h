@@ -6,7 +6,7 @@
 #include "host/device/Screen.h"
 #include "host/engine/Engine.h"
 #include "host/input/Input.h"
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 #include "host/ui/events/EventSystem.h"
 #include "host/ui/tree/Canvas.h"
 #include "host/ui/tree/RectTransform.h"

@@ -1,6 +1,6 @@
 #include "game/board/rolls/Key.h"
 
-#include "game/board/build/BoardRegistry.h"
+#include "game/board/construction/BoardRegistry.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rope/BoardFeedback.h"
 #include "host/engine/Engine.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/board/build/BoardLookup.h"
-#include "game/board/build/BoardNames.h"
-#include "game/board/build/BoardRegistry.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/BoardLookup.h"
+#include "game/board/construction/BoardNames.h"
+#include "game/board/construction/BoardRegistry.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Key.h"
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/RollContainer.h"

@@ -1,9 +1,9 @@
 #include "game/board/rolls/RollMovableManager.h"
 
-#include "game/board/build/BoardLookup.h"
-#include "game/board/build/BoardNames.h"
-#include "game/board/build/BoardRegistry.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/BoardLookup.h"
+#include "game/board/construction/BoardNames.h"
+#include "game/board/construction/BoardRegistry.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 
 namespace tangle {

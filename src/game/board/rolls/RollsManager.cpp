@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "game/board/build/BoardLookup.h"
-#include "game/board/build/BoardRegistry.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/BoardLookup.h"
+#include "game/board/construction/BoardRegistry.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rope/BoardFeedback.h"

@@ -1,7 +1,7 @@
 #include "game/board/rope/KnotsHolder.h"
 
-#include "game/board/build/BoardLookup.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/BoardLookup.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rolls/RollsManager.h"

@@ -1,7 +1,7 @@
-#include "game/board/build/BoardScreen.h"
+#include "game/board/construction/BoardScreen.h"
 
-#include "game/board/build/BoardTemplates.h"
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/BoardTemplates.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/RollMovableManager.h"
 #include "game/board/rolls/RollsManager.h"
 #include "host/engine/Engine.h"

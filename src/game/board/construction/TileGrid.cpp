@@ -1,10 +1,10 @@
-#include "game/board/build/TileGrid.h"
+#include "game/board/construction/TileGrid.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "game/board/build/BoardNames.h"
+#include "game/board/construction/BoardNames.h"
 #include "host/Log.h"
 
 namespace tangle {

@@ -1,6 +1,6 @@
-#include "game/board/build/BoardTemplates.h"
+#include "game/board/construction/BoardTemplates.h"
 
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Key.h"
 #include "game/board/rolls/Pipe.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/objects/GameObject.h"
-#include "host/ui/build/Placement.h"
+#include "host/ui/builder/Placement.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"
 #include "host/ui/widgets/Button.h"

@@ -1,4 +1,4 @@
-#include "host/ui/build/Placement.h"
+#include "host/ui/builder/Placement.h"
 
 #include "host/ui/tree/RectTransform.h"
 

@@ -1,7 +1,7 @@
-#include "game/board/build/PipeBuilder.h"
+#include "game/board/construction/PipeBuilder.h"
 
-#include "game/board/build/BoardNames.h"
-#include "game/board/build/TileGrid.h"
+#include "game/board/construction/BoardNames.h"
+#include "game/board/construction/TileGrid.h"
 #include "game/board/rolls/Pipe.h"
 
 namespace tangle {

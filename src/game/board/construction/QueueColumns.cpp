@@ -1,10 +1,10 @@
-#include "game/board/build/QueueColumns.h"
+#include "game/board/construction/QueueColumns.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
-#include "game/board/build/LevelSpawner.h"
+#include "game/board/construction/LevelSpawner.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rope/Column.h"
 #include "game/board/rope/KnotsHolder.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/board/build/QueueColumns.h"
-#include "game/board/build/TileGrid.h"
+#include "game/board/construction/QueueColumns.h"
+#include "game/board/construction/TileGrid.h"
 #include "game/board/level/LevelData.h"
 #include "game/board/level/LevelFile.h"
 #include "game/board/rope/QueueRuntimeItem.h"

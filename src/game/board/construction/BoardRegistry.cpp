@@ -1,4 +1,4 @@
-#include "game/board/build/BoardRegistry.h"
+#include "game/board/construction/BoardRegistry.h"
 
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/Roll.h"

@@ -1,4 +1,4 @@
-#include "host/ui/build/Ui.h"
+#include "host/ui/builder/Ui.h"
 
 #include "host/engine/Engine.h"
 #include "host/ui/UiSystem.h"

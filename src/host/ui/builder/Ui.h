@@ -16,8 +16,8 @@
 #include <string>
 
 #include "host/objects/GameObject.h"
-#include "host/ui/build/Part.h"
-#include "host/ui/build/Placement.h"
+#include "host/ui/builder/Part.h"
+#include "host/ui/builder/Placement.h"
 #include "host/ui/text/TextLayout.h"
 #include "host/ui/tree/Canvas.h"
 #include "host/ui/widgets/InputField.h"

@@ -1,7 +1,7 @@
-#include "game/board/build/RollBuilder.h"
+#include "game/board/construction/RollBuilder.h"
 
-#include "game/board/build/BoardNames.h"
-#include "game/board/build/TileGrid.h"
+#include "game/board/construction/BoardNames.h"
+#include "game/board/construction/TileGrid.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Roll.h"
 #include "host/render/Render.h"

@@ -1,4 +1,4 @@
-#include "host/ui/build/Part.h"
+#include "host/ui/builder/Part.h"
 
 #include "host/ui/layout/LayoutGroup.h"
 

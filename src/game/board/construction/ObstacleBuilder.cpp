@@ -1,6 +1,6 @@
-#include "game/board/build/ObstacleBuilder.h"
+#include "game/board/construction/ObstacleBuilder.h"
 
-#include "game/board/build/BoardNames.h"
+#include "game/board/construction/BoardNames.h"
 
 namespace tangle {
 

@@ -1,4 +1,4 @@
-#include "game/board/build/BoardNames.h"
+#include "game/board/construction/BoardNames.h"
 
 #include <charconv>
 #include <cstring>
