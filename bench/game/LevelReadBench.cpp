@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/board/level/LevelData.h"
+#include "levelformat/LevelData.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/Scenes.h"
 #include "base/TextFile.h"
-#include "game/board/level/LevelLimits.h"
+#include "levelformat/LevelLimits.h"
 
 namespace tangle {
 

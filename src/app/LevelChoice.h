@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/board/level/LevelData.h"
 #include "game/board/level/LevelFile.h"
+#include "levelformat/LevelData.h"
 
 namespace tangle {
 

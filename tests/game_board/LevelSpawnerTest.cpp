@@ -5,13 +5,13 @@
 #include "BoardWorld.h"
 #include "game/board/construction/BoardNames.h"
 #include "game/board/construction/BoardTemplates.h"
-#include "game/board/level/LevelLimits.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/RollContainer.h"
 #include "host/TempDir.h"
 #include "host/render/Camera.h"
 #include "host/render/Render.h"
+#include "levelformat/LevelLimits.h"
 
 namespace tangle::test {
 namespace {

@@ -17,7 +17,7 @@ struct Layer {
 const std::vector<Layer>& Layers() {
     static const std::vector<Layer> layers = {
         {"base", "src/base", "base", {}},
-        {"levelformat", "src/levelformat", "levelformat", {}},
+        {"levelformat", "src/levelformat", "levelformat", {"base"}},
         {"host", "src/host", "host", {"base"}},
         {"host/sdl", "src/host/sdl", "", {"host", "base", std::string(SdlHeaders)}},
         {"wire", "src/wire", "wire", {"base"}},
@@ -62,6 +62,7 @@ const std::vector<TestFolder>& TestFolders() {
         {"tests/host", {"host"}},
         {"tests/host_sdl", {"host/sdl"}},
         {"tests/bus_client", {"bus"}},
+        {"tests/levelformat", {"levelformat"}},
         {"tests/game_board", {"game"}},
         {"tests/game_flow", {"app", "app/sim"}},
         {"tests/desktop", {"app/desktop"}},

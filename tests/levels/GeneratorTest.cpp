@@ -75,7 +75,7 @@ TEST(Generator, KeepsTheLayoutNearestTheTargetWinRate) {
 
 TEST(Generator, BoardsGrowAlongTheCurve) {
     auto area = [](const LevelData& l) { return l.gridSize.x * l.gridSize.y; };
-    EXPECT_EQ(Make(0).level.gridSize, (Position{3, 3}));
+    EXPECT_EQ(Make(0).level.gridSize, (GridSize{3, 3}));
     EXPECT_LT(area(Make(10).level), area(Make(200).level));
     EXPECT_LT(area(Make(200).level), area(Make(700).level) + 1);
 }

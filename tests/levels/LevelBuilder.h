@@ -2,6 +2,7 @@
 // one call a piece.
 #pragma once
 
+#include "levels/model/BlockKinds.h"
 #include "levels/model/BoardModel.h"
 #include "levels/model/LevelFile.h"
 

@@ -2,6 +2,7 @@
 // name the bad value, and a writer whose output reads back the same.
 #include "levels/model/LevelFile.h"
 #include "LevelBuilder.h"
+#include "levels/model/BlockKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,9 @@ TEST(LevelFile, MissingKeysTakeTheirDefaults) {
                                "unknownKey":[1,2]})",
                            l, &error))
         << error;
-    EXPECT_EQ(l.gridSize, (Position{3, 0}));
+    EXPECT_EQ(l.gridSize, (GridSize{3, 0}));
     ASSERT_EQ(l.blocks.size(), 1u);
-    EXPECT_TRUE(l.blocks[0].IsObstacle()) << "a block without state has colour 0";
+    EXPECT_TRUE(IsObstacle(l.blocks[0])) << "a block without state has colour 0";
     EXPECT_EQ(l.blocks[0].targetDirection, (Position{0, 0}));
     EXPECT_TRUE(l.blindQueues.empty());
 }
@@ -29,7 +30,7 @@ TEST(LevelFile, ThePrefixIsRemovedOnlyAtTheStart) {
     ASSERT_TRUE(ParseLevel(good, plain, &error)) << "1| further on is left alone: " << error;
     ASSERT_TRUE(ParseLevel("1|" + good, prefixed, &error)) << error;
     EXPECT_EQ(WriteLevel(prefixed), WriteLevel(plain));
-    EXPECT_EQ(plain.gridSize, (Position{2, 1}));
+    EXPECT_EQ(plain.gridSize, (GridSize{2, 1}));
     EXPECT_FALSE(ParseLevel("2|" + good, plain, &error));
 }
 
@@ -37,7 +38,7 @@ TEST(LevelFile, KeysAreCaseSensitive) {
     LevelData l;
     std::string error;
     ASSERT_TRUE(ParseLevel(R"({"GridSize":{"x":4,"y":4}})", l, &error));
-    EXPECT_EQ(l.gridSize, (Position{0, 0}));
+    EXPECT_EQ(l.gridSize, (GridSize{0, 0}));
 }
 
 struct BadText {
@@ -54,23 +55,26 @@ TEST_P(LevelFileFaults, NameTheFault) {
     EXPECT_NE(error.find(GetParam().fault), std::string::npos) << error;
 }
 
-// Deep enough to overflow the stack of anything that walks it recursively.
+// Deep enough to overflow the stack of anything that walks it recursively; under a key that
+// names no field, so only the depth limit can refuse it.
 const std::string DeepText =
-    R"({"gridSize":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    R"({"note":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelFileFaults,
     ::testing::Values(
         BadText{"", "empty"}, BadText{"1|", "no level after the prefix"},
-        BadText{"{\"gridSize\":", "not valid JSON"}, BadText{"[1,2]", "level: expected an object"},
+        BadText{"{\"gridSize\":", "not valid JSON"},
+        BadText{"[1,2]", "expected an object at the top, got a list"},
         BadText{R"({"gridSize":{"x":"wide"}})", "gridSize.x: expected an integer, got \"wide\""},
         BadText{R"({"blocks":[{},{"state":{"color":1.5}}]})",
                 "blocks[1].state.color: expected an integer"},
         BadText{R"({"blocks":[{"state":{"isFrozen":1}}]})",
                 "blocks[0].state.isFrozen: expected true or false"},
         BadText{R"({"blindQueues":[{"column":{}}]})", "blindQueues[0].column: expected a list"},
-        BadText{R"({"gridSize":{"x":4294967296}})", "out of range"},
-        BadText{R"({"gridSize":[1,2,3]})", "gridSize: expected an object, got a list of 3"},
+        BadText{R"({"gridSize":{"x":4294967296}})",
+                "gridSize.x: 4294967296 is outside the 32-bit range"},
+        BadText{R"({"gridSize":[1,2,3]})", "gridSize: expected an object, got a list"},
         BadText{DeepText.c_str(), "nested deeper than the limit of 32 levels"}));
 
 TEST(LevelFile, WrittenLevelsReadBackTheSame) {

@@ -2,6 +2,7 @@
 // and pairs, and three holders for every roll of a colour.
 #include "levels/model/LevelValidator.h"
 #include "LevelBuilder.h"
+#include "levels/model/BlockKinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "levels/check/Checker.h"
+#include "levels/model/BlockKinds.h"
 
 #include "levels/check/ProgressBar.h"
 #include "levels/model/LevelValidator.h"
@@ -31,7 +32,7 @@ LevelReport CheckOne(const std::string& file, int index, const CheckOptions& opt
         for (const QueueItem& q : c.column)
             r.hiddenHolders |= q.isHidden;
     for (const BlockData& b : level.blocks)
-        r.rolls += b.IsRoll();
+        r.rolls += IsRoll(b);
     r.faults = ValidateLevel(level);
     if (!r.faults.empty()) return r;
     ModelOptions model;

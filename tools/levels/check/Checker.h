@@ -25,7 +25,7 @@ struct LevelReport {
     bool greedyWins = false;
     unsigned mechanics = 0;
     bool hiddenHolders = false; // some knot holders start under a hide panel
-    Position size;
+    GridSize size;
     int rolls = 0;
     bool Broken() const { return !faults.empty() || verdict != Verdict::Winnable; }
 };

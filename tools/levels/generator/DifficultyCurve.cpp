@@ -1,4 +1,5 @@
 #include "levels/generator/DifficultyCurve.h"
+#include "levels/model/BlockKinds.h"
 
 #include <algorithm>
 #include <array>
@@ -109,11 +110,11 @@ unsigned MechanicsOf(const LevelData& level) {
     unsigned m = 0;
     for (const BlockData& b : level.blocks) {
         if (b.IsPipe() && !b.attachments.empty()) m |= Pipes;
-        if (!b.IsRoll()) continue;
+        if (!IsRoll(b)) continue;
         if (b.state.isHidden) m |= HiddenRolls;
         if (b.state.isFrozen) m |= FrozenRolls;
-        if (b.state.isKey || b.IsLocked()) m |= KeysAndLocks;
-        if (b.IsConnected()) m |= ConnectedPairs;
+        if (b.state.isKey || IsLockedRoll(b)) m |= KeysAndLocks;
+        if (IsConnectedRoll(b)) m |= ConnectedPairs;
     }
     return m;
 }

@@ -1,4 +1,5 @@
 #include "levels/generator/Generator.h"
+#include "levels/model/BlockKinds.h"
 
 #include "levels/model/BoardModel.h"
 #include "levels/model/Palette.h"

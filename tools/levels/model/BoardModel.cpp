@@ -1,4 +1,5 @@
 #include "levels/model/BoardModel.h"
+#include "levels/model/BlockKinds.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ BoardModel::BoardModel(const LevelData& level, const ModelOptions& options)
                 pipe.colors.push_back(a.color);
             pipes_.push_back(std::move(pipe));
             solid_[Slot(p)] = 1;
-        } else if (b.IsRoll()) {
+        } else if (IsRoll(b)) {
             Roll r;
             r.color = b.state.color;
             r.cell = p;
@@ -69,8 +70,8 @@ BoardModel::BoardModel(const LevelData& level, const ModelOptions& options)
             r.hidden = b.state.isHidden;
             r.freeze = b.state.isFrozen ? IceLayers : 0;
             r.key = b.state.isKey;
-            r.locked = b.IsLocked();
-            r.connected = b.IsConnected();
+            r.locked = IsLockedRoll(b);
+            r.connected = IsConnectedRoll(b);
             r.partnerStep = b.targetDirection;
             r.movable = p.y == grid_.y - 1;
             rollAt_[Slot(p)] = static_cast<int>(rolls_.size());

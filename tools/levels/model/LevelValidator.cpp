@@ -1,4 +1,5 @@
 #include "levels/model/LevelValidator.h"
+#include "levels/model/BlockKinds.h"
 
 #include "levels/model/Palette.h"
 
@@ -24,7 +25,7 @@ bool Inside(const LevelData& level, Position p) {
 std::map<int, ColorBalance> CountColors(const LevelData& level) {
     std::map<int, ColorBalance> counts;
     for (const BlockData& b : level.blocks) {
-        if (b.IsRoll()) ++counts[b.state.color].rolls;
+        if (IsRoll(b)) ++counts[b.state.color].rolls;
         if (b.IsPipe())
             for (const AttachmentData& a : b.attachments)
                 ++counts[a.color].rolls;
@@ -39,7 +40,7 @@ std::vector<std::string> ValidateLevel(const LevelData& level) {
     std::vector<std::string> faults;
     auto fault = [&](std::string s) { faults.push_back(std::move(s)); };
 
-    const Position g = level.gridSize;
+    const GridSize g = level.gridSize;
     if (g.x < 1 || g.y < 1 || g.x > MaxGridSide || g.y > MaxGridSide) {
         fault("grid size " + std::to_string(g.x) + "x" + std::to_string(g.y) +
               " is outside 1x1 to " + std::to_string(MaxGridSide) + "x" +
@@ -58,7 +59,7 @@ std::vector<std::string> ValidateLevel(const LevelData& level) {
         }
         auto [it, fresh] = at.emplace(std::make_pair(b.position.x, b.position.y), &b);
         if (!fresh) fault(name + " shares its cell with another block");
-        if (b.IsRoll()) {
+        if (IsRoll(b)) {
             ++rolls;
             if (!IsColorCode(b.state.color))
                 fault(name + " has unknown colour code " + std::to_string(b.state.color));
@@ -88,16 +89,16 @@ std::vector<std::string> ValidateLevel(const LevelData& level) {
             const BlockData* target = pieceAt(t);
             if (!Inside(level, t))
                 fault("pipe at " + Cell(b->position) + " emits outside the grid");
-            else if (target && !target->IsRoll())
+            else if (target && !IsRoll(*target))
                 fault("pipe at " + Cell(b->position) + " emits onto a pipe or obstacle at " +
                       Cell(t));
-            else if (target && target->IsConnected())
+            else if (target && IsConnectedRoll(*target))
                 fault("pipe at " + Cell(b->position) + " emits onto a connected roll at " +
                       Cell(t));
             if (!pipeTargets.insert({t.x, t.y}).second)
                 fault("two pipes emit into the cell " + Cell(t));
         }
-        if (b->IsConnected()) {
+        if (IsConnectedRoll(*b)) {
             Position d = b->targetDirection;
             if (!IsUnitStep(d)) {
                 fault("connected roll at " + Cell(b->position) + " points at " + Cell(d) +
@@ -105,7 +106,7 @@ std::vector<std::string> ValidateLevel(const LevelData& level) {
                 continue;
             }
             const BlockData* partner = pieceAt({b->position.x + d.x, b->position.y + d.y});
-            if (!partner || !partner->IsConnected() ||
+            if (!partner || !IsConnectedRoll(*partner) ||
                 !(partner->targetDirection == Position{-d.x, -d.y}))
                 fault("connected roll at " + Cell(b->position) +
                       " has no partner pointing back at it");

@@ -1,4 +1,5 @@
 #include "levels/render/PreviewRenderer.h"
+#include "levels/model/BlockKinds.h"
 
 #include "levels/model/BoardModel.h"
 
@@ -142,7 +143,7 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
             }
             continue;
         }
-        if (b->IsObstacle()) {
+        if (IsObstacle(*b)) {
             c.FillRect(px + 4, py + 4, CellSize - 8, CellSize - 8, ObstacleColor);
             for (int k = 8; k < CellSize - 8; k += 10)
                 c.Line(static_cast<float>(px + k), static_cast<float>(py + 6),
@@ -165,12 +166,12 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
             DrawKey(c, cx + 6, cy + 14);
         else if (s.isLocked)
             DrawLock(c, cx + 12, cy + 10);
-        if (b->IsConnected()) c.Ring(cx, cy, CellSize * 0.4f, 3, Light);
+        if (IsConnectedRoll(*b)) c.Ring(cx, cy, CellSize * 0.4f, 3, Light);
     }
 
     // A bridge between the partners of a pair, over both rolls, so the pair reads as one.
     for (const auto& [cell, b] : at) {
-        if (!b->IsConnected()) continue;
+        if (!IsConnectedRoll(*b)) continue;
         auto [x0, y0] = centre(b->position);
         Position q{b->position.x + b->targetDirection.x, b->position.y + b->targetDirection.y};
         auto [x1, y1] = centre(q);

@@ -1,4 +1,5 @@
 #include "levels/solver/PlayerModel.h"
+#include "levels/model/BlockKinds.h"
 
 #include "levels/solver/GreedyPlayer.h"
 
@@ -87,7 +88,7 @@ PlayRun Play(const LevelData& level, const ModelOptions& options, Choose choose)
 int MoveBudget(const LevelData& level) {
     int rolls = 0;
     for (const BlockData& b : level.blocks)
-        rolls += b.IsRoll() ? 1 : b.IsPipe() ? static_cast<int>(b.attachments.size()) : 0;
+        rolls += IsRoll(b) ? 1 : b.IsPipe() ? static_cast<int>(b.attachments.size()) : 0;
     return 2 * rolls + 10;
 }
 

@@ -13,13 +13,13 @@
 
 #include "game/board/construction/QueueColumns.h"
 #include "game/board/construction/TileGrid.h"
-#include "game/board/level/LevelData.h"
 #include "game/board/level/LevelFile.h"
 #include "game/board/rope/QueueRuntimeItem.h"
 #include "host/Math.h"
 #include "host/engine/Engine.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
+#include "levelformat/LevelData.h"
 
 namespace host {
 class SpriteRenderer;

@@ -2,9 +2,9 @@
 // roll of each of its attachments' colours (the first one first).
 #pragma once
 
-#include "game/board/level/LevelData.h"
 #include "host/Math.h"
 #include "host/engine/Engine.h"
+#include "levelformat/LevelData.h"
 
 namespace tangle {
 

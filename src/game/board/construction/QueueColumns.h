@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/board/level/LevelData.h"
 #include "game/board/rope/QueueRuntimeItem.h"
 #include "host/Math.h"
 #include "host/engine/Engine.h"
 #include "host/objects/GameObject.h"
+#include "levelformat/LevelData.h"
 
 namespace tangle {
 

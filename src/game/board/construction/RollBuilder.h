@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/board/level/LevelData.h"
 #include "host/Math.h"
 #include "host/engine/Engine.h"
+#include "levelformat/LevelData.h"
 
 namespace tangle {
 

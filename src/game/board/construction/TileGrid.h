@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "game/board/level/LevelData.h"
 #include "host/Math.h"
 #include "host/engine/Engine.h"
 #include "host/objects/GameObject.h"
+#include "levelformat/LevelData.h"
 
 namespace tangle {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "game/board/level/LevelLimits.h"
 #include "host/Resources.h"
+#include "levelformat/LevelLimits.h"
 
 namespace tangle {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/board/level/LevelData.h"
+#include "levelformat/LevelData.h"
 
 namespace tangle {
 

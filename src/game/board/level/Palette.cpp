@@ -8,11 +8,6 @@ int PaletteIndexForColorCode(int colorCode) {
     return levelformat::PaletteIndexForColorCode(colorCode);
 }
 
-bool IsPaletteColorCode(int colorCode) {
-    // The codes are the powers of two from 2 to 512.
-    return colorCode >= 2 && colorCode <= 512 && (colorCode & (colorCode - 1)) == 0;
-}
-
 const std::vector<host::Color>& DefaultPalette() {
     static const std::vector<host::Color> palette = [] {
         std::vector<host::Color> colors;

@@ -13,9 +13,6 @@ namespace tangle {
 // 512→1, anything else 3).
 int PaletteIndexForColorCode(int colorCode);
 
-// Whether the code is one of the nine a level may use.
-bool IsPaletteColorCode(int colorCode);
-
 // The game's nine colours, in palette order.
 const std::vector<host::Color>& DefaultPalette();
 

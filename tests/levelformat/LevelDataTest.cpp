@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/board/level/LevelData.h"
+#include "levelformat/LevelData.h"
 
 namespace tangle {
 namespace {

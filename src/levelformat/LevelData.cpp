@@ -1,8 +1,8 @@
-#include "game/board/level/LevelData.h"
+#include "levelformat/LevelData.h"
 
-#include "game/board/level/LevelCheck.h"
-#include "game/board/level/LevelLimits.h"
-#include "game/board/level/RecordReader.h"
+#include "levelformat/LevelCheck.h"
+#include "levelformat/LevelLimits.h"
+#include "levelformat/RecordReader.h"
 
 namespace tangle {
 

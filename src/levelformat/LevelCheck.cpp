@@ -1,7 +1,7 @@
-#include "game/board/level/LevelCheck.h"
+#include "levelformat/LevelCheck.h"
 
-#include "game/board/level/LevelLimits.h"
-#include "game/board/level/Palette.h"
+#include "levelformat/LevelLimits.h"
+#include "levelformat/Palette.h"
 
 namespace tangle {
 
@@ -27,7 +27,7 @@ bool IsBlockType(int type) {
 }
 
 std::string Colour(const std::string& where, int code, bool noneAllowed) {
-    if (IsPaletteColorCode(code) || (noneAllowed && code == 0)) return {};
+    if (levelformat::IsColorCode(code) || (noneAllowed && code == 0)) return {};
     return where + ": " + std::to_string(code) + " is not a colour of the palette (2, 4, 8 … 512" +
            (noneAllowed ? ", or 0 for none)" : ")");
 }

@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "game/board/level/JsonScanner.h"
+#include "levelformat/JsonScanner.h"
 
 namespace tangle {
 namespace {

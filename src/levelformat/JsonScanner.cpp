@@ -1,4 +1,4 @@
-#include "game/board/level/JsonScanner.h"
+#include "levelformat/JsonScanner.h"
 
 #include <cstdint>
 #include <limits>

@@ -30,7 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/board/level/JsonScanner.h"
+#include "levelformat/JsonScanner.h"
 
 namespace tangle {
 

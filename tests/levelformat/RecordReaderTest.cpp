@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/board/level/LevelData.h"
-#include "game/board/level/RecordReader.h"
+#include "levelformat/LevelData.h"
+#include "levelformat/RecordReader.h"
 
 #include <limits>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/board/level/LevelData.h"
+#include "levelformat/LevelData.h"
 
 namespace tangle {
 

@@ -12,11 +12,13 @@ namespace tangle {
 struct GridSize {
     int x = 0; // cells across, left to right
     int y = 0; // rows from the back wall to the open front row
+    bool operator==(const GridSize&) const = default;
 };
 
 struct Position {
     int x = 0;
     int y = 0;
+    bool operator==(const Position&) const = default;
 };
 
 struct BlockState {
