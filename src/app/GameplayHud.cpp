@@ -5,16 +5,20 @@
 
 #include "app/GameplayScene.h"
 #include "app/Look.h"
+#include "app/SharedManagers.h"
+#include "app/ToastPresenter.h"
 #include "app/giftcode/GiftCodeView.h"
 #include "app/screens/SettingView.h"
 #include "app/screens/WheelScreen.h"
 #include "app/shop/CoinShopScreen.h"
+#include "bus/views/TopLayerView.h"
 #include "game/audio/Toast.h"
 #include "game/audio/ToastAnimation.h"
 #include "game/economy/CoinsAnimation.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/GameplayToolManager.h"
+#include "game/wheel/SpinWheelTimer.h"
 #include "host/engine/Engine.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/Canvas.h"
@@ -129,7 +133,7 @@ ToolButtonParts ToolButton(host::GameObject* canvas, const char* name, const std
     return {button, badge, count, tag.root, tag.amount};
 }
 
-void BuildCoinPile(host::GameObject* card) {
+void BuildCoinPile(host::GameObject* card, const SharedManagers& managers) {
     auto pile = Ui::Element(card, N::CoinPile, Placement::At(Centre, {420, 220}, {0, 75}));
     auto coins = Ui::Element(pile, "PileOfCoins", Placement::Fill());
     for (int i = 0; i < CoinPileSize; ++i) {
@@ -139,7 +143,9 @@ void BuildCoinPile(host::GameObject* card) {
         coin->transform()->SetLocalEulerAngles({0, 0, float(i * 23 % 40) - 20});
     }
     coins.Hidden();
-    pile.object()->AddComponent<CoinsAnimation>()->pileOfCoins = coins.object();
+    auto* animation = pile.object()->AddComponent<CoinsAnimation>();
+    animation->pileOfCoins = coins.object();
+    managers.Bind(*animation);
 }
 
 void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) {
@@ -229,10 +235,11 @@ void BuildStartPanel(host::GameObject* canvas, GameManager& flow) {
     flow.startPanel = start.object();
 }
 
-void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToolManager& tools) {
+void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToolManager& tools,
+                        const SharedManagers& managers) {
     Popup win = PopupPanel(canvas, N::WinPanel, "Level Complete!", {880, 860});
     flow.winPanel = win.panel;
-    BuildCoinPile(win.card);
+    BuildCoinPile(win.card, managers);
     BoldLabel(win.card, "RewardText", Placement::At(Centre, {600, 90}, {0, -115}),
               '+' + std::to_string(CoinsAnimation::PayoutSteps * CoinsAnimation::CoinsPerStep) +
                   " coins",
@@ -267,7 +274,8 @@ void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToo
         .OnClick(Flow(flow, [](GameManager& g) { g.ResetGame(); }));
 }
 
-void BuildWheelPanel(host::GameObject* canvas, GameManager& flow) {
+void BuildWheelPanel(host::GameObject* canvas, GameManager& flow, GameplayToolManager& tools,
+                     const SharedManagers& managers) {
     Popup wheel = PopupPanel(canvas, N::SpinWheelPanel, "Lucky Wheel", {880, 1300});
     // The wheel panel is switched on and off directly, with no pop-in.
     wheel.panel->transform()->SetLocalScale(host::Vec3::One());
@@ -275,7 +283,12 @@ void BuildWheelPanel(host::GameObject* canvas, GameManager& flow) {
         look::RaisedButton(wheel.card, N::SpinWheelCloseButton,
                            Placement::At(Centre, {600, 110}, {0, -565}), look::Slate, "Close", 52)
             .OnClick(Flow(flow, [](GameManager& g) { g.SetActiveSpinWheelPanel(false); }));
-    BuildWheelScreen(wheel.panel, wheel.card, close);
+    SpinWheelTimer& rules = *BuildWheelScreen(wheel.panel, wheel.card, close).timer;
+    managers.Bind(rules);
+    host::Ref<GameplayToolManager> toolsRef(&tools);
+    rules.onItemsGranted = [toolsRef] {
+        if (toolsRef) toolsRef->UpdateToolButtonUI();
+    };
     flow.spinWheelPanel = wheel.panel;
 }
 
@@ -300,12 +313,18 @@ void EnsureToast() {
     auto* toast = root->AddComponent<Toast>();
     toast->text = text;
     toast->toastAnim = animation;
+    // The online layer's floating texts show on this toast while it lives.
+    root->AddComponent<ToastPresenter>()->toast = toast;
     root->SetActive(true);
 }
 
-GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools) {
+GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools,
+                             const SharedManagers& managers) {
     GameplayHud hud;
     flow.openSettingView = [] { SettingView::OpenView(); };
+    flow.floatingText = [](const std::string& message) {
+        Bus::TopLayerView::FloatingTextRaw(message);
+    };
     auto canvas = Ui::Canvas("GameCanvas", GameSortingOrder, true);
     hud.scaler = canvas->GetComponent<host::ui::CanvasScaler>();
     hud.topBarHeight = TopBarHeight;
@@ -314,8 +333,8 @@ GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools) {
     BuildTopBar(canvas, flow, hud);
     BuildTools(canvas, tools);
     BuildStartPanel(canvas, flow);
-    BuildOutcomePanels(canvas, flow, tools);
-    BuildWheelPanel(canvas, flow);
+    BuildOutcomePanels(canvas, flow, tools, managers);
+    BuildWheelPanel(canvas, flow, tools, managers);
     return hud;
 }
 

@@ -13,6 +13,7 @@ namespace tangle {
 
 class GameManager;
 class GameplayToolManager;
+struct SharedManagers;
 
 struct GameplayHud {
     host::ui::Text* coinsLabel = nullptr;
@@ -23,7 +24,9 @@ struct GameplayHud {
     float toolRowHeight = 0;
 };
 
-GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools);
+// Each piece is handed the shared managers it uses.
+GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools,
+                             const SharedManagers& managers);
 
 // The game's toast on a layer of its own that outlives the screen (made once).
 void EnsureToast();

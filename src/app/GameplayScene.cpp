@@ -2,6 +2,7 @@
 
 #include "app/CameraFraming.h"
 #include "app/GameplayHud.h"
+#include "app/SharedManagers.h"
 #include "game/audio/AudioManager.h"
 #include "game/board/construction/BoardTemplates.h"
 #include "game/board/construction/LevelSpawner.h"
@@ -61,13 +62,16 @@ LevelSpawner* BuildBoard(const SceneOptions& options, host::GameObject* anchors)
 
 // The economy managers live on from the first level screen; a later screen's copies remove
 // themselves, so only the first call makes anything that stays.
-void EnsureEconomy() {
+SharedManagers EnsureEconomy() {
     AudioManager::EnsureInstanceExists();
     if (!CoinsManager::Instance())
         host::GameObject::Create("CoinsManager")->AddComponent<CoinsManager>();
     if (!ItemInventoryManager::Instance())
         host::GameObject::Create("ItemInventoryManager")->AddComponent<ItemInventoryManager>();
     EnsureToast();
+    SharedManagers managers = SharedManagers::Current();
+    managers.Connect();
+    return managers;
 }
 
 } // namespace
@@ -75,7 +79,7 @@ void EnsureEconomy() {
 void BuildGameplayScene(const SceneOptions& options) {
     host::Camera* camera = BuildCamera(BoardLayout{});
     const bool returning = bool(CoinsManager::Instance());
-    EnsureEconomy();
+    const SharedManagers managers = EnsureEconomy();
     host::ui::Ui::EnsureEventSystem();
 
     host::GameObject* anchors = host::GameObject::Create("BoardAnchors");
@@ -84,12 +88,14 @@ void BuildGameplayScene(const SceneOptions& options) {
     flow->levelSpawner = spawner;
     auto* tools =
         host::GameObject::Create("GameplayToolManager")->AddComponent<GameplayToolManager>();
+    managers.Bind(*flow);
+    flow->tools = tools;
 
-    GameplayHud hud = BuildGameplayHud(*flow, *tools);
+    GameplayHud hud = BuildGameplayHud(*flow, *tools, managers);
     FrameLevel(*camera, *spawner, anchors, hud);
     // The coins manager shows its balance on this screen's label: a new one when it starts,
     // a surviving one at once.
-    if (CoinsManager* coins = CoinsManager::Instance()) {
+    if (CoinsManager* coins = managers.coins) {
         coins->collectedCoinsText = hud.coinsLabel;
         if (returning) coins->SetCoinsText(coins->collectedCoins);
     }

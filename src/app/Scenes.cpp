@@ -2,6 +2,7 @@
 
 #include "app/GameplayScene.h"
 #include "app/StartScene.h"
+#include "app/cloud/ProgressNotices.h"
 #include "game/audio/AudioManager.h"
 #include "game/board/construction/BoardTemplates.h"
 #include "host/engine/Engine.h"
@@ -17,6 +18,7 @@ std::vector<LevelFile> ShippedLevels() {
 }
 
 void RegisterScenes(host::Engine& engine, SceneOptions options) {
+    ConnectProgressToOnlineLayer(engine);
     RegisterBoardTemplates(engine);
     engine.RegisterScene(StartSceneName,
                          [online = options.onlineStartup] { BuildStartScene(online); });

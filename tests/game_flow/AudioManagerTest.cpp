@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/audio/AudioManager.h"
+#include "game/save/Progress.h"
 #include "host/Log.h"
 #include "host/audio/Audio.h"
 #include "host/device/Device.h"
@@ -16,8 +17,13 @@ std::shared_ptr<host::AudioClip> Clip(const std::string& name, float length = 0.
 }
 
 struct AudioWorld {
+    AudioWorld() {
+        tangle::Progress::Of(engine).Subscribe(
+            [this](const tangle::ProgressChanged& change) { notices.emplace_back(change.Text()); });
+    }
     host::Engine engine;
     host::LogCapture log;
+    std::vector<std::string> notices; // the progress notices, by reason
 
     AudioManager& Manager() { return AudioManager::EnsureInstanceExists(); }
     host::AudioSource& Music() { return *Manager().backgroundMusicSource; }
@@ -79,12 +85,15 @@ TEST(AudioManager, SwitchingOffPausesAtOnceThenFadesTheMusicOutAndOnFadesBackIn)
     w.Run(0.8f);
     EXPECT_FLOAT_EQ(w.Music().volume, 0.18f);
     EXPECT_EQ(host::PlayerPrefs::GetInt("AudioEnabled", -1), 1);
+    EXPECT_EQ(w.notices, (std::vector<std::string>{"sound_changed", "sound_changed"}))
+        << "the switch travels with the cloud copy";
 }
 
 TEST(AudioManager, SwitchingToTheCurrentStateWritesNothing) {
     AudioWorld w;
     w.Manager().SetAudioEnabled(true);
     EXPECT_FALSE(host::PlayerPrefs::HasKey("AudioEnabled"));
+    EXPECT_TRUE(w.notices.empty());
 }
 
 TEST(AudioManager, EffectsOverlapAndCoinsPlayQuietly) {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "app/SharedManagers.h"
 #include "game/economy/CoinsAnimation.h"
 #include "game/economy/CoinsManager.h"
 #include "game/economy/ItemInventoryManager.h"
-#include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game_flow/FlowWorld.h"
 #include "host/TempDir.h"
@@ -87,17 +87,6 @@ TEST(CoinsManager, SecondManagerRemovesItselfAndTheFirstSurvivesSceneLoads) {
     EXPECT_EQ(CoinsManager::Instance(), first);
 }
 
-TEST(CoinsManager, KeyCGivesFiftyThousandCoinsOnlyWithDeveloperKeysOn) {
-    FlowWorld world;
-    world.AddEconomy();
-    world.Frame();
-    world.PressKey(host::Key::C);
-    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 100) << "off by default";
-    DeveloperKeys::Enable(world.engine);
-    world.PressKey(host::Key::C);
-    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 50100);
-}
-
 TEST(ItemInventoryManager, AddStoresAndFlushesAndUseCountsDown) {
     FlowWorld world;
     world.AddEconomy();
@@ -162,6 +151,7 @@ TEST(CoinsAnimation, PilePaysFiftyCoinsInTwentyFiveStepsWhateverItsSize) {
     images->SetActive(false);
     auto* animation = pile->AddComponent<CoinsAnimation>();
     animation->pileOfCoins = images;
+    SharedManagers::Current().Bind(*animation);
 
     world.engine.RunFor(1.f);
     EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 100) << "nothing before it is shown";

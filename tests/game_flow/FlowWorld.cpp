@@ -9,6 +9,8 @@
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
+#include "app/SharedManagers.h"
+#include "app/cloud/ProgressNotices.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Toast.h"
 #include "game/economy/CoinsManager.h"
@@ -48,6 +50,8 @@ void FlowWorld::AddEconomy() {
     coins->AddComponent<CoinsManager>()->collectedCoinsText = coinsLabel;
     coins->SetActive(true);
     host::GameObject::Create("ItemInventoryManager")->AddComponent<ItemInventoryManager>();
+    SharedManagers::Current().Connect();
+    ConnectProgressToOnlineLayer(engine);
 }
 
 void FlowWorld::Frame(int frames) {

@@ -19,9 +19,13 @@
 using namespace tangle;
 using tangle::testing::Fixture;
 using tangle::testing::GameplayWorld;
+
 namespace N = tangle::GameplayNames;
 
 namespace {
+
+const char* const OrderCacheKey = "google_sdk_order_cache";
+const char* const OrdersInFlight = R"({"createdOrders":[{"orderNo":"T1"}],"pendingPurchases":[]})";
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -255,18 +259,34 @@ TEST(GameManager, ReviveCollectsMatchingHoldersFromBehindTheFrontForFree) {
     EXPECT_EQ(w.Coins(), 0);
 }
 
-TEST(GameManager, ResetDeletesEverythingStartsTheBalanceOverAndMarksTheSave) {
+TEST(GameManager, ResetDeletesEverythingButTheOrdersStartsTheBalanceOverAndMarksTheSave) {
     GameplayWorld w("quick_win");
     host::PlayerPrefs::SetInt("CoinsAmount", 777);
     host::PlayerPrefs::SetInt("ItemShuffleCount", 3);
     host::PlayerPrefs::SetString("auth_token", "secret");
+    host::PlayerPrefs::SetString(OrderCacheKey, OrdersInFlight);
     w.Begin();
     w.flow().ResetGame();
     EXPECT_FALSE(host::PlayerPrefs::HasKey("ItemShuffleCount"));
     EXPECT_FALSE(host::PlayerPrefs::HasKey("auth_token"));
+    EXPECT_EQ(host::PlayerPrefs::GetString(OrderCacheKey), OrdersInFlight)
+        << "a paid purchase in flight outlives the reset";
     EXPECT_EQ(w.facade.Dirty().back(), "progress_reset");
     w.WaitForNewScreen();
     EXPECT_EQ(w.Coins(), 100);
+}
+
+TEST(GameManager, DeveloperKeyPWipesTheStoreButTheOrdersAndMarksNothing) {
+    GameplayWorld w("quick_win");
+    DeveloperKeys::Enable(w.engine);
+    host::PlayerPrefs::SetInt("ItemShuffleCount", 3);
+    host::PlayerPrefs::SetString(OrderCacheKey, OrdersInFlight);
+    w.Load();
+    w.facade.Clear();
+    w.PressKey(host::Key::P);
+    EXPECT_FALSE(host::PlayerPrefs::HasKey("ItemShuffleCount"));
+    EXPECT_EQ(host::PlayerPrefs::GetString(OrderCacheKey), OrdersInFlight);
+    EXPECT_TRUE(w.facade.Dirty().empty());
 }
 
 TEST(GameManager, SceneOutsideTheBuildToastsAndLogs) {
@@ -338,6 +358,18 @@ TEST(GameManager, DeveloperKeysJumpAheadAndGoBack) {
     w.engine.RunFor(0.2f);
     w.PressKey(host::Key::N);
     EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 21);
+}
+
+TEST(GameManager, DeveloperKeyCGivesFiftyThousandCoinsOnlyWithDeveloperKeysOn) {
+    GameplayWorld w("quick_win");
+    w.Load();
+    w.facade.Clear();
+    w.PressKey(host::Key::C);
+    EXPECT_EQ(w.Coins(), 100) << "off by default";
+    DeveloperKeys::Enable(w.engine);
+    w.PressKey(host::Key::C);
+    EXPECT_EQ(w.Coins(), 50100);
+    EXPECT_EQ(w.facade.Dirty(), std::vector<std::string>{"coins_added"});
 }
 
 TEST(GameManager, ALevelThatCannotBeReadIsToldAndTheScreenStaysUsable) {

@@ -19,15 +19,15 @@ namespace fs = std::filesystem;
 namespace {
 
 using tangle::testing::CopyAccounts;
-using tangle::testing::Progress;
 using tangle::testing::StepUntil;
+using tangle::testing::StoredProgress;
 using Device = tangle::testing::OnlineDevice;
 using CloudSaveIntegration = tangle::testing::OnlineServerTest;
 
 } // namespace
 
 TEST_F(CloudSaveIntegration, TwoDevicesOneAccountGetEachOthersProgressAndMergeIt) {
-    Progress afterA;
+    StoredProgress afterA;
     {
         Device a(Data("a"), Settings());
         ASSERT_TRUE(a.Start("Ada").signedIn);
@@ -63,7 +63,7 @@ TEST_F(CloudSaveIntegration, TwoDevicesOneAccountGetEachOthersProgressAndMergeIt
     sim::ActionOutcome spun = sim::PlayerActions(b.engine, b.Cloud()).Spin();
     ASSERT_TRUE(spun.ok) << spun.json.dump();
     EXPECT_FALSE(spun.json["paid"].get<bool>());
-    const Progress localA = a.Stored(), localB = b.Stored();
+    const StoredProgress localA = a.Stored(), localB = b.Stored();
     for (Device* d : {&a, &b}) {
         d->engine.RunFor(Bus::CloudSaveService::DelayedSaveSeconds + 0.5f);
         ASSERT_TRUE(StepUntil(d->engine, [&] { return !d->Cloud()->IsSaving(); }));
@@ -80,12 +80,12 @@ TEST_F(CloudSaveIntegration, TwoDevicesOneAccountGetEachOthersProgressAndMergeIt
     // Each device's next start merges the cloud copy with its own: every counter the larger,
     // the later spin, and the sound switch as the device chose it (B never did: it takes A's,
     // which A's start uploaded with the merge).
-    const Progress merged{std::max(localA.level, localB.level),
-                          std::max(localA.coins, localB.coins),
-                          std::max(localA.shuffle, localB.shuffle),
-                          std::max(localA.collect, localB.collect),
-                          localB.spin,
-                          0};
+    const StoredProgress merged{std::max(localA.level, localB.level),
+                                std::max(localA.coins, localB.coins),
+                                std::max(localA.shuffle, localB.shuffle),
+                                std::max(localA.collect, localB.collect),
+                                localB.spin,
+                                0};
     EXPECT_EQ(merged.level, 4);
     EXPECT_GE(merged.coins, CoinsManager::StartingCoins + 1000);
     EXPECT_GE(merged.shuffle, 2);

@@ -26,8 +26,8 @@ namespace {
 
 using Device = tangle::testing::OnlineDevice;
 using tangle::testing::CopyAccounts;
-using tangle::testing::Progress;
 using tangle::testing::StepUntil;
+using tangle::testing::StoredProgress;
 
 class GiftCodeIntegration : public tangle::testing::OnlineServerTest {
   protected:
@@ -134,13 +134,13 @@ TEST_F(GiftCodeIntegration, ACodeTypedOnTheScreenIsRedeemedOnceAndEveryRefusalIs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Progress before = d.Stored();
+        const StoredProgress before = d.Stored();
         screen.Type(c.typed);
         ASSERT_TRUE(screen.Claim());
         EXPECT_TRUE(screen.Busy());
         EXPECT_FALSE(screen.Claim()) << "the claim button rests while the server answers";
         ASSERT_TRUE(screen.WaitForAnswer());
-        const Progress after = d.Stored();
+        const StoredProgress after = d.Stored();
         EXPECT_EQ(after.coins - before.coins, c.coins);
         EXPECT_EQ(after.shuffle - before.shuffle, c.shuffle);
         EXPECT_EQ(after.collect - before.collect, c.collect);
@@ -165,7 +165,7 @@ TEST_F(GiftCodeIntegration, ACodeTypedOnTheScreenIsRedeemedOnceAndEveryRefusalIs
         GiftCodeView::CloseView();
     });
     AddCode({"KEYS", R"([{"itemType":1,"count":1},{"item_type":7,"count":1},5])"});
-    const Progress before = d.Stored();
+    const StoredProgress before = d.Stored();
     screen.Type("keys");
     d.Do([] { host::Input::PressKey(host::Key::Return); });
     d.engine.Step(1 / 60.f);

@@ -50,14 +50,14 @@ inline bool StepUntil(host::Engine& engine, const std::function<bool()>& done,
     return false;
 }
 
-struct Progress {
+struct StoredProgress {
     int level, coins, shuffle, collect;
     std::string spin;
     int sound = -1; // 1 on, 0 off, -1 never switched
-    bool operator==(const Progress&) const = default;
+    bool operator==(const StoredProgress&) const = default;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const Progress& p) {
+inline std::ostream& operator<<(std::ostream& out, const StoredProgress& p) {
     return out << "level=" << p.level << " coins=" << p.coins << " shuffle=" << p.shuffle
                << " collect=" << p.collect << " spin=" << p.spin << " sound=" << p.sound;
 }
@@ -89,7 +89,7 @@ class OnlineDevice {
         engine.MakeCurrent();
         f();
     }
-    Progress Stored() {
+    StoredProgress Stored() {
         engine.MakeCurrent();
         return {host::PlayerPrefs::GetInt(GameManager::LevelKey, 0),
                 host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins),

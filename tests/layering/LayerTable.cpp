@@ -22,7 +22,8 @@ const std::vector<Layer>& Layers() {
         {"host/sdl", "src/host/sdl", "", {"host", "base", std::string(SdlHeaders)}},
         {"wire", "src/wire", "wire", {"base"}},
         {"bus", "src/bus", "bus", {"wire", "host", "base"}},
-        {"game", "src/game", "game", {"bus", "wire", "host", "base", "levelformat"}},
+        // The game reaches the online layer only through what the app hands it.
+        {"game", "src/game", "game", {"host", "base", "levelformat"}},
         {"app", "src/app", "app", {"game", "bus", "wire", "host", "base", "levelformat"}},
         // The game server in-process, for the desktop program and the headless driver; it
         // consumes purchases at the app's desktop store.
@@ -64,6 +65,7 @@ const std::vector<TestFolder>& TestFolders() {
         {"tests/bus_client", {"bus"}},
         {"tests/levelformat", {"levelformat"}},
         {"tests/game_board", {"game"}},
+        {"tests/game_save", {"game"}},
         {"tests/game_flow", {"app", "app/sim"}},
         {"tests/desktop", {"app/desktop"}},
         {"tests/server", {"server"}},

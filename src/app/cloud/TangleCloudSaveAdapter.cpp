@@ -6,19 +6,17 @@
 #include "bus/views/Utility.h"
 #include "game/audio/AudioManager.h"
 #include "game/economy/CoinsManager.h"
-#include "game/flow/GameplayToolConfig.h"
 #include "game/flow/GameplayToolManager.h"
+#include "game/save/Progress.h"
 #include "game/wheel/SpinTimeText.h"
 #include "host/Log.h"
 #include "host/device/Device.h"
-#include "host/store/Prefs.h"
 
 namespace tangle {
 
 namespace {
 
 using Bus::GameCloudSaveData;
-using host::PlayerPrefs;
 
 // The first value no real progress can hold, as "field=value"; "" when all are plausible.
 std::string Implausible(const GameCloudSaveData& s) {
@@ -44,13 +42,13 @@ GameCloudSaveData TangleCloudSaveAdapter::BuildSnapshot() {
     GameCloudSaveData s;
     s.version = 1;
     s.saved_at = Bus::Utility::GetCurTimeStamp();
-    s.level = PlayerPrefs::GetInt(LevelKey, 0);
-    s.coins_amount = PlayerPrefs::GetInt(CoinsKey, CoinsManager::StartingCoins);
-    s.item_shuffle_count = PlayerPrefs::GetInt(GameplayToolConfig::ItemShuffleKey, 0);
-    s.item_force_collect_count = PlayerPrefs::GetInt(GameplayToolConfig::ItemForceCollectKey, 0);
-    s.last_spin_time = PlayerPrefs::GetString(LastSpinTimeKey, "");
-    if (PlayerPrefs::HasKey(AudioManager::AudioEnabledKey))
-        s.audio_enabled = PlayerPrefs::GetInt(AudioManager::AudioEnabledKey, 1) != 0 ? 1 : 0;
+    const Progress& progress = Progress::Current();
+    s.level = progress.Level();
+    s.coins_amount = progress.Coins();
+    s.item_shuffle_count = progress.ItemCount(Progress::ItemShuffleKey);
+    s.item_force_collect_count = progress.ItemCount(Progress::ItemForceCollectKey);
+    s.last_spin_time = progress.LastSpinTime().value_or("");
+    if (std::optional<bool> audio = progress.AudioSetting()) s.audio_enabled = *audio ? 1 : 0;
     return s;
 }
 
@@ -88,24 +86,21 @@ std::string TangleCloudSaveAdapter::PickLatestTime(const std::string& a, const s
 void TangleCloudSaveAdapter::ApplySnapshot(const GameCloudSaveData* snapshot) {
     if (!snapshot) return;
     Bus::CloudSaveNoticesHeldBack quiet;
-    PlayerPrefs::SetInt(LevelKey, std::max(snapshot->level, 0));
-    PlayerPrefs::SetInt(CoinsKey, std::max(snapshot->coins_amount, 0));
-    PlayerPrefs::SetInt(GameplayToolConfig::ItemShuffleKey,
-                        std::max(snapshot->item_shuffle_count, 0));
-    PlayerPrefs::SetInt(GameplayToolConfig::ItemForceCollectKey,
-                        std::max(snapshot->item_force_collect_count, 0));
-    if (snapshot->last_spin_time.empty())
-        PlayerPrefs::DeleteKey(LastSpinTimeKey);
-    else
-        PlayerPrefs::SetString(LastSpinTimeKey, snapshot->last_spin_time);
+    Progress& progress = Progress::Current();
+    progress.StoreLevel(std::max(snapshot->level, 0));
+    progress.StoreCoins(std::max(snapshot->coins_amount, 0));
+    progress.StoreItemCount(Progress::ItemShuffleKey, std::max(snapshot->item_shuffle_count, 0));
+    progress.StoreItemCount(Progress::ItemForceCollectKey,
+                            std::max(snapshot->item_force_collect_count, 0));
+    progress.StoreLastSpinTime(snapshot->last_spin_time);
     if (snapshot->audio_enabled >= 0) {
         const bool on = snapshot->audio_enabled == 1;
         if (AudioManager* audio = AudioManager::Instance())
             audio->SetAudioEnabled(on);
         else
-            PlayerPrefs::SetInt(AudioManager::AudioEnabledKey, on ? 1 : 0);
+            progress.StoreAudioEnabled(on);
     }
-    PlayerPrefs::Save();
+    progress.Flush();
     if (CoinsManager* coins = CoinsManager::Instance()) {
         coins->collectedCoins = std::max(snapshot->coins_amount, 0);
         coins->ShowAndSave();

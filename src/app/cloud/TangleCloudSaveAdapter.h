@@ -11,14 +11,15 @@
 #include <string>
 
 #include "bus/cloudsave/ICloudSaveAdapter.h"
+#include "game/save/Progress.h"
 
 namespace tangle {
 
 class TangleCloudSaveAdapter final : public Bus::ICloudSaveAdapter {
   public:
-    static constexpr const char* LevelKey = "Level";
-    static constexpr const char* CoinsKey = "CoinsAmount";
-    static constexpr const char* LastSpinTimeKey = "LastSpinTime";
+    static constexpr const char* LevelKey = Progress::LevelKey;
+    static constexpr const char* CoinsKey = Progress::CoinsKey;
+    static constexpr const char* LastSpinTimeKey = Progress::LastSpinTimeKey;
     // Beyond these a snapshot is not the player's progress.
     static constexpr int32_t MaxLevel = 100000;
     static constexpr int32_t MaxCoins = 1000000000;

@@ -6,13 +6,11 @@
 #include "app/LevelChoice.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
-#include "game/economy/CoinsManager.h"
-#include "game/flow/GameManager.h"
+#include "game/save/Progress.h"
 #include "host/draw/UiDraw.h"
 #include "host/engine/Engine.h"
 #include "host/sdl/SdlApp.h"
 #include "host/sdl/SdlFontMetrics.h"
-#include "host/store/Prefs.h"
 #include "host/ui/UiSystem.h"
 
 namespace tangle::desktop {
@@ -58,8 +56,9 @@ bool HeadlessSession::Open(const DesktopOptions& o, std::string& error, bool& ba
     AttachInterface(engine_, *app_);
     RegisterScenes(engine_, std::move(scene));
     sim::LevelDriver::FixToolRandom();
-    host::PlayerPrefs::SetInt(GameManager::LevelKey, index);
-    if (o.coins) host::PlayerPrefs::SetInt(CoinsManager::CoinsKey, *o.coins);
+    Progress& progress = Progress::Of(engine_);
+    progress.StoreLevel(index);
+    if (o.coins) progress.StoreCoins(*o.coins);
     LaunchApplication(engine_);
     driver_.WaitUntilBuilt();
     Run(0.5f);

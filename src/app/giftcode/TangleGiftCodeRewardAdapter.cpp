@@ -1,5 +1,6 @@
 #include "app/giftcode/TangleGiftCodeRewardAdapter.h"
 
+#include "app/SharedManagers.h"
 #include "bus/commerce/RewardService.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/economy/RewardGrants.h"
@@ -45,10 +46,11 @@ bool TangleGiftCodeRewardAdapter::TryResolveItemReward(int itemType, int amount,
 void TangleGiftCodeRewardAdapter::ApplyReward(const Bus::GiftCodeRewardItem& rewardItem) {
     if (rewardItem.Amount <= 0) return;
     Bus::CloudSaveNoticesHeldBack quiet;
+    RewardGrants grants = SharedManagers::Current().Grants();
     if (rewardItem.ItemKey == CoinsKey)
-        GrantCoins(rewardItem.Amount);
+        grants.GrantCoins(rewardItem.Amount);
     else
-        GrantItems(rewardItem.ItemKey, rewardItem.Amount);
+        grants.GrantItems(rewardItem.ItemKey, rewardItem.Amount);
 }
 
 std::string TangleGiftCodeRewardAdapter::GetRewardDisplayName(const std::string& itemKey) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Look.h"
+#include "bus/views/Utility.h"
 #include "game/wheel/RewardWheel.h"
 #include "game/wheel/SpinWheelTimer.h"
 #include "host/Resources.h"
@@ -180,6 +181,7 @@ WheelScreenParts BuildWheelScreen(host::GameObject* panel, host::GameObject* car
     timer->spinBtn = freeSpin;
     timer->spinCoinLessBtn = paidSpin;
     timer->exitBtn = exitButton;
+    timer->utcNow = &Bus::Utility::GetCurTimeStamp;
     host::Ref<SpinWheelTimer> rules(timer);
     auto spin = [rules] {
         if (rules) rules->SpinWheelOnCLick();

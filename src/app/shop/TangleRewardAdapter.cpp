@@ -1,11 +1,12 @@
 #include "app/shop/TangleRewardAdapter.h"
 
+#include "app/SharedManagers.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/TopLayerView.h"
 #include "game/economy/CoinsManager.h"
 #include "game/economy/RewardGrants.h"
 #include "game/flow/GameplayToolManager.h"
-#include "host/store/Prefs.h"
+#include "game/save/Progress.h"
 
 namespace tangle {
 
@@ -29,12 +30,13 @@ bool TangleRewardAdapter::ApplyReward(const Bus::RewardGrantData& rewardData) {
     std::string summary;
     {
         Bus::CloudSaveNoticesHeldBack quiet;
+        RewardGrants grants = SharedManagers::Current().Grants();
         if (rewardData.Coins > 0) {
-            GrantCoins(rewardData.Coins);
+            grants.GrantCoins(rewardData.Coins);
             AppendSummary(summary, BuildRewardMessage("Coins", rewardData.Coins));
         }
         for (const auto& [key, count] : rewardData.ItemCounts) {
-            GrantItems(key, count);
+            grants.GrantItems(key, count);
             AppendSummary(summary, BuildRewardMessage(GetItemDisplayName(key), count));
         }
     }
@@ -45,8 +47,7 @@ bool TangleRewardAdapter::ApplyReward(const Bus::RewardGrantData& rewardData) {
 
 void TangleRewardAdapter::ReloadFromStore() {
     if (CoinsManager* coins = CoinsManager::Instance()) {
-        coins->collectedCoins =
-            host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins);
+        coins->collectedCoins = Progress::Current().Coins();
         coins->SetCoinsText(coins->collectedCoins);
     }
     if (GameplayToolManager* tools = GameplayToolManager::Instance()) tools->UpdateToolButtonUI();

@@ -8,12 +8,9 @@
 #include "app/LevelChoice.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
-#include "game/economy/CoinsManager.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/GameplayToolConfig.h"
+#include "game/save/Progress.h"
 #include "host/Log.h"
 #include "host/engine/Engine.h"
-#include "host/store/Prefs.h"
 
 namespace tangle::sim {
 
@@ -50,11 +47,11 @@ class Session {
         scene.onlineStartup = false; // plays one level; the start-up has its own run (--startup)
         RegisterScenes(engine_, std::move(scene));
         LevelDriver::FixToolRandom();
-        host::PlayerPrefs::SetInt(GameManager::LevelKey, options.levelIndex);
-        if (options.coins) host::PlayerPrefs::SetInt(CoinsManager::CoinsKey, *options.coins);
-        host::PlayerPrefs::SetInt(GameplayToolConfig::ItemShuffleKey, options.shuffleItems);
-        host::PlayerPrefs::SetInt(GameplayToolConfig::ItemForceCollectKey,
-                                  options.forceCollectItems);
+        Progress& progress = Progress::Of(engine_);
+        progress.StoreLevel(options.levelIndex);
+        if (options.coins) progress.StoreCoins(*options.coins);
+        progress.StoreItemCount(Progress::ItemShuffleKey, options.shuffleItems);
+        progress.StoreItemCount(Progress::ItemForceCollectKey, options.forceCollectItems);
         reviveLeft_ = options.revive;
     }
 

@@ -5,14 +5,13 @@
 #include <limits>
 #include <unordered_set>
 
-#include "bus/runtime/GoogleSdkRuntime.h"
-#include "host/engine/SharedInstance.h"
+#include "game/save/Progress.h"
 #include "host/Log.h"
 #include "host/Resources.h"
 #include "host/audio/Audio.h"
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
-#include "host/store/Prefs.h"
+#include "host/engine/SharedInstance.h"
 
 namespace tangle {
 
@@ -66,7 +65,7 @@ void AudioManager::Awake() {
         return;
     }
     host::ClaimSharedInstance(this);
-    isAudioEnabled = host::PlayerPrefs::GetInt(AudioEnabledKey, 1) == 1;
+    isAudioEnabled = Progress::Of(engine()).AudioEnabled();
     LoadClipsIfEmpty();
 
     host::AudioSource* music = GetComponent<host::AudioSource>();
@@ -177,9 +176,8 @@ void AudioManager::Play(const std::string& name) {
 void AudioManager::SetAudioEnabled(bool enabled) {
     if (enabled == isAudioEnabled) return;
     isAudioEnabled = enabled;
-    host::PlayerPrefs::SetInt(AudioEnabledKey, enabled ? 1 : 0);
     // The switch travels with the cloud copy, so a new device starts with the player's choice.
-    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("sound_changed");
+    Progress::Of(engine()).SaveAudioEnabled(enabled);
     host::AudioListener::SetPause(!enabled);
     if (enabled)
         StartBackgroundMusic();

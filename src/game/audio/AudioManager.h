@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/save/Progress.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
 #include "host/time/Task.h"
@@ -25,7 +26,7 @@ class AudioManager : public host::ComponentOf<AudioManager> {
     static constexpr float DefaultFadeDuration = 0.75f;
     static constexpr const char* AudioResourceFolderPath = "Audio";
     static constexpr const char* BackgroundMusicResourcePath = "Audio/BGM";
-    static constexpr const char* AudioEnabledKey = "AudioEnabled";
+    static constexpr const char* AudioEnabledKey = Progress::AudioEnabledKey;
 
     // The shared instance of the current engine, or of the given one; null when there is none.
     static AudioManager* Instance();

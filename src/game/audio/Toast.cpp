@@ -4,8 +4,8 @@
 
 #include "game/audio/AudioManager.h"
 #include "game/audio/ToastAnimation.h"
-#include "host/engine/SharedInstance.h"
 #include "host/engine/InstanceSlot.h"
+#include "host/engine/SharedInstance.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"
 
@@ -21,12 +21,10 @@ Toast* Toast::Instance(const host::Engine& engine) {
 
 void Toast::Awake() {
     if (!host::ClaimSharedInstance(this)) return;
-    Bus::TopLayerView::RegisterPresenter(this);
     ApplyTextLayoutSettings();
 }
 
 void Toast::OnDestroy() {
-    Bus::TopLayerView::UnregisterPresenter(this);
     host::InstanceSlot<Toast>::Release(engine(), this);
 }
 
@@ -50,7 +48,7 @@ void Toast::ApplyTextLayoutSettings() {
 }
 
 void Toast::ShowToast(const std::string& message) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->Play("Toast");
+    if (audio) audio->Play("Toast");
     ApplyTextLayoutSettings();
     if (text) {
         text->text = message;

@@ -1,11 +1,10 @@
 // Toast: the game's one-line message on the level screen. It plays "Toast", fits the message on
 // one line (auto-sizing down to 28 and cutting with an ellipsis) and fires its animation. One
-// shared instance; it also presents the online layer's floating texts.
+// shared instance; the app has it present the online layer's floating texts too.
 #pragma once
 
 #include <string>
 
-#include "bus/views/TopLayerView.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
 
@@ -16,9 +15,10 @@ class RectTransform;
 
 namespace tangle {
 
+class AudioManager;
 class ToastAnimation;
 
-class Toast : public host::ComponentOf<Toast>, public Bus::IFloatingTextPresenter {
+class Toast : public host::ComponentOf<Toast> {
   public:
     // The shared instance of the current engine, or of the given one; null when there is none.
     static Toast* Instance();
@@ -31,11 +31,13 @@ class Toast : public host::ComponentOf<Toast>, public Bus::IFloatingTextPresente
     host::Ref<host::ui::RectTransform> textRectTransform;
     float defaultTextWidth = 0;
     float defaultFontSize = 0;
+    // Plays the toast's sound; handed in by the screen that makes the toast.
+    host::Ref<AudioManager> audio;
 
     void Awake() override;
     void OnDestroy() override;
 
-    void ShowToast(const std::string& message) override;
+    void ShowToast(const std::string& message);
     void ApplyTextLayoutSettings();
 };
 

@@ -23,7 +23,7 @@ CoinsAnimation::CoinsAnimation() {
 void CoinsAnimation::OnEnable() {
     if (started_) return;
     started_ = true;
-    if (CoinsManager* coins = CoinsManager::Instance(); coins && coins->collectedCoinsText) {
+    if (coins && coins->collectedCoinsText) {
         host::Vec3 label = coins->collectedCoinsText->transform()->position();
         targetPos = {label.x, label.y};
     }
@@ -49,13 +49,13 @@ void CoinsAnimation::CountCoins() {
 }
 
 void CoinsAnimation::PlayCoinSound() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->Play("Coins");
+    if (audio) audio->Play("Coins");
 }
 
 void CoinsAnimation::GiveCoins() {
     ++count;
     if (count >= PayoutSteps) CancelInvoke("GiveCoins");
-    if (CoinsManager* coins = CoinsManager::Instance()) coins->AddCoins(CoinsPerStep);
+    if (coins) coins->AddCoins(CoinsPerStep);
 }
 
 } // namespace tangle

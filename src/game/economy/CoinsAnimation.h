@@ -8,6 +8,9 @@
 
 namespace tangle {
 
+class AudioManager;
+class CoinsManager;
+
 class CoinsAnimation : public host::ComponentOf<CoinsAnimation> {
   public:
     static constexpr int PayoutSteps = 25;
@@ -16,6 +19,10 @@ class CoinsAnimation : public host::ComponentOf<CoinsAnimation> {
     host::Ref<host::GameObject> pileOfCoins;
     host::Vec2 targetPos;
     int count = 0;
+    // The balance paid into (its label is where the coins fly) and the sound; handed in by the
+    // screen that builds the pile.
+    host::Ref<CoinsManager> coins;
+    host::Ref<AudioManager> audio;
 
     CoinsAnimation();
 

@@ -2,14 +2,9 @@
 
 #include <string>
 
-#include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/audio/Toast.h"
-#include "game/flow/DeveloperKeys.h"
-#include "game/flow/GameplayToolConfig.h"
-#include "host/engine/SharedInstance.h"
 #include "host/engine/InstanceSlot.h"
-#include "host/input/Input.h"
-#include "host/store/Prefs.h"
+#include "host/engine/SharedInstance.h"
 #include "host/ui/text/Text.h"
 
 namespace tangle {
@@ -27,25 +22,18 @@ void CoinsManager::Awake() {
 }
 
 void CoinsManager::Start() {
-    collectedCoins = host::PlayerPrefs::GetInt(CoinsKey, StartingCoins);
+    collectedCoins = Progress::Of(engine()).Coins();
     ShowAndSave();
-}
-
-void CoinsManager::Update() {
-    if (DeveloperKeys::Enabled() && host::Input::GetKeyDown(host::Key::C))
-        AddCoins(DeveloperCoinGift);
 }
 
 void CoinsManager::AddCoins(int amount) {
     collectedCoins += amount;
-    ShowAndSave();
-    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("coins_added");
+    ShowAndSave(ProgressReason::CoinsAdded);
 }
 
 void CoinsManager::LessCoins(int amount) {
     collectedCoins -= amount;
-    ShowAndSave();
-    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("coins_spent");
+    ShowAndSave(ProgressReason::CoinsSpent);
 }
 
 bool CoinsManager::TrySpendCoins(int amount) {
@@ -53,17 +41,27 @@ bool CoinsManager::TrySpendCoins(int amount) {
         LessCoins(amount);
         return true;
     }
-    if (Toast* toast = Toast::Instance()) toast->ShowToast(GameplayToolConfig::NotEnoughCoinsText);
+    if (toast) toast->ShowToast(NotEnoughCoinsText);
     return false;
 }
 
 void CoinsManager::ShowAndSave() {
     SetCoinsText(collectedCoins);
-    host::PlayerPrefs::SetInt(CoinsKey, collectedCoins);
+    Progress::Of(engine()).StoreCoins(collectedCoins);
+}
+
+void CoinsManager::ShowAndSave(ProgressReason reason) {
+    SetCoinsText(collectedCoins);
+    Progress::Of(engine()).SaveCoins(collectedCoins, reason);
 }
 
 void CoinsManager::SetCoinsText(int amount) {
     if (collectedCoinsText) collectedCoinsText->text = '$' + std::to_string(amount);
+}
+
+void CoinsManager::ResetBalance() {
+    collectedCoins = StartingCoins;
+    SetCoinsText(StartingCoins);
 }
 
 } // namespace tangle

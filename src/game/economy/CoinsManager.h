@@ -1,8 +1,9 @@
 // CoinsManager: the player's coin balance. It keeps the balance in memory for quick
-// affordability checks, shows it on the balance label, stores it under "CoinsAmount" and marks
-// the cloud save dirty on every change. One shared instance that survives scene changes.
+// affordability checks, shows it on the balance label and stores it through Progress, which
+// tells the cloud save of every change. One shared instance that survives scene changes.
 #pragma once
 
+#include "game/save/Progress.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
 
@@ -12,11 +13,15 @@ class Text;
 
 namespace tangle {
 
+class Toast;
+
 class CoinsManager : public host::ComponentOf<CoinsManager> {
   public:
-    static constexpr const char* CoinsKey = "CoinsAmount";
-    static constexpr int StartingCoins = 100;
+    static constexpr const char* CoinsKey = Progress::CoinsKey;
+    static constexpr int StartingCoins = Progress::StartingCoins;
     static constexpr int DeveloperCoinGift = 50000;
+    // Shown by every refusal for want of coins.
+    static constexpr const char* NotEnoughCoinsText = "Not Enough Coins";
 
     // The shared instance of the current engine, or of the given one; null when there is none.
     static CoinsManager* Instance();
@@ -24,16 +29,22 @@ class CoinsManager : public host::ComponentOf<CoinsManager> {
 
     int collectedCoins = 0;
     host::Ref<host::ui::Text> collectedCoinsText;
+    // Tells the player of a refused spend; set by the screen that makes the manager.
+    host::Ref<Toast> toast;
 
     void Awake() override;
     void Start() override;
-    void Update() override;
 
     void AddCoins(int amount);
     void LessCoins(int amount);
     bool TrySpendCoins(int amount);
     void ShowAndSave();
     void SetCoinsText(int amount);
+    // The balance back to a new player's (after the stored progress was wiped).
+    void ResetBalance();
+
+  private:
+    void ShowAndSave(ProgressReason reason);
 };
 
 } // namespace tangle

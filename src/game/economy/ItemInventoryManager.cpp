@@ -1,10 +1,9 @@
 #include "game/economy/ItemInventoryManager.h"
 
-#include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/economy/CoinsManager.h"
-#include "host/engine/SharedInstance.h"
+#include "game/save/Progress.h"
 #include "host/engine/InstanceSlot.h"
-#include "host/store/Prefs.h"
+#include "host/engine/SharedInstance.h"
 
 namespace tangle {
 
@@ -21,21 +20,18 @@ void ItemInventoryManager::Awake() {
 }
 
 int ItemInventoryManager::GetItemCount(const std::string& itemKey) const {
-    return host::PlayerPrefs::GetInt(itemKey, 0);
+    return Progress::Of(engine()).ItemCount(itemKey);
 }
 
 void ItemInventoryManager::UseItem(const std::string& itemKey) {
     int count = GetItemCount(itemKey);
     if (count <= 0) return;
-    host::PlayerPrefs::SetInt(itemKey, count - 1);
-    host::PlayerPrefs::Save();
-    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("item_used");
+    Progress::Of(engine()).SaveItemCount(itemKey, count - 1, ProgressReason::ItemUsed);
 }
 
 void ItemInventoryManager::AddItem(const std::string& itemKey, int count) {
-    host::PlayerPrefs::SetInt(itemKey, GetItemCount(itemKey) + count);
-    host::PlayerPrefs::Save();
-    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("item_added");
+    Progress::Of(engine()).SaveItemCount(itemKey, GetItemCount(itemKey) + count,
+                                         ProgressReason::ItemAdded);
 }
 
 bool ItemInventoryManager::TryConsumeItem(const std::string& itemKey, int coinCost) {
@@ -43,7 +39,6 @@ bool ItemInventoryManager::TryConsumeItem(const std::string& itemKey, int coinCo
         UseItem(itemKey);
         return true;
     }
-    CoinsManager* coins = CoinsManager::Instance();
     return coins && coins->TrySpendCoins(coinCost);
 }
 

@@ -1,5 +1,5 @@
 // ItemInventoryManager: the stock of prepaid tool uses. It holds no state: each item's count
-// lives in the preference store under the item key itself and is read on every call, so cloud
+// lives in the stored progress under the item key itself and is read on every call, so cloud
 // snapshots and rewards that write the store directly are always seen.
 #pragma once
 
@@ -10,11 +10,16 @@
 
 namespace tangle {
 
+class CoinsManager;
+
 class ItemInventoryManager : public host::ComponentOf<ItemInventoryManager> {
   public:
     // The shared instance of the current engine, or of the given one; null when there is none.
     static ItemInventoryManager* Instance();
     static ItemInventoryManager* Instance(const host::Engine& engine);
+
+    // Pays for a tool when no item is left; set by the screen that makes the manager.
+    host::Ref<CoinsManager> coins;
 
     void Awake() override;
 

@@ -2,28 +2,26 @@
 
 #include "game/economy/CoinsManager.h"
 #include "game/economy/ItemInventoryManager.h"
-#include "host/store/Prefs.h"
+#include "game/save/Progress.h"
 
 namespace tangle {
 
-void GrantCoins(int amount) {
+void RewardGrants::GrantCoins(int amount) {
     if (amount <= 0) return;
-    if (CoinsManager* coins = CoinsManager::Instance()) {
-        coins->AddCoins(amount);
+    if (coins_) {
+        coins_->AddCoins(amount);
         return;
     }
-    host::PlayerPrefs::SetInt(
-        CoinsManager::CoinsKey,
-        host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins) + amount);
+    progress_.StoreCoins(progress_.Coins() + amount);
 }
 
-void GrantItems(const std::string& itemKey, int count) {
+void RewardGrants::GrantItems(const std::string& itemKey, int count) {
     if (count <= 0 || itemKey.empty()) return;
-    if (ItemInventoryManager* inventory = ItemInventoryManager::Instance()) {
-        inventory->AddItem(itemKey, count);
+    if (items_) {
+        items_->AddItem(itemKey, count);
         return;
     }
-    host::PlayerPrefs::SetInt(itemKey, host::PlayerPrefs::GetInt(itemKey, 0) + count);
+    progress_.StoreItemCount(itemKey, progress_.ItemCount(itemKey) + count);
 }
 
 } // namespace tangle

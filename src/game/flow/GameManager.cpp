@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "bus/commerce/OrderCache.h"
-#include "bus/runtime/GoogleSdkRuntime.h"
-#include "bus/views/TopLayerView.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Toast.h"
 #include "game/board/construction/LevelSpawner.h"
@@ -13,6 +10,7 @@
 #include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/GameplayToolManager.h"
+#include "game/save/Progress.h"
 #include "host/Log.h"
 #include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
@@ -25,15 +23,8 @@ namespace tangle {
 
 namespace {
 constexpr int DeveloperLevelJump = 20;
+constexpr int DeveloperCoinGift = 50000;
 constexpr int TargetFrameRate = 60;
-
-void PlaySound(const char* name) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->Play(name);
-}
-
-GameplayToolManager* Tools() {
-    return GameplayToolManager::Instance();
-}
 } // namespace
 
 GameManager* GameManager::Instance() {
@@ -65,7 +56,7 @@ void GameManager::Start() {
     skipLevelCoinAmount = DefaultSkipLevelCoinAmount;
     // A stored index below the first level (an older build's developer key could store one)
     // plays the first level.
-    levelNo = std::max(0, host::PlayerPrefs::GetInt(LevelKey, 0));
+    levelNo = std::max(0, Progress::Of(engine()).Level());
     if (FindLevelSpawner()) BuildLevel();
     if (reloadButton) reloadButton->SetActive(false);
     UpdateLevelLabels();
@@ -90,12 +81,16 @@ LevelSpawner* GameManager::FindLevelSpawner() {
     return levelSpawner.get();
 }
 
-void GameManager::StoreLevel(int level) {
-    host::PlayerPrefs::SetInt(LevelKey, level);
+void GameManager::ShowToast(const std::string& message) {
+    if (toast) toast->ShowToast(message);
 }
 
-void GameManager::ShowToast(const std::string& message) {
-    if (Toast* toast = Toast::Instance()) toast->ShowToast(message);
+void GameManager::PlaySound(const char* clip) {
+    if (audio) audio->Play(clip);
+}
+
+GameplayToolManager* GameManager::Tools() const {
+    return tools.get();
 }
 
 void GameManager::PlayClickSound() {
@@ -116,7 +111,6 @@ int GameManager::GetMaxLevelIndex() {
 }
 
 bool GameManager::CanRevive() const {
-    const CoinsManager* coins = CoinsManager::Instance();
     return coins && coins->collectedCoins >= GameplayToolConfig::ReviveCost;
 }
 
@@ -161,7 +155,6 @@ void GameManager::InvokeRetryGame() {
 }
 
 void GameManager::Revive() {
-    CoinsManager* coins = CoinsManager::Instance();
     if (!coins || !coins->TrySpendCoins(GameplayToolConfig::ReviveCost)) return;
     isReviveProcessing = true;
     if (retryPanel) retryPanel->SetActive(false);
@@ -186,8 +179,7 @@ void GameManager::ExecuteReviveFreeCollect() {
 void GameManager::Next() {
     PlayClickSound();
     levelNo += 1;
-    StoreLevel(levelNo);
-    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("level_completed");
+    Progress::Of(engine()).SaveLevel(levelNo, ProgressReason::LevelCompleted);
     engine().LoadScene(0);
 }
 
@@ -203,17 +195,15 @@ void GameManager::SkipLevel() {
         ShowToast("More Levels Coming Soon");
         return;
     }
-    CoinsManager* coins = CoinsManager::Instance();
     if (!coins || coins->collectedCoins < skipLevelCoinAmount) {
-        ShowToast(GameplayToolConfig::NotEnoughCoinsText);
+        ShowToast(CoinsManager::NotEnoughCoinsText);
         return;
     }
     coins->LessCoins(skipLevelCoinAmount);
     levelNo += 1;
-    StoreLevel(levelNo);
-    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("level_skipped");
+    Progress::Of(engine()).SaveLevel(levelNo, ProgressReason::LevelSkipped);
     ReloadCurrentLevelWithoutSceneLoad();
-    Bus::TopLayerView::FloatingTextRaw(LevelSkippedToast);
+    ShowFloatingText(LevelSkippedToast);
     PlaySound("Buy");
 }
 
@@ -243,14 +233,10 @@ void GameManager::ReloadCurrentLevelWithoutSceneLoad() {
 }
 
 void GameManager::ResetGame() {
-    Bus::OrderCache::DeleteAllPreferencesKeepingOrders();
+    Progress::Of(engine()).ResetAll();
     // The balance lives on in memory across the scene load; start it over from the now empty
     // store so the reset really resets it.
-    if (CoinsManager* coins = CoinsManager::Instance()) {
-        coins->collectedCoins = CoinsManager::StartingCoins;
-        coins->SetCoinsText(CoinsManager::StartingCoins);
-    }
-    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("progress_reset");
+    if (coins) coins->ResetBalance();
     engine().LoadScene(0);
 }
 
@@ -270,6 +256,13 @@ void GameManager::SetActiveSpinWheelPanel(bool val) {
     if (spinWheelPanel) spinWheelPanel->SetActive(val);
 }
 
+void GameManager::ShowFloatingText(const std::string& message) {
+    if (floatingText)
+        floatingText(message);
+    else
+        ShowToast(message);
+}
+
 void GameManager::OpenSettingView() {
     PlayClickSound();
     if (openSettingView) openSettingView();
@@ -279,18 +272,19 @@ void GameManager::HandleDeveloperKeys() {
     using host::Input;
     using host::Key;
     if (Input::GetKeyDown(Key::T)) engine().Time().timeScale = 1;
-    if (Input::GetKeyDown(Key::P)) Bus::OrderCache::DeleteAllPreferencesKeepingOrders();
+    if (Input::GetKeyDown(Key::P)) Progress::Of(engine()).ClearAll();
     if (Input::GetKeyDown(Key::R)) engine().LoadScene(engine().ActiveSceneIndex());
     if (Input::GetKeyDown(Key::N)) Next();
     if (Input::GetKeyDown(Key::M)) {
-        StoreLevel(levelNo + DeveloperLevelJump);
+        Progress::Of(engine()).StoreLevel(levelNo + DeveloperLevelJump);
         engine().LoadScene(0);
     }
     if (Input::GetKeyDown(Key::B)) {
         levelNo = std::max(0, levelNo - 1);
-        StoreLevel(levelNo);
+        Progress::Of(engine()).StoreLevel(levelNo);
         engine().LoadScene(0);
     }
+    if (Input::GetKeyDown(Key::C) && coins) coins->AddCoins(DeveloperCoinGift);
 }
 
 } // namespace tangle

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "game/save/Progress.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
 
@@ -16,8 +17,11 @@ class Text;
 
 namespace tangle {
 
-class LevelSpawner;
+class AudioManager;
+class CoinsManager;
 class GameplayToolManager;
+class LevelSpawner;
+class Toast;
 
 class GameManager : public host::ComponentOf<GameManager> {
   public:
@@ -25,7 +29,7 @@ class GameManager : public host::ComponentOf<GameManager> {
     static constexpr const char* LevelSkippedToast = "Level Skipped";
     static constexpr const char* LevelUnreadableToast = "Level Could Not Be Loaded";
     static constexpr const char* ProgressUnreadableToast = "Saved Progress Could Not Be Read";
-    static constexpr const char* LevelKey = "Level";
+    static constexpr const char* LevelKey = Progress::LevelKey;
     // Levels from this index on show the coming-soon panel instead of the win panel.
     static constexpr int ComingSoonLevelIndex = 839;
     static constexpr float WinDelay = 1.f;
@@ -94,14 +98,25 @@ class GameManager : public host::ComponentOf<GameManager> {
     // How the settings button opens the settings view; the app installs it, since the view
     // belongs to the online layer. Without one the button only clicks.
     std::function<void()> openSettingView;
+    // How a message floats above every view; the app installs the online layer's. Without one
+    // the toast shows it.
+    std::function<void(const std::string&)> floatingText;
+
+    // The managers the flow uses, handed in by the screen that builds it; any may be absent.
+    host::Ref<CoinsManager> coins;
+    host::Ref<Toast> toast;
+    host::Ref<AudioManager> audio;
+    host::Ref<GameplayToolManager> tools;
 
   private:
     LevelSpawner* FindLevelSpawner();
     void PopIn(host::GameObject* panel);
     void HandleDeveloperKeys();
     void BuildLevel();
-    void StoreLevel(int level);
     void ShowToast(const std::string& message);
+    void ShowFloatingText(const std::string& message);
+    void PlaySound(const char* clip);
+    GameplayToolManager* Tools() const;
 };
 
 } // namespace tangle

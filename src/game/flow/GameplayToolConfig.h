@@ -3,6 +3,9 @@
 // manager and the item inventory agree on them.
 #pragma once
 
+#include "game/economy/CoinsManager.h"
+#include "game/save/Progress.h"
+
 namespace tangle {
 
 struct GameplayToolConfig {
@@ -12,9 +15,9 @@ struct GameplayToolConfig {
     static constexpr int ShuffleFrontCount = 20;
     static constexpr int ForceCollectMaxCount = 10;
     static constexpr int ReviveFreeCollectMaxCount = 10;
-    static constexpr const char* ItemShuffleKey = "ItemShuffleCount";
-    static constexpr const char* ItemForceCollectKey = "ItemForceCollectCount";
-    static constexpr const char* NotEnoughCoinsText = "Not Enough Coins";
+    static constexpr const char* ItemShuffleKey = Progress::ItemShuffleKey;
+    static constexpr const char* ItemForceCollectKey = Progress::ItemForceCollectKey;
+    static constexpr const char* NotEnoughCoinsText = CoinsManager::NotEnoughCoinsText;
     static constexpr const char* NoNeedShuffleText = "No Need to Shuffle";
     static constexpr const char* NoRollToCollectText = "No Available Roll to Collect";
     static constexpr const char* NoMatchKnotText = "No Matching Yarn to Collect";

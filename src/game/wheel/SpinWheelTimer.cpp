@@ -1,29 +1,20 @@
 #include "game/wheel/SpinWheelTimer.h"
 
-#include "bus/runtime/GoogleSdkRuntime.h"
-#include "bus/views/Utility.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Toast.h"
 #include "game/economy/CoinsManager.h"
 #include "game/economy/ItemInventoryManager.h"
-#include "game/flow/GameplayToolConfig.h"
-#include "game/flow/GameplayToolManager.h"
 #include "game/wheel/RewardWheel.h"
 #include "game/wheel/SpinTimeText.h"
 #include "host/Log.h"
 #include "host/device/Device.h"
 #include "host/engine/Engine.h"
-#include "host/store/Prefs.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/widgets/Button.h"
 
 namespace tangle {
 
 namespace {
-
-void PlayWheelSound(const char* clip) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->Play(clip);
-}
 
 void ShowButton(host::ui::Button* button, bool shown) {
     if (button) button->gameObject()->SetActive(shown);
@@ -36,13 +27,17 @@ SpinWheelTimer::SpinWheelTimer() {
 }
 
 int64_t SpinWheelTimer::Now() const {
-    return utcNow ? utcNow() : Bus::Utility::GetCurTimeStamp();
+    return utcNow();
+}
+
+void SpinWheelTimer::PlaySound(const char* clip) {
+    if (audio) audio->Play(clip);
 }
 
 std::optional<int64_t> SpinWheelTimer::StoredSpinTime() {
-    if (!host::PlayerPrefs::HasKey(LAST_SPIN_TIME_KEY)) return std::nullopt;
-    return ParseSpinTime(host::PlayerPrefs::GetString(LAST_SPIN_TIME_KEY),
-                         host::Device::Current().cultureName);
+    std::optional<std::string> stored = Progress::Current().LastSpinTime();
+    if (!stored) return std::nullopt;
+    return ParseSpinTime(*stored, host::Device::Current().cultureName);
 }
 
 SpinCooldown SpinWheelTimer::Cooldown() const {
@@ -50,12 +45,18 @@ SpinCooldown SpinWheelTimer::Cooldown() const {
 }
 
 void SpinWheelTimer::Start() {
+    if (!utcNow) {
+        host::Log::Error("SpinWheelTimer: no clock was handed in; the wheel offers no spin");
+        SetButtonsInteractable(false);
+        return;
+    }
     if (!wheel) wheel = engine().FindObjectOfType<RewardWheel>();
     CheckSpinAvailability();
     InvokeRepeating("UpdateTimerDisplay", 0, 1);
 }
 
 void SpinWheelTimer::CheckSpinAvailability() {
+    if (!utcNow) return;
     SpinCooldown cooldown = Cooldown();
     if (!cooldown.hasStoredSpin) {
         isTimerRunning = false;
@@ -76,6 +77,7 @@ void SpinWheelTimer::CheckSpinAvailability() {
 }
 
 void SpinWheelTimer::UpdateTimerDisplay() {
+    if (!utcNow) return;
     SpinCooldown cooldown = Cooldown();
     if (!cooldown.hasStoredSpin) return;
     if (!cooldown.running) {
@@ -90,8 +92,8 @@ void SpinWheelTimer::UpdateTimerDisplay() {
 }
 
 void SpinWheelTimer::SpinWheelOnCLick() {
-    if (wheel && wheel->IsSpinning()) return;
-    PlayWheelSound("Click");
+    if (!utcNow || (wheel && wheel->IsSpinning())) return;
+    PlaySound("Click");
     if (wheel) {
         host::Ref<SpinWheelTimer> self(this);
         wheel->onSpinEnd = [self](const WheelSegment& piece) {
@@ -99,9 +101,8 @@ void SpinWheelTimer::SpinWheelOnCLick() {
         };
     }
     if (isTimerRunning) {
-        CoinsManager* coins = CoinsManager::Instance();
         if (!coins || coins->collectedCoins < spinCost) {
-            if (Toast* toast = Toast::Instance()) toast->ShowToast(NotEnoughCoinsText);
+            if (toast) toast->ShowToast(CoinsManager::NotEnoughCoinsText);
             return;
         }
         coins->LessCoins(spinCost);
@@ -109,10 +110,8 @@ void SpinWheelTimer::SpinWheelOnCLick() {
         return;
     }
     StartSpin();
-    host::PlayerPrefs::SetString(LAST_SPIN_TIME_KEY,
-                                 FormatSpinTime(Now(), host::Device::Current().cultureName));
-    host::PlayerPrefs::Save();
-    Bus::GoogleSdkRuntime::MarkCloudSaveDirty("spin_started");
+    Progress::Of(engine()).SaveSpinStarted(
+        FormatSpinTime(Now(), host::Device::Current().cultureName));
     CheckSpinAvailability();
 }
 
@@ -122,7 +121,7 @@ void SpinWheelTimer::StartSpin() {
 }
 
 void SpinWheelTimer::OnPrize(const WheelSegment& piece) {
-    PlayWheelSound("Reward");
+    PlaySound("Reward");
     ApplyReward(piece);
     if (winCoinsPanel) winCoinsPanel->SetActive(true);
     std::string text = GetRewardText(piece);
@@ -136,17 +135,16 @@ void SpinWheelTimer::ApplyReward(const WheelSegment& piece) {
     switch (piece.RewardType) {
     case WheelRewardType::ForceCollectItem:
     case WheelRewardType::ShuffleItem:
-        if (ItemInventoryManager* items = ItemInventoryManager::Instance()) {
+        if (items) {
             items->AddItem(piece.RewardType == WheelRewardType::ShuffleItem
-                               ? GameplayToolConfig::ItemShuffleKey
-                               : GameplayToolConfig::ItemForceCollectKey,
+                               ? Progress::ItemShuffleKey
+                               : Progress::ItemForceCollectKey,
                            piece.GrantedItemCount());
-            if (GameplayToolManager* tools = GameplayToolManager::Instance())
-                tools->UpdateToolButtonUI();
+            if (onItemsGranted) onItemsGranted();
         }
         break;
     default:
-        if (CoinsManager* coins = CoinsManager::Instance()) coins->AddCoins(piece.Amount);
+        if (coins) coins->AddCoins(piece.Amount);
         break;
     }
 }
@@ -163,7 +161,7 @@ std::string SpinWheelTimer::GetRewardText(const WheelSegment& piece) {
 }
 
 void SpinWheelTimer::CloseWinPanel() {
-    PlayWheelSound("Click");
+    PlaySound("Click");
     if (winCoinsPanel) winCoinsPanel->SetActive(false);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "game/save/Progress.h"
 #include "game/wheel/SpinCooldown.h"
 #include "game/wheel/WheelSegment.h"
 #include "host/objects/Component.h"
@@ -21,13 +22,16 @@ class Text;
 
 namespace tangle {
 
+class AudioManager;
+class CoinsManager;
+class ItemInventoryManager;
 class RewardWheel;
+class Toast;
 
 class SpinWheelTimer : public host::ComponentOf<SpinWheelTimer> {
   public:
-    static constexpr const char* LAST_SPIN_TIME_KEY = "LastSpinTime";
+    static constexpr const char* LAST_SPIN_TIME_KEY = Progress::LastSpinTimeKey;
     static constexpr const char* ReadyText = "Ready to Spin!";
-    static constexpr const char* NotEnoughCoinsText = "Not Enough Coins";
     static constexpr int64_t cooldownDuration = SpinCooldown::DurationSeconds;
 
     int spinCost = 0;
@@ -39,8 +43,16 @@ class SpinWheelTimer : public host::ComponentOf<SpinWheelTimer> {
     host::Ref<host::ui::Button> spinBtn;
     host::Ref<host::ui::Button> spinCoinLessBtn;
     host::Ref<host::ui::Button> exitBtn;
-    // The UTC clock in whole seconds; the device's by default.
+    // The UTC clock in whole seconds. Without one the rules cannot tell a free spin from a paid
+    // one, so the panel offers none.
     std::function<int64_t()> utcNow;
+    // What the rules use, handed in by the screen that builds the panel; any may be absent.
+    host::Ref<CoinsManager> coins;
+    host::Ref<ItemInventoryManager> items;
+    host::Ref<AudioManager> audio;
+    host::Ref<Toast> toast;
+    // Told after an item prize, so the tool buttons show the new counts.
+    std::function<void()> onItemsGranted;
 
     SpinWheelTimer();
 
@@ -61,6 +73,7 @@ class SpinWheelTimer : public host::ComponentOf<SpinWheelTimer> {
     void StartSpin();
     void OnPrize(const WheelSegment& piece);
     void SetButtonsInteractable(bool interactable);
+    void PlaySound(const char* clip);
     int64_t Now() const;
 };
 
