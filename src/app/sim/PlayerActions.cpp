@@ -11,24 +11,18 @@
 #include "bus/cloudsave/CloudSaveService.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/Utility.h"
-#include "game/audio/AudioManager.h"
 #include "game/audio/Toast.h"
-#include "game/economy/CoinsManager.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/GameplayToolConfig.h"
+#include "game/save/Progress.h"
 #include "game/wheel/RewardWheel.h"
 #include "game/wheel/SpinWheelTimer.h"
 #include "host/engine/Engine.h"
 #include "host/input/Input.h"
-#include "host/store/Prefs.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/widgets/InputField.h"
 
 namespace tangle::sim {
 
 namespace {
-
-using host::PlayerPrefs;
 
 constexpr float Frame = 1 / 60.f;
 // A spin lasts the wheel's spin duration; past this much game time it is stuck.
@@ -45,16 +39,15 @@ Bus::Json ProgressJson(host::Engine& engine) {
     engine.MakeCurrent();
     SpinCooldown cooldown =
         SpinCooldown::Evaluate(SpinWheelTimer::StoredSpinTime(), Bus::Utility::GetCurTimeStamp());
+    const Progress& progress = Progress::Of(engine);
     return {
-        {"level", PlayerPrefs::GetInt(GameManager::LevelKey, 0)},
-        {"coins", PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins)},
+        {"level", progress.Level()},
+        {"coins", progress.Coins()},
         {"items",
-         {{GameplayToolConfig::ItemShuffleKey,
-           PlayerPrefs::GetInt(GameplayToolConfig::ItemShuffleKey, 0)},
-          {GameplayToolConfig::ItemForceCollectKey,
-           PlayerPrefs::GetInt(GameplayToolConfig::ItemForceCollectKey, 0)}}},
-        {"sound", PlayerPrefs::GetInt(AudioManager::AudioEnabledKey, 1) != 0},
-        {"last_spin_time", PlayerPrefs::GetString(SpinWheelTimer::LAST_SPIN_TIME_KEY, "")},
+         {{Progress::ItemShuffleKey, progress.ItemCount(Progress::ItemShuffleKey)},
+          {Progress::ItemForceCollectKey, progress.ItemCount(Progress::ItemForceCollectKey)}}},
+        {"sound", progress.AudioEnabled()},
+        {"last_spin_time", progress.LastSpinTime().value_or("")},
         {"free_spin", !cooldown.running},
         {"countdown", cooldown.running ? cooldown.Countdown() : ""},
     };
@@ -95,8 +88,7 @@ bool PlayerActions::StepUntil(double maxWallSeconds, const std::function<bool()>
 ActionOutcome PlayerActions::Spin() {
     engine_.MakeCurrent();
     Bus::Json fields = {{"action", "spin"}};
-    const int coinsBefore =
-        PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins);
+    const int coinsBefore = Progress::Of(engine_).Coins();
     fields["coins_before"] = coinsBefore;
     if (!LevelScreen::Click(engine_, GameplayNames::SpinWheelButton)) {
         fields["error"] = "the level screen has no wheel button";

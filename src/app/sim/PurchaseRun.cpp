@@ -11,9 +11,9 @@
 #include "bus/commerce/RechargeProductCatalog.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/economy/CoinsManager.h"
+#include "game/save/Progress.h"
 #include "host/Log.h"
 #include "host/engine/Engine.h"
-#include "host/store/Prefs.h"
 #include "wire/Record.h"
 
 namespace tangle::sim {
@@ -32,7 +32,7 @@ std::string Field(const std::string& line, const std::string& key) {
 
 int CoinBalance() {
     if (CoinsManager* coins = CoinsManager::Instance()) return coins->collectedCoins;
-    return host::PlayerPrefs::GetInt(CoinsManager::CoinsKey, CoinsManager::StartingCoins);
+    return Progress::Current().Coins();
 }
 
 shop::StoreAnswer StoreAnswerNamed(const std::string& name) {
