@@ -11,6 +11,7 @@
 #include "game/economy/CoinsManager.h"
 #include "game/economy/ItemInventoryManager.h"
 #include "game/flow/GameplayToolConfig.h"
+#include "game/flow/GameplayToolManager.h"
 #include "game/wheel/RewardWheel.h"
 #include "game/wheel/SpinCooldown.h"
 #include "game/wheel/SpinTimeText.h"
@@ -172,6 +173,35 @@ TEST(SpinWheelTimer, FreeSpinStoresItsTimeCountsDownAndPaysThePrizeUnderThePoint
     EXPECT_EQ(w.Label(), "Ready to Spin!");
     ASSERT_TRUE(w.Click(W::FreeSpinButton));
     EXPECT_EQ(Stored(), "12/24/2026 12:00:00 PM");
+}
+
+TEST(SpinWheelTimer, AnItemPrizeShowsOnTheToolButtonAtOnce) {
+    WheelWorld w;
+    WheelSegment shuffles;
+    shuffles.RewardType = WheelRewardType::ShuffleItem;
+    shuffles.ItemCount = 2;
+    w.Open(Noon, {shuffles, shuffles});
+    ASSERT_TRUE(w.Click(W::FreeSpinButton));
+    w.SpinToTheEnd();
+    EXPECT_EQ(w.Items(GameplayToolConfig::ItemShuffleKey), 2);
+    ASSERT_TRUE(w.tools().shuffleCountText);
+    EXPECT_EQ(w.tools().shuffleCountText->text, "2");
+    EXPECT_TRUE(w.tools().shuffleCountBadge->activeSelf());
+}
+
+TEST(SpinWheelTimer, WithoutAClockThePanelOffersNoSpin) {
+    WheelWorld w;
+    w.Load();
+    SpinWheelTimer* timer = w.engine.FindObjectOfType<SpinWheelTimer>(true);
+    ASSERT_NE(timer, nullptr);
+    timer->utcNow = nullptr;
+    ASSERT_TRUE(w.Click(N::SpinWheelButton));
+    w.Frame(2);
+    EXPECT_TRUE(w.log.ContainsSubstring("SpinWheelTimer: no clock was handed in"));
+    EXPECT_FALSE(timer->spinBtn->interactable);
+    timer->SpinWheelOnCLick();
+    EXPECT_FALSE(timer->wheel->IsSpinning());
+    EXPECT_FALSE(host::PlayerPrefs::HasKey(SpinWheelTimer::LAST_SPIN_TIME_KEY));
 }
 
 TEST(SpinWheelTimer, PaidSpinsDuringTheCooldown) {
