@@ -7,6 +7,7 @@
 
 #include "base/TextFile.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 
 namespace host {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/audio/Audio.h"
-#include "host/engine/Engine.h"
+#include "host/engine/Templates.h"
 
 namespace host {
 

@@ -21,10 +21,7 @@
 #include "bus/commerce/OrderRecoveryService.h"
 #include "bus/config/GoogleSdkLocalConfig.h"
 #include "bus/network/INetworkClient.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace Bus {
 

@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "bus/commerce/RechargeProductDefinition.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace Bus {
 

@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "host/engine/EngineFwd.h"
 #include "host/objects/Component.h"
 #include "host/objects/Object.h"
 
 namespace host {
-
-class Engine;
 
 struct AudioClip {
     std::string name;

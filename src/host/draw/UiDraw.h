@@ -8,10 +8,7 @@
 #pragma once
 
 #include "host/draw/DrawList.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace host::draw {
 

@@ -4,10 +4,7 @@
 #pragma once
 
 #include "host/draw/DrawList.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace host::draw {
 

@@ -6,11 +6,10 @@
 
 #include <vector>
 
+#include "host/objects/Component.h"
 #include "host/objects/Object.h"
 
 namespace host {
-
-class Component;
 
 class Lifecycle {
   public:

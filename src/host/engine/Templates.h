@@ -9,12 +9,11 @@
 #include <unordered_map>
 
 #include "host/Math.h"
+#include "host/objects/GameObject.h"
 #include "host/objects/Object.h"
 
 namespace host {
 
-class GameObject;
-class Transform;
 class World;
 
 // A template: a factory registered by path, or a live object to copy.

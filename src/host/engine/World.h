@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "host/engine/EngineFwd.h"
 #include "host/engine/Lifecycle.h"
 #include "host/engine/ObjectIndex.h"
+#include "host/objects/GameObject.h"
 
 namespace host {
-
-class Component;
-class Engine;
-class GameObject;
-class Transform;
 
 class World {
   public:

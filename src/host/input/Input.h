@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "host/Math.h"
+#include "host/engine/EngineFwd.h"
 
 namespace host {
 
-class Engine;
 class TapTarget;
 
 struct PointerEvent {

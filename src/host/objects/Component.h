@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/engine/EngineFwd.h"
 #include "host/objects/Object.h"
 #include "host/time/Task.h"
 
@@ -23,7 +24,6 @@ namespace host {
 
 class GameObject;
 class Transform;
-class Engine;
 
 class Component : public Object {
   public:

@@ -9,14 +9,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/engine/EngineFwd.h"
 #include "host/engine/ObjectIndex.h"
 #include "host/objects/Component.h"
 #include "host/objects/Object.h"
 #include "host/objects/Transform.h"
 
 namespace host {
-
-class Engine;
 
 class GameObject : public Object {
   public:

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-namespace host {
+#include "host/engine/EngineFwd.h"
 
-class Engine;
+namespace host {
 
 std::filesystem::path UserDataDirectory();
 

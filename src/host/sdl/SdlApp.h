@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "host/draw/DrawList.h"
+#include "host/engine/EngineFwd.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
-
-namespace host {
-class Engine;
-}
 
 namespace host::sdl {
 

@@ -31,10 +31,11 @@
 #include <memory>
 #include <utility>
 
+#include "host/engine/EngineFwd.h"
+
 namespace host {
 
 class Component;
-class Engine;
 struct TaskRoot;
 
 class Task {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "host/engine/Engine.h"
 #include "host/objects/Transform.h"
+#include "host/time/Clock.h"
 
 namespace host {
 

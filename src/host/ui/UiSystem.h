@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "host/engine/EngineFwd.h"
 #include "host/ui/text/FontMetrics.h"
 
 namespace host {
-class Engine;
 class Component;
 } // namespace host
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiWorld.h"
+#include "host/engine/Engine.h"
 #include "host/render/Camera.h"
 #include "host/ui/events/GraphicRaycaster.h"
 #include "host/ui/text/Text.h"

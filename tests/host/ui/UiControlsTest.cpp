@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiWorld.h"
+#include "host/engine/Engine.h"
 #include "host/ui/layout/LayoutElement.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/widgets/Image.h"

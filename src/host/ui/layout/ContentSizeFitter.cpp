@@ -1,6 +1,5 @@
 #include "host/ui/layout/ContentSizeFitter.h"
 
-#include "host/engine/Engine.h"
 #include "host/objects/GameObject.h"
 #include "host/ui/UiSystem.h"
 #include "host/ui/tree/RectTransform.h"

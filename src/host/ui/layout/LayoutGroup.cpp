@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "host/engine/Engine.h"
 #include "host/objects/GameObject.h"
 #include "host/ui/UiSystem.h"
 #include "host/ui/tree/RectTransform.h"

@@ -1,6 +1,5 @@
 #include "host/ui/layout/LayoutRebuilder.h"
 
-#include "host/engine/Engine.h"
 #include "host/ui/UiSystem.h"
 #include "host/ui/tree/RectTransform.h"
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "host/device/Screen.h"
-#include "host/engine/Engine.h"
 #include "host/ui/UiSystem.h"
 #include "host/ui/tree/CanvasScaler.h"
 #include "host/ui/tree/RectTransform.h"

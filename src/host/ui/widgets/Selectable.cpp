@@ -1,7 +1,6 @@
 #include "host/ui/widgets/Selectable.h"
 #include "host/ui/tree/ComponentCast.h"
 
-#include "host/engine/Engine.h"
 #include "host/objects/GameObject.h"
 #include "host/ui/UiSystem.h"
 #include "host/ui/events/EventSystem.h"
