@@ -4,10 +4,10 @@
 #include "app/GameplayHud.h"
 #include "app/SharedManagers.h"
 #include "game/audio/AudioManager.h"
+#include "game/board/construction/BoardContext.h"
+#include "game/board/construction/BoardScreen.h"
 #include "game/board/construction/BoardTemplates.h"
 #include "game/board/construction/LevelSpawner.h"
-#include "game/board/rolls/RollMovableManager.h"
-#include "game/board/rolls/RollsManager.h"
 #include "game/economy/CoinsManager.h"
 #include "game/economy/ItemInventoryManager.h"
 #include "game/flow/GameManager.h"
@@ -47,17 +47,18 @@ void FrameLevel(host::Camera& camera, LevelSpawner& spawner, host::GameObject* a
     framing->sideInset = FramingMargin;
 }
 
-LevelSpawner* BuildBoard(const SceneOptions& options, host::GameObject* anchors) {
-    auto* builder = host::GameObject::Create("LevelSpawner");
-    auto* spawner = builder->AddComponent<LevelSpawner>();
+BoardScreen BuildBoard(const SceneOptions& options, host::GameObject* anchors,
+                       const SharedManagers& managers) {
+    host::Engine& engine = host::Engine::Current();
     // The anchors stay out of the builder: clearing a level removes everything it owns.
-    ConfigureLevelSpawner(*spawner, anchors);
-    spawner->levelsJson = options.levels ? *options.levels : ShippedLevels();
-
-    auto* rolls = host::GameObject::Create("RollsManager")->AddComponent<RollsManager>();
-    ConfigureRollsManager(*rolls);
-    host::GameObject::Create("RollMovableManager")->AddComponent<RollMovableManager>();
-    return spawner;
+    BoardScreen board = BuildBoardScreen(engine, nullptr, anchors);
+    board.spawner->levelsJson = options.levels ? *options.levels : ShippedLevels();
+    // The board's sounds go to the audio manager that lives on across level screens.
+    host::Ref<AudioManager> audio = managers.audio;
+    board.board->feedback.playSound = [audio](const std::string& clipName) {
+        if (audio) audio->Play(clipName);
+    };
+    return board;
 }
 
 // The economy managers live on from the first level screen; a later screen's copies remove
@@ -83,13 +84,15 @@ void BuildGameplayScene(const SceneOptions& options) {
     host::ui::Ui::EnsureEventSystem();
 
     host::GameObject* anchors = host::GameObject::Create("BoardAnchors");
-    LevelSpawner* spawner = BuildBoard(options, anchors);
+    BoardScreen board = BuildBoard(options, anchors, managers);
+    LevelSpawner* spawner = board.spawner;
     auto* flow = host::GameObject::Create("GameManager")->AddComponent<GameManager>();
     flow->levelSpawner = spawner;
     auto* tools =
         host::GameObject::Create("GameplayToolManager")->AddComponent<GameplayToolManager>();
     managers.Bind(*flow);
     flow->tools = tools;
+    tools->Bind({spawner, board.rollsManager, flow, managers.items, managers.toast});
 
     GameplayHud hud = BuildGameplayHud(*flow, *tools, managers);
     FrameLevel(*camera, *spawner, anchors, hud);

@@ -60,6 +60,7 @@ BoardWorld::BoardWorld(std::vector<LevelFile> levels, int levelIndex) {
     spawner = screen.spawner;
     rollsManager = screen.rollsManager;
     movable = screen.movable;
+    board = screen.board;
     spawner->levelsJson = std::move(levels);
     spawner->SetRandomSeed(7);
     game = engine.CreateObject("GameManager", root->transform())->AddComponent<GameManager>();

@@ -1,6 +1,7 @@
 // BoardWorld: one level screen for tests — an engine with the level builder (configured with
 // the game's templates and layout), the container manager, the movement rule, the level flow
-// and a main camera, playing fixture levels on the virtual clock.
+// and a main camera, playing fixture levels on the virtual clock; `board` is the engine's
+// board (its model and events).
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/LevelSpawner.h"
 #include "game/board/level/LevelFile.h"
 #include "game/board/rolls/Roll.h"
@@ -64,6 +66,7 @@ class BoardWorld {
     RollsManager* rollsManager = nullptr;
     RollMovableManager* movable = nullptr;
     GameManager* game = nullptr;
+    BoardContext* board = nullptr;
 };
 
 } // namespace tangle::test

@@ -3,6 +3,7 @@
 #include "BoardWorld.h"
 #include "game/board/construction/BoardNames.h"
 #include "game/board/construction/BoardTemplates.h"
+#include "game/board/rolls/Key.h"
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/RollContainer.h"
 #include "host/device/Screen.h"
@@ -184,6 +185,42 @@ TEST(Roll, KeyOpensExactlyOneLockedRoll) {
     EXPECT_TRUE(opened->isMoved);
 }
 
+// The second key leaves while the first is still flying: each heads for a lock of its own.
+TEST(Roll, KeysInFlightTogetherOpenDifferentLocks) {
+    struct Case {
+        const char* name;
+        int locks;
+        int openedAfterwards;
+    };
+    for (Case c : {Case{"two keys, two locks", 2, 2}, Case{"two keys, one lock", 1, 1}}) {
+        std::vector<BlockSpec> blocks = {{.x = 0, .y = 0, .color = 8, .key = true},
+                                         {.x = 1, .y = 0, .color = 16, .key = true}};
+        for (int i = 0; i < c.locks; ++i)
+            blocks.push_back({.x = 2 + i, .y = 0, .color = 32, .locked = true});
+        BoardWorld world({LevelFile::FromText(LevelText(2 + c.locks, 1, blocks, {{2}}))});
+        world.Begin();
+        std::vector<Roll*> locked;
+        for (int i = 0; i < c.locks; ++i)
+            locked.push_back(world.RollAt(2 + i, 0));
+        host::Ref<host::GameObject> secondKey = world.RollAt(1, 0)->keyObj;
+        host::Vec3 secondKeyStart = secondKey->transform()->position();
+        ASSERT_TRUE(world.Tap(0, 0));
+        world.Run(0.1f);
+        ASSERT_TRUE(world.Tap(1, 0));
+        world.Run(Key::JumpDuration + 0.1f);
+        int opened = 0;
+        for (Roll* roll : locked)
+            opened += roll->IsLocked() ? 0 : 1;
+        EXPECT_EQ(opened, c.openedAfterwards) << c.name;
+        if (c.locks == 1) {
+            ASSERT_TRUE(secondKey) << c.name << ": no lock was left for it";
+            EXPECT_NEAR(secondKey->transform()->position().x, secondKeyStart.x, 1e-5) << c.name;
+        } else {
+            EXPECT_FALSE(secondKey) << c.name;
+        }
+    }
+}
+
 TEST(Roll, KeyWithoutALockStaysWhereItWas) {
     BoardWorld world(
         {LevelFile::FromText(LevelText(1, 1, {{.x = 0, .y = 0, .color = 8, .key = true}}, {{2}}))});
@@ -226,18 +263,25 @@ TEST(Roll, PipeEmitsItsRollsIntoTheCellItFaces) {
 }
 
 TEST(Roll, ConnectedRollNeedsTwoContainersAndPullsItsPartner) {
-    std::vector<LevelFile> levels = {Fixture("connected")};
     {
-        BoardWorld world(levels);
+        // The pair at (0, 1)-(0, 0) beside three front-row rolls that take three of the four
+        // containers.
+        std::vector<BlockSpec> blocks =
+            Walled(4, 2,
+                   {{.x = 0, .y = 1, .color = 8, .type = 1, .linkType = 0, .dx = 0, .dy = -1},
+                    {.x = 0, .y = 0, .color = 8, .type = 1, .linkType = 0, .dx = 0, .dy = 1},
+                    {1, 1, 16},
+                    {2, 1, 32},
+                    {3, 1, 64}});
+        BoardWorld world({LevelFile::FromText(LevelText(4, 2, blocks, {{2}}))});
         world.Begin();
-        // Three of the four containers are taken.
-        for (int i = 0; i < 3; ++i) {
-            host::GameObject* g = world.engine.CreateObject("Filler");
-            world.rollsManager->rollContainers[size_t(i)]->roll = g->AddComponent<Roll>();
-        }
+        for (int x = 1; x <= 3; ++x)
+            ASSERT_TRUE(world.Tap(x, 1));
+        ASSERT_EQ(world.rollsManager->EmptyContainerCount(), 1);
         EXPECT_TRUE(world.Tap(0, 1));
         EXPECT_TRUE(world.RollAt(0, 1)); // one empty container: refused
     }
+    std::vector<LevelFile> levels = {Fixture("connected")};
     BoardWorld world(levels);
     world.Begin();
     Roll* first = world.RollAt(0, 1);

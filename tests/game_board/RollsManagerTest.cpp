@@ -97,11 +97,37 @@ TEST(RollsManager, BusyFrontHolderPostponesTheLossUntilItEnds) {
 TEST(RollsManager, FailCheckStandsDownDuringARevive) {
     BoardWorld world("quick_loss");
     world.Begin();
-    world.game->isReviveProcessing = true;
+    world.board->model.HoldFailCheck(true); // as the level flow does during a revive
     TapAll(world, FourRolls);
     world.Run(1.f);
     EXPECT_FALSE(Lost(world));
     EXPECT_FALSE(world.log.Contains("CheckRetry"));
+}
+
+// The board tells whoever listens; it never calls the level flow.
+TEST(RollsManager, OutcomesGoOutThroughTheBoardsEvents) {
+    struct Case {
+        const char* fixture;
+        std::vector<std::pair<int, int>> taps;
+        BoardOutcome outcome;
+    };
+    for (const Case& c : {Case{"quick_loss", FourRolls, BoardOutcome::Lost},
+                          Case{"quick_win", {{0, 1}, {1, 1}}, BoardOutcome::Won}}) {
+        BoardWorld world(c.fixture);
+        world.Begin();
+        std::vector<BoardOutcome> heard;
+        auto subscription =
+            world.board->events.Subscribe([&](BoardOutcome o) { heard.push_back(o); });
+        TapAll(world, c.taps);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), BoardOutcome::Changed), c.taps.size())
+            << c.fixture << ": one change per tap";
+        ASSERT_TRUE(world.RunUntil(
+            [&] { return std::count(heard.begin(), heard.end(), c.outcome) > 0; }, 10))
+            << c.fixture;
+        EXPECT_EQ(c.outcome == BoardOutcome::Won, world.game->isWin) << c.fixture;
+        EXPECT_EQ(c.outcome == BoardOutcome::Lost, Lost(world)) << c.fixture;
+        world.board->events.Unsubscribe(subscription);
+    }
 }
 
 TEST(RollsManager, LevelIsWonWhenNoRollIsLeft) {

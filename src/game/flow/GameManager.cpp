@@ -5,6 +5,7 @@
 
 #include "game/audio/AudioManager.h"
 #include "game/audio/Toast.h"
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/LevelSpawner.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/DeveloperKeys.h"
@@ -48,6 +49,7 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() {
     host::InstanceSlot<GameManager>::Release(engine(), this);
+    if (board_) board_->events.Unsubscribe(boardSubscription_);
 }
 
 void GameManager::Start() {
@@ -57,7 +59,10 @@ void GameManager::Start() {
     // A stored index below the first level (an older build's developer key could store one)
     // plays the first level.
     levelNo = std::max(0, Progress::Of(engine()).Level());
-    if (FindLevelSpawner()) BuildLevel();
+    if (FindLevelSpawner()) {
+        ConnectBoard();
+        BuildLevel();
+    }
     if (reloadButton) reloadButton->SetActive(false);
     UpdateLevelLabels();
     // The store replaced a damaged file this run: say so once; saving goes on.
@@ -70,6 +75,37 @@ void GameManager::BuildLevel() {
     LevelSpawner* spawner = levelSpawner.get();
     spawner->SpawnLevel(levelNo);
     if (!spawner->levelData) ShowToast(LevelUnreadableToast);
+}
+
+void GameManager::ConnectBoard() {
+    if (board_ || !levelSpawner->Board()) return;
+    board_ = levelSpawner->Board();
+    host::Ref<GameManager> self(this);
+    boardSubscription_ = board_->events.Subscribe([self](BoardOutcome outcome) {
+        if (self) self->HearBoard(outcome);
+    });
+    TellBoard();
+}
+
+void GameManager::HearBoard(BoardOutcome outcome) {
+    if (outcome == BoardOutcome::Won) Win();
+    if (outcome == BoardOutcome::Lost) Retry();
+}
+
+void GameManager::TellBoard() {
+    if (!board_) return;
+    board_->model.AllowTaps(gameStarted);
+    board_->model.HoldFailCheck(isReviveProcessing);
+}
+
+void GameManager::SetGameStarted(bool started) {
+    gameStarted = started;
+    TellBoard();
+}
+
+void GameManager::SetReviveProcessing(bool processing) {
+    isReviveProcessing = processing;
+    TellBoard();
 }
 
 void GameManager::Update() {
@@ -123,7 +159,7 @@ void GameManager::PopIn(host::GameObject* panel) {
 
 void GameManager::StartGame() {
     PlayClickSound();
-    gameStarted = true;
+    SetGameStarted(true);
     if (startPanel) startPanel->SetActive(false);
     if (reloadButton) reloadButton->SetActive(true);
     if (auto* tools = Tools()) tools->RefreshToolAvailabilityState();
@@ -156,7 +192,7 @@ void GameManager::InvokeRetryGame() {
 
 void GameManager::Revive() {
     if (!coins || !coins->TrySpendCoins(GameplayToolConfig::ReviveCost)) return;
-    isReviveProcessing = true;
+    SetReviveProcessing(true);
     if (retryPanel) retryPanel->SetActive(false);
     if (auto* tools = Tools()) tools->HandleFailureStateChanged(false);
     isRetry = false;
@@ -167,12 +203,12 @@ void GameManager::Revive() {
 void GameManager::ExecuteReviveFreeCollect() {
     auto* tools = Tools();
     if (!tools) {
-        isReviveProcessing = false;
+        SetReviveProcessing(false);
         return;
     }
     host::Ref<GameManager> self(this);
     tools->TryForceCollect(GameplayToolConfig::ReviveFreeCollectMaxCount, [self] {
-        if (self) self->isReviveProcessing = false;
+        if (self) self->SetReviveProcessing(false);
     });
 }
 
@@ -217,6 +253,7 @@ void GameManager::ReloadCurrentLevelWithoutSceneLoad() {
     CancelInvoke("InvokeRetryGame");
     CancelInvoke("ExecuteReviveFreeCollect");
     isRetry = hasGameFailed = isReviveProcessing = gameStarted = isWin = false;
+    TellBoard();
     for (host::GameObject* panel :
          {retryPanel.get(), winPanel.get(), commingSoonPanel.get(), spinWheelPanel.get()})
         if (panel) panel->SetActive(false);

@@ -1,12 +1,15 @@
 // GameManager: the level flow around the board. It builds the saved level when the level
-// screen is created, starts play, shows the win or retry panel when the container manager
-// reports an outcome, and advances, skips, revives, reloads or resets. Its public operations
-// are the actions of the level screen's buttons. One per level screen, its engine's Instance().
+// screen is created, starts play, shows the win or retry panel when the board reports an
+// outcome (it listens to the board's events, and tells the board whether taps count and
+// whether a revive holds the fail check back), and advances, skips, revives, reloads or
+// resets. Its public operations are the actions of the level screen's buttons. One per level
+// screen, its engine's Instance().
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "game/board/model/BoardEvents.h"
 #include "game/save/Progress.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
@@ -19,6 +22,7 @@ namespace tangle {
 
 class AudioManager;
 class CoinsManager;
+struct BoardContext;
 class GameplayToolManager;
 class LevelSpawner;
 class Toast;
@@ -78,7 +82,7 @@ class GameManager : public host::ComponentOf<GameManager> {
     void OpenSettingView();
     void Revive();
 
-    // Outcomes reported by the container manager.
+    // Outcomes the board reports.
     void Win();
     void Retry();
 
@@ -110,6 +114,12 @@ class GameManager : public host::ComponentOf<GameManager> {
 
   private:
     LevelSpawner* FindLevelSpawner();
+    void ConnectBoard();
+    void HearBoard(BoardOutcome outcome);
+    // What the board must know of the flow: whether play has started, whether a revive runs.
+    void TellBoard();
+    void SetGameStarted(bool started);
+    void SetReviveProcessing(bool processing);
     void PopIn(host::GameObject* panel);
     void HandleDeveloperKeys();
     void BuildLevel();
@@ -117,6 +127,9 @@ class GameManager : public host::ComponentOf<GameManager> {
     void ShowFloatingText(const std::string& message);
     void PlaySound(const char* clip);
     GameplayToolManager* Tools() const;
+
+    BoardContext* board_ = nullptr;
+    BoardEvents::Subscription boardSubscription_ = 0;
 };
 
 } // namespace tangle

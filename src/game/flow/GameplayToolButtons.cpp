@@ -82,7 +82,7 @@ void GameplayToolManager::SetToolButtonsInteractable(bool interactable) {
 }
 
 void GameplayToolManager::UpdateToolButtonUI() {
-    ItemInventoryManager* items = ItemInventoryManager::Instance();
+    ItemInventoryManager* items = items_.get();
     if (!items) return;
     RepairToolButtonUI();
     int shuffles = items->GetItemCount(GameplayToolConfig::ItemShuffleKey);

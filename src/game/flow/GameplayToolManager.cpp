@@ -29,10 +29,6 @@ constexpr float SlowFlashFrom = FlashCount * 0.7f;
 constexpr float SettleWait = 0.1f;
 constexpr int FullRollHolders = 2; // a roll with more consumed holders than this is served
 
-void ShowToast(const char* message) {
-    if (Toast* toast = Toast::Instance()) toast->ShowToast(message);
-}
-
 bool IsCollectable(const QueueRuntimeItem& item, const Roll& roll) {
     KnotsHolder* holder = item.holder.get();
     return holder && !holder->isHolderBusy && holder->colorId == roll.colorId;
@@ -62,10 +58,15 @@ void GameplayToolManager::OnDestroy() {
     host::InstanceSlot<GameplayToolManager>::Release(engine(), this);
 }
 
+void GameplayToolManager::Bind(const Services& services) {
+    levelSpawner = services.levelSpawner;
+    rollsManager = services.rollsManager;
+    gameManager = services.gameManager;
+    items_ = services.items;
+    toast_ = services.toast;
+}
+
 void GameplayToolManager::Start() {
-    levelSpawner = engine().FindObjectOfType<LevelSpawner>();
-    rollsManager = engine().FindObjectOfType<RollsManager>();
-    gameManager = engine().FindObjectOfType<GameManager>();
     RepairToolButtonUI();
     BindButtons();
     SetPriceLabels();
@@ -74,14 +75,12 @@ void GameplayToolManager::Start() {
     UpdateToolButtonUI();
 }
 
-GameManager* GameplayToolManager::FindGameManager() {
-    if (!gameManager) gameManager = engine().FindObjectOfType<GameManager>();
-    return gameManager.get();
+void GameplayToolManager::ShowToast(const char* message) const {
+    if (toast_) toast_->ShowToast(message);
 }
 
 bool GameplayToolManager::CanUseGameplayTools() {
-    GameManager* flow = FindGameManager();
-    return flow && flow->gameStarted;
+    return gameManager && gameManager->gameStarted;
 }
 
 void GameplayToolManager::RefreshToolAvailabilityState() {
@@ -125,9 +124,8 @@ void GameplayToolManager::OnShuffleButtonClick() {
         ShowToast(GameplayToolConfig::NoNeedShuffleText);
         return;
     }
-    ItemInventoryManager* items = ItemInventoryManager::Instance();
-    if (items && items->TryConsumeItem(GameplayToolConfig::ItemShuffleKey,
-                                       GameplayToolConfig::ShuffleItemCost))
+    if (items_ && items_->TryConsumeItem(GameplayToolConfig::ItemShuffleKey,
+                                         GameplayToolConfig::ShuffleItemCost))
         ExecuteShuffle();
 }
 
@@ -187,9 +185,8 @@ void GameplayToolManager::OnForceCollectButtonClick() {
         ShowToast(GameplayToolConfig::NoMatchKnotText);
         return;
     }
-    ItemInventoryManager* items = ItemInventoryManager::Instance();
-    if (items && items->TryConsumeItem(GameplayToolConfig::ItemForceCollectKey,
-                                       GameplayToolConfig::ForceCollectItemCost))
+    if (items_ && items_->TryConsumeItem(GameplayToolConfig::ItemForceCollectKey,
+                                         GameplayToolConfig::ForceCollectItemCost))
         TryForceCollect(GameplayToolConfig::ForceCollectMaxCount, {});
 }
 
@@ -250,7 +247,7 @@ void GameplayToolManager::FinishTool(const std::function<void()>& onComplete) {
 }
 
 void GameplayToolManager::OnReviveButtonClick() {
-    if (GameManager* flow = FindGameManager()) flow->Revive();
+    if (gameManager) gameManager->Revive();
 }
 
 } // namespace tangle

@@ -1,7 +1,8 @@
 // GameplayToolManager: the shuffle and force-collect tools and the revive button. It decides
 // when the tool buttons are shown and usable, charges an item or coins for each use, runs the
 // tools' animations as frame tasks while an input blocker covers the buttons, and completes
-// missing badge and price-tag parts of the buttons at run time.
+// missing badge and price-tag parts of the buttons at run time. The board, the level flow, the
+// item inventory and the toast it uses are handed in when the screen is built.
 #pragma once
 
 #include <functional>
@@ -21,12 +22,23 @@ class Text;
 namespace tangle {
 
 class GameManager;
+class ItemInventoryManager;
 class LevelSpawner;
 class Roll;
 class RollsManager;
+class Toast;
 
 class GameplayToolManager : public host::ComponentOf<GameplayToolManager> {
   public:
+    // What the tools act on, charge with and speak through.
+    struct Services {
+        LevelSpawner* levelSpawner = nullptr;
+        RollsManager* rollsManager = nullptr;
+        GameManager* gameManager = nullptr;
+        ItemInventoryManager* items = nullptr;
+        Toast* toast = nullptr;
+    };
+
     // The tools of the current engine, or of the given one; null when there are none.
     static GameplayToolManager* Instance();
     static GameplayToolManager* Instance(const host::Engine& engine);
@@ -52,6 +64,8 @@ class GameplayToolManager : public host::ComponentOf<GameplayToolManager> {
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+
+    void Bind(const Services& services);
 
     // Button actions.
     void OnShuffleButtonClick();
@@ -97,7 +111,10 @@ class GameplayToolManager : public host::ComponentOf<GameplayToolManager> {
     void FinishTool(const std::function<void()>& onComplete);
     void BindButtons();
     void SetPriceLabels();
-    GameManager* FindGameManager();
+    void ShowToast(const char* message) const;
+
+    host::Ref<ItemInventoryManager> items_;
+    host::Ref<Toast> toast_;
 };
 
 } // namespace tangle

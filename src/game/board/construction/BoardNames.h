@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "game/board/model/BoardCell.h"
+
 namespace host {
 class Engine;
 }
@@ -18,11 +20,6 @@ inline constexpr const char* TilePrefix = "Tile";
 inline constexpr const char* ObstacleTag = "Obstacle";
 inline constexpr const char* MovedRollName = "MovedRoll";
 inline constexpr const char* MergeRingName = "RollMergeRing(Clone)";
-
-struct Cell {
-    int x = 0;
-    int y = 0;
-};
 
 // "<prefix>_<x>_<y>" in decimal.
 std::string CellName(const char* prefix, int x, int y);

@@ -1,5 +1,6 @@
 #include "game/board/construction/BoardRegistry.h"
 
+#include "game/board/construction/BoardContext.h"
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/Roll.h"
 #include "host/engine/Engine.h"
@@ -24,24 +25,56 @@ template <class T> void BoardRegistry::SwapRemove(std::vector<T*>& list, T* item
     item->registrySlot_ = NoSlot;
 }
 
-BoardRegistry& BoardRegistry::Of(host::Engine& engine) {
-    return engine.Service<BoardRegistry>();
+template <class T> void BoardRegistry::Number(std::vector<T*>& byId, int id, T* item) {
+    if (id < 0) return;
+    if (std::size_t(id) >= byId.size()) byId.resize(std::size_t(id) + 1, nullptr);
+    byId[std::size_t(id)] = item;
 }
 
-void BoardRegistry::Add(Roll* roll) {
+template <class T> void BoardRegistry::Unnumber(std::vector<T*>& byId, int id, T* item) {
+    if (id >= 0 && std::size_t(id) < byId.size() && byId[std::size_t(id)] == item)
+        byId[std::size_t(id)] = nullptr;
+}
+
+template <class T> T* BoardRegistry::ById(const std::vector<T*>& byId, int id) {
+    return id >= 0 && std::size_t(id) < byId.size() ? byId[std::size_t(id)] : nullptr;
+}
+
+BoardRegistry& BoardRegistry::Of(host::Engine& engine) {
+    return BoardContext::Of(engine).registry;
+}
+
+void BoardRegistry::Add(Roll* roll, RollId id) {
     Append(rolls_, roll);
+    Number(rollsById_, id, roll);
 }
 
 void BoardRegistry::Remove(Roll* roll) {
     SwapRemove(rolls_, roll);
+    Unnumber(rollsById_, roll->Id(), roll);
 }
 
-void BoardRegistry::Add(Pipe* pipe) {
+void BoardRegistry::Add(Pipe* pipe, PipeId id) {
     Append(pipes_, pipe);
+    Number(pipesById_, id, pipe);
 }
 
 void BoardRegistry::Remove(Pipe* pipe) {
     SwapRemove(pipes_, pipe);
+    Unnumber(pipesById_, pipe->Id(), pipe);
+}
+
+Roll* BoardRegistry::RollById(RollId id) const {
+    return ById(rollsById_, id);
+}
+
+Pipe* BoardRegistry::PipeById(PipeId id) const {
+    return ById(pipesById_, id);
+}
+
+void BoardRegistry::ForgetNumbers() {
+    rollsById_.clear();
+    pipesById_.clear();
 }
 
 } // namespace tangle

@@ -1,5 +1,6 @@
 #include "game/board/construction/BoardScreen.h"
 
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/BoardTemplates.h"
 #include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/RollMovableManager.h"
@@ -9,19 +10,30 @@
 
 namespace tangle {
 
-BoardScreen BuildBoardScreen(host::Engine& engine, host::GameObject* owner) {
+BoardScreen BuildBoardScreen(host::Engine& engine, host::GameObject* owner,
+                             host::GameObject* anchorOwner) {
     host::Transform* parent = owner ? owner->transform() : nullptr;
     BoardScreen screen;
     screen.spawner = engine.CreateObject("LevelSpawner", parent)->AddComponent<LevelSpawner>();
-    ConfigureLevelSpawner(*screen.spawner, owner);
+    ConfigureLevelSpawner(*screen.spawner, anchorOwner);
     screen.rollsManager = engine.CreateObject("RollsManager", parent)->AddComponent<RollsManager>();
     ConfigureRollsManager(*screen.rollsManager);
     screen.movable =
         engine.CreateObject("RollMovableManager", parent)->AddComponent<RollMovableManager>();
-    screen.spawner->rollsManager = screen.rollsManager;
-    screen.rollsManager->levelSpawner = screen.spawner;
-    screen.movable->levelSpawner = screen.spawner;
+
+    BoardContext& board = BoardContext::Of(engine);
+    board.spawner = screen.spawner;
+    board.rollsManager = screen.rollsManager;
+    board.movable = screen.movable;
+    screen.spawner->Bind(board);
+    screen.rollsManager->Bind(board);
+    screen.movable->Bind(board);
+    screen.board = &board;
     return screen;
+}
+
+BoardScreen BuildBoardScreen(host::Engine& engine, host::GameObject* owner) {
+    return BuildBoardScreen(engine, owner, owner);
 }
 
 host::GameObject* CreateBoardCamera(host::Engine& engine) {

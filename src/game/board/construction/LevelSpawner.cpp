@@ -1,7 +1,6 @@
 #include "game/board/construction/LevelSpawner.h"
 
-#include "game/board/construction/BoardLookup.h"
-#include "game/board/construction/BoardRegistry.h"
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/ObstacleBuilder.h"
 #include "game/board/construction/PipeBuilder.h"
 #include "game/board/construction/RollBuilder.h"
@@ -21,7 +20,17 @@ using host::Vec3;
 
 // ---------------------------------------------------------------- loading
 
+void LevelSpawner::Bind(BoardContext& board) {
+    board_ = &board;
+    rollsManager = board.rollsManager;
+}
+
 void LevelSpawner::SpawnLevel(int levelIndex) {
+    // The model starts afresh with every build, also after a screen reload.
+    if (board_) {
+        board_->model.Clear();
+        board_->registry.ForgetNumbers();
+    }
     if (levelIndex < 0 || levelIndex >= LevelCount()) {
         Log::Error("Level index " + std::to_string(levelIndex) + " is outside the level list of " +
                    std::to_string(LevelCount()) + " levels!");
@@ -92,14 +101,16 @@ void LevelSpawner::SpawnRollContainers(int levelIndex) {
     int n = ContainerCountForLevel(levelIndex);
     Vec3 c = rollContainerCenter->transform()->position();
     float s = rollContainerSpacing;
-    RollsManager* manager = FindRollsManager();
+    RollsManager* manager = rollsManager.get();
     for (int i = 0; i < n; ++i) {
         Vec3 at{c.x - s * float(n - 1) * 0.5f + s * float(i), c.y, c.z};
         host::GameObject* container = engine().Instantiate(
             rollContainerTemplate, at, host::Quat::Identity(), rollContainerCenter->transform());
         if (!container) continue;
-        if (auto* slot = container->GetComponent<RollContainer>(); slot && manager)
+        if (auto* slot = container->GetComponent<RollContainer>(); slot && manager) {
             manager->rollContainers.emplace_back(slot);
+            if (board_) board_->model.AddContainer();
+        }
     }
 }
 
@@ -118,6 +129,7 @@ void LevelSpawner::GenerateGrid() {
         return;
     }
     tileGrid.Build(GridLayout(), levelData->gridSize);
+    if (board_) board_->model.SetGrid(levelData->gridSize.x, levelData->gridSize.y);
 }
 
 void LevelSpawner::GenerateBoundaries() {
@@ -143,9 +155,11 @@ void LevelSpawner::SpawnBlocks() {
         Log::Error("No blocks data found!");
         return;
     }
-    const PipeBuilder pipes(engine(), transform(), pipeTemplate);
-    const RollBuilder rolls(engine(), transform(), rollTemplate, mergeRingTemplate, colors);
-    const ObstacleBuilder obstacles(engine(), transform(), obstacleTemplate);
+    if (!board_) return;
+    const PipeBuilder pipes(engine(), *board_, transform(), pipeTemplate);
+    const RollBuilder rolls(engine(), *board_, transform(), rollTemplate, mergeRingTemplate,
+                            colors);
+    const ObstacleBuilder obstacles(engine(), *board_, transform(), obstacleTemplate);
     for (const BlockData& block : levelData->blocks) {
         if (!IsValidBlock(block)) continue;
         int x = block.position.x;
@@ -179,27 +193,32 @@ bool LevelSpawner::InFrontRow(int y) const {
 }
 
 void LevelSpawner::SpawnObstacle(int x, int y, Vec3 position) {
-    ObstacleBuilder(engine(), transform(), obstacleTemplate).Spawn(x, y, position);
+    if (board_)
+        ObstacleBuilder(engine(), *board_, transform(), obstacleTemplate).Spawn(x, y, position);
 }
 
 void LevelSpawner::SpawnPipe(const BlockData& blockData, int x, int y, Vec3 position) {
-    PipeBuilder(engine(), transform(), pipeTemplate).Spawn(blockData, x, y, position);
+    if (board_)
+        PipeBuilder(engine(), *board_, transform(), pipeTemplate).Spawn(blockData, x, y, position);
 }
 
 void LevelSpawner::SpawnRoll(const BlockData& blockData, int x, int y, Vec3 position) {
-    RollBuilder(engine(), transform(), rollTemplate, mergeRingTemplate, colors)
-        .Spawn(blockData, x, y, position, InFrontRow(y));
+    if (board_)
+        RollBuilder(engine(), *board_, transform(), rollTemplate, mergeRingTemplate, colors)
+            .Spawn(blockData, x, y, position, InFrontRow(y));
 }
 
 void LevelSpawner::SetupRollState(Roll& roll, const BlockData& blockData, int, int) {
-    RollBuilder(engine(), transform(), rollTemplate, mergeRingTemplate, colors)
-        .SetupState(roll, blockData);
+    if (board_)
+        RollBuilder(engine(), *board_, transform(), rollTemplate, mergeRingTemplate, colors)
+            .SetupState(roll, blockData);
 }
 
 void LevelSpawner::SetupMergeRing(host::GameObject& rollObject, Roll& roll,
                                   const BlockData& blockData, Vec3 position) {
-    RollBuilder(engine(), transform(), rollTemplate, mergeRingTemplate, colors)
-        .SetupMergeRing(rollObject, roll, blockData, position);
+    if (board_)
+        RollBuilder(engine(), *board_, transform(), rollTemplate, mergeRingTemplate, colors)
+            .SetupMergeRing(rollObject, roll, blockData, position);
 }
 
 host::GameObject* LevelSpawner::FindRollFromDir(const std::string& name, int dx, int dy) const {
@@ -302,7 +321,8 @@ void LevelSpawner::ClearSpawnedLevel() {
     levelData.reset();
 
     // Destroying a roll changes the registry, so walk a copy.
-    std::vector<Roll*> rolls = BoardRegistry::Of(engine()).Rolls();
+    std::vector<Roll*> rolls;
+    if (board_) rolls = board_->registry.Rolls();
     for (Roll* roll : rolls)
         if (roll->ropeCountUiPanel) engine().Destroy(roll->ropeCountUiPanel.get());
     for (Roll* roll : rolls)
@@ -316,11 +336,11 @@ void LevelSpawner::ClearSpawnedLevel() {
         while (!containers.empty())
             engine().Destroy(containers.back()->gameObject());
     }
-    if (RollsManager* manager = FindRollsManager()) manager->rollContainers.clear();
-}
-
-RollsManager* LevelSpawner::FindRollsManager() {
-    return LookUp(rollsManager, engine());
+    if (RollsManager* manager = rollsManager.get()) manager->rollContainers.clear();
+    if (board_) {
+        board_->model.Clear();
+        board_->registry.ForgetNumbers();
+    }
 }
 
 } // namespace tangle

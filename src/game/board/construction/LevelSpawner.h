@@ -27,6 +27,7 @@ class SpriteRenderer;
 
 namespace tangle {
 
+struct BoardContext;
 class KnotsHolder;
 class Roll;
 class RollsManager;
@@ -84,6 +85,11 @@ class LevelSpawner : public host::ComponentOf<LevelSpawner>, private QueueColumn
 
     host::Ref<RollsManager> rollsManager;
 
+    // The board it builds into: the model it fills, the pieces' registry and services. Set
+    // when the screen is built; it also sets rollsManager.
+    void Bind(BoardContext& board);
+    BoardContext* Board() const { return board_; }
+
     // Level loading.
     void SpawnLevel(int levelIndex);
     void ReloadLevel(int levelIndex);
@@ -133,12 +139,12 @@ class LevelSpawner : public host::ComponentOf<LevelSpawner>, private QueueColumn
     void SetRandomSeed(unsigned seed) { random_.seed(seed); }
 
   private:
-    RollsManager* FindRollsManager();
     TileGridLayout GridLayout();
     QueueLayout ColumnsLayout();
     bool InFrontRow(int y) const;
 
     std::mt19937 random_{std::random_device{}()};
+    BoardContext* board_ = nullptr;
 };
 
 } // namespace tangle

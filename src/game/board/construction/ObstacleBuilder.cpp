@@ -1,5 +1,6 @@
 #include "game/board/construction/ObstacleBuilder.h"
 
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/BoardNames.h"
 
 namespace tangle {
@@ -13,6 +14,7 @@ void ObstacleBuilder::Spawn(int x, int y, host::Vec3 position) const {
     obstacle->transform()->SetRotation(host::Quat::Identity());
     obstacle->SetName(CellName(ObstaclePrefix, x, y));
     obstacle->SetTag(ObstacleTag);
+    board_.model.AddObstacle({x, y});
 }
 
 } // namespace tangle

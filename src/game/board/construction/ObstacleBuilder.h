@@ -6,11 +6,13 @@
 
 namespace tangle {
 
+struct BoardContext;
+
 class ObstacleBuilder {
   public:
-    ObstacleBuilder(host::Engine& engine, host::Transform* owner,
+    ObstacleBuilder(host::Engine& engine, BoardContext& board, host::Transform* owner,
                     const host::Template& obstacleTemplate)
-        : engine_(engine), owner_(owner), template_(obstacleTemplate) {}
+        : engine_(engine), board_(board), owner_(owner), template_(obstacleTemplate) {}
 
     // An obstacle over the tile at `position`, at its template's own height, named and tagged
     // so that movement sees the cell taken.
@@ -18,6 +20,7 @@ class ObstacleBuilder {
 
   private:
     host::Engine& engine_;
+    BoardContext& board_;
     host::Transform* owner_;
     const host::Template& template_;
 };

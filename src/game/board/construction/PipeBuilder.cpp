@@ -1,5 +1,6 @@
 #include "game/board/construction/PipeBuilder.h"
 
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/BoardNames.h"
 #include "game/board/construction/TileGrid.h"
 #include "game/board/rolls/Pipe.h"
@@ -21,6 +22,8 @@ void PipeBuilder::Spawn(const BlockData& block, int x, int y, host::Vec3 positio
     pipe->rollsToSpawnColorIds.clear();
     for (const AttachmentData& a : block.attachments)
         pipe->rollsToSpawnColorIds.push_back(a.color);
+    pipe->Bind(board_,
+               board_.model.AddPipe({x, y}, {facing.x, facing.y}, pipe->rollsToSpawnColorIds));
 }
 
 } // namespace tangle

@@ -8,15 +8,19 @@
 
 namespace tangle {
 
+struct BoardContext;
+
 class PipeBuilder {
   public:
-    PipeBuilder(host::Engine& engine, host::Transform* owner, const host::Template& pipeTemplate)
-        : engine_(engine), owner_(owner), template_(pipeTemplate) {}
+    PipeBuilder(host::Engine& engine, BoardContext& board, host::Transform* owner,
+                const host::Template& pipeTemplate)
+        : engine_(engine), board_(board), owner_(owner), template_(pipeTemplate) {}
 
     void Spawn(const BlockData& block, int x, int y, host::Vec3 position) const;
 
   private:
     host::Engine& engine_;
+    BoardContext& board_;
     host::Transform* owner_;
     const host::Template& template_;
 };

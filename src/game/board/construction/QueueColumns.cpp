@@ -82,6 +82,7 @@ void QueueColumns::SpawnHolder(const QueueLayout& layout, host::GameObject* colu
     }
     holder->colorId = item.color;
     holder->levelSpawner = layout.spawner;
+    holder->rollsManager = layout.spawner->rollsManager;
     if (item.isHidden)
         holder->hidePanel = layout.engine.Instantiate(
             layout.hidePanelTemplate, at, host::Quat::Identity(), holderObject->transform());

@@ -1,5 +1,6 @@
 #include "game/board/construction/RollBuilder.h"
 
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/BoardNames.h"
 #include "game/board/construction/TileGrid.h"
 #include "game/board/level/Palette.h"
@@ -19,6 +20,18 @@ void SetActive(const host::Ref<host::GameObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
 
+BoardModel::RollSetup Setup(const BlockData& block, int x, int y) {
+    const BlockState& state = block.state;
+    return {.cell = {x, y},
+            .colorId = state.color,
+            .hidden = state.isHidden,
+            .frozen = state.isFrozen,
+            .locked = state.isLocked,
+            .hasKey = state.isKey,
+            .connected = block.IsConnected(),
+            .partnerStep = {block.targetDirection.x, block.targetDirection.y}};
+}
+
 } // namespace
 
 void RollBuilder::Spawn(const BlockData& block, int x, int y, host::Vec3 position,
@@ -28,9 +41,14 @@ void RollBuilder::Spawn(const BlockData& block, int x, int y, host::Vec3 positio
     if (!rollObject) return;
     Roll* roll = rollObject->GetComponent<Roll>();
     if (!roll) return;
+    RollId id = board_.model.AddRoll(Setup(block, x, y));
+    roll->Bind(board_, id);
     SetupState(*roll, block);
     if (block.IsConnected()) SetupMergeRing(*rollObject, *roll, block, position);
-    if (inFrontRow) roll->CanMove();
+    if (inFrontRow) {
+        board_.model.MakeMovable(id);
+        roll->CanMove();
+    }
 }
 
 void RollBuilder::SetupState(Roll& roll, const BlockData& block) const {

@@ -1,6 +1,7 @@
 // RollBuilder: the rolls a level places on the board — the roll piece named by its cell, its
 // colour and flags (hidden, frozen, key or lock) from the block's state, the ring of a
-// connected pair's first end, and movability for the open front row.
+// connected pair's first end, and movability for the open front row — on the board and in
+// the board's model.
 #pragma once
 
 #include <string>
@@ -12,13 +13,15 @@
 
 namespace tangle {
 
+struct BoardContext;
 class Roll;
 
 class RollBuilder {
   public:
-    RollBuilder(host::Engine& engine, host::Transform* owner, const host::Template& rollTemplate,
-                const host::Template& mergeRingTemplate, const std::vector<host::Color>& palette)
-        : engine_(engine), owner_(owner), rollTemplate_(rollTemplate),
+    RollBuilder(host::Engine& engine, BoardContext& board, host::Transform* owner,
+                const host::Template& rollTemplate, const host::Template& mergeRingTemplate,
+                const std::vector<host::Color>& palette)
+        : engine_(engine), board_(board), owner_(owner), rollTemplate_(rollTemplate),
           mergeRingTemplate_(mergeRingTemplate), palette_(palette) {}
 
     void Spawn(const BlockData& block, int x, int y, host::Vec3 position, bool inFrontRow) const;
@@ -33,6 +36,7 @@ class RollBuilder {
 
   private:
     host::Engine& engine_;
+    BoardContext& board_;
     host::Transform* owner_;
     const host::Template& rollTemplate_;
     const host::Template& mergeRingTemplate_;

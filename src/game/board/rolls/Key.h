@@ -1,5 +1,6 @@
-// Key: the key a key roll carries. When its roll starts to move the key flies to one locked
-// roll and opens it.
+// Key: the key a key roll carries. When its roll starts to move the key leaves it and flies to
+// the locked roll the board claimed for it at the tap, and opens it; with no lock left to
+// claim it stays where it was.
 #pragma once
 
 #include "host/objects/Component.h"
@@ -7,17 +8,18 @@
 
 namespace tangle {
 
+class BoardFeedback;
 class Roll;
 
-class Key : public host::ComponentOf<Key> {
+// Named "class Key" where it is used as a type: the level records' field helper Key() shares
+// the namespace, and a batch of sources may see both.
+class Key : public host::ComponentOf<class Key> {
   public:
     static constexpr float JumpPower = 2.f;
     static constexpr float JumpDuration = 0.5f;
 
-    void FindLockedRolls();
-
-  private:
-    Roll* FindLockedRoll() const;
+    // `claimedLock` is the roll whose lock this key opens, or none.
+    void FindLockedRolls(Roll* claimedLock, const BoardFeedback& feedback);
 };
 
 } // namespace tangle

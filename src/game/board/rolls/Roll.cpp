@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/board/construction/BoardLookup.h"
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/BoardNames.h"
-#include "game/board/construction/BoardRegistry.h"
 #include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Key.h"
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rolls/RollMovableManager.h"
 #include "game/board/rolls/RollsManager.h"
-#include "game/board/rope/BoardFeedback.h"
 #include "game/board/rope/KnotsHolder.h"
-#include "game/flow/GameManager.h"
 #include "host/Log.h"
 #include "host/input/TapTarget.h"
 #include "host/render/Render.h"
@@ -60,18 +57,22 @@ void CollectIce(host::GameObject* object, std::vector<host::Ref<host::GameObject
 } // namespace
 
 void Roll::Awake() {
-    BoardRegistry::Of(engine()).Add(this);
     if (!tapTarget) tapTarget = GetComponent<host::TapTarget>();
     if (tapTarget) tapTarget->onTap = [this] { HandleTap(); };
 }
 
+void Roll::Bind(BoardContext& board, RollId id) {
+    board_ = &board;
+    id_ = id;
+    rollsManager = board.rollsManager;
+    board.registry.Add(this, id);
+}
+
 void Roll::OnDestroy() {
-    BoardRegistry::Of(engine()).Remove(this);
+    if (board_) board_->registry.Remove(this);
 }
 
 void Roll::Start() {
-    FindRollsManager();
-    FindGameManager();
     // From here on a roll is locked exactly when its lock exists, and carries a key exactly
     // when its key exists.
     if (lockObj && !lockObj->activeSelf()) engine().Destroy(lockObj.get());
@@ -83,52 +84,54 @@ void Roll::Start() {
     }
 }
 
-GameManager* Roll::FindGameManager() {
-    return LookUpGameManager(gameManager, engine());
+void Roll::PlaySound(const char* clipName) const {
+    if (board_) board_->feedback.PlaySound(clipName);
 }
 
-RollsManager* Roll::FindRollsManager() {
-    return LookUp(rollsManager, engine());
-}
-
-LevelSpawner* Roll::FindLevelSpawner() const {
-    if (rollsManager && rollsManager->levelSpawner) return rollsManager->levelSpawner.get();
-    return engine().FindObjectOfType<LevelSpawner>();
+// The fields the rest of the game reads, as the model has them.
+void Roll::MirrorModel() {
+    const BoardModel::RollState& state = board_->model.State(id_);
+    isMoved = !state.onBoard;
+    isMovable = state.movable;
+    isFrozen = state.frozen;
+    freezeCount = state.freezeCount;
+    isConnectedRoll = state.connected;
 }
 
 // ---------------------------------------------------------------- taps and movement
 
 void Roll::HandleTap() {
-    if (isMoved || !isMovable || isFrozen || IsLocked()) return;
-    GameManager* flow = FindGameManager();
-    if (!flow || !flow->gameStarted) return;
-    if (isConnectedRoll && !HaveSpaceForRollsIfConnectRolls()) return;
-    RollsManager* manager = FindRollsManager();
-    RollContainer* container = manager ? manager->FirstEmptyContainer() : nullptr;
-    if (!container) return;
+    if (!board_) return;
+    ApplyTap(board_->model.Tap(id_));
+}
 
-    VibrateDevice(engine(), TapVibrationMs);
-    PlayBoardSound("RollMove");
+void Roll::ApplyTap(const TapDecision& tap) {
+    if (!tap.Accepted()) return; // refused taps are silent
+    board_->feedback.Vibrate(TapVibrationMs);
+    PlaySound("RollMove");
+    RollsManager* manager = board_->rollsManager.get();
+    RollContainer* container = manager && size_t(tap.container) < manager->rollContainers.size()
+                                   ? manager->rollContainers[size_t(tap.container)].get()
+                                   : nullptr;
     rollContainer = container;
-    container->roll = this;
+    if (container) container->roll = this;
     originalName = gameObject()->name();
     gameObject()->SetName(MovedRollName);
-    MoveRoll();
+    MoveRoll(tap);
     if (tapTarget) engine().Destroy(tapTarget.get());
-    isMoved = true;
+    board_->events.Report(BoardOutcome::Changed);
 }
 
 bool Roll::HaveSpaceForRollsIfConnectRolls() const {
-    RollsManager* manager =
-        rollsManager ? rollsManager.get() : engine().FindObjectOfType<RollsManager>();
-    return manager && manager->EmptyContainerCount() >= 2;
+    return board_ && board_->model.EmptyContainerCount() >= 2;
 }
 
-void Roll::MoveRoll() {
-    isMoved = true;
-    if (HasKey())
-        if (Key* key = keyObj->GetComponent<Key>()) key->FindLockedRolls();
-    CheckFrozenRolls();
+void Roll::MoveRoll(const TapDecision& tap) {
+    MirrorModel();
+    if (tap.sendsKey && HasKey())
+        if (auto* key = keyObj->GetComponent<class Key>())
+            key->FindLockedRolls(board_->registry.RollById(tap.keyTarget), board_->feedback);
+    CheckFrozenRolls(tap.thawed);
     RemoveMergeRing(gameObject());
     host::Tween::PunchScale(transform(), Vec3::One() * PunchAmount, PunchDuration, PunchVibrato, 1);
     Vec3 target = rollContainer ? rollContainer->transform()->position() : transform()->position();
@@ -139,67 +142,71 @@ void Roll::MoveRoll() {
 }
 
 void Roll::Arrive() {
-    PlayBoardSound("RollMoved");
+    PlaySound("RollMoved");
     EnsureRopeCountPanel();
     if (ropeCountUiPanel) {
         ropeCountUiPanel->SetActive(true);
         ropeCountUiPanel->transform()->SetParent(nullptr, true);
         ropeCountUiPanel->transform()->SetRotation(host::Quat::Identity());
     }
-    std::vector<Pipe*> pipes = BoardRegistry::Of(engine()).Pipes();
-    for (Pipe* pipe : pipes)
-        if (pipe->IsAlive() && pipe->IsEmitting()) pipe->CheckRollMoved();
-    if (RollMovableManager* movable = LookUp(movableManager_, engine()))
-        movable->CheckAllRollsMovable();
-    if (isConnectedRoll) MoveConnectedRoll();
+    ApplyArrival(board_->model.Land(id_));
     FindKnotsHolder();
-    if (RollsManager* manager = FindRollsManager()) manager->CheckRetry();
+    if (RollsManager* manager = board_->rollsManager.get()) manager->CheckRetry();
+    board_->events.Report(BoardOutcome::Changed);
 }
 
-void Roll::CheckFrozenRolls() {
-    std::vector<Roll*> rolls = BoardRegistry::Of(engine()).Rolls();
-    for (Roll* roll : rolls)
-        if (roll->IsAlive() && roll->isFrozen && roll->isMovable) roll->Unfreeze();
+// Pipes refill before movability is applied, so a refilled cell blocks its neighbours at once.
+void Roll::ApplyArrival(const ArrivalOutcome& arrival) {
+    for (const PipeEmission& emission : arrival.emissions) {
+        Pipe* pipe = board_->registry.PipeById(emission.pipe);
+        if (!pipe || !pipe->SpawnRoll(emission)) board_->model.Discard(emission.roll);
+    }
+    if (RollMovableManager* movable = board_->movable.get())
+        movable->MakeMovable(arrival.madeMovable);
+    if (arrival.partner != NoRoll) MoveConnectedRoll(arrival);
+}
+
+void Roll::CheckFrozenRolls(const std::vector<RollId>& thawed) {
+    for (RollId id : thawed)
+        if (Roll* roll = board_->registry.RollById(id)) roll->Unfreeze();
 }
 
 void Roll::Unfreeze() {
-    PlayBoardSound("IceBreak");
+    PlaySound("IceBreak");
     if (!iceBreakParticle && iceBreakParticleTemplate)
         iceBreakParticle =
             engine().Instantiate(iceBreakParticleTemplate, transform()->position() + IceBreakOffset,
                                  host::Quat::Identity(), transform());
     PlayParticle(iceBreakParticle.get());
     int f = freezeCount;
-    freezeCount = f - 1;
     if (f - 1 >= 0 && size_t(f - 1) < frozenObjects.size() && frozenObjects[size_t(f - 1)])
         engine().Destroy(frozenObjects[size_t(f - 1)].get());
-    if (freezeCount <= 0) isFrozen = false;
+    if (board_) MirrorModel();
 }
 
 void Roll::Unlock() {
-    PlayBoardSound("Unlock");
+    PlaySound("Unlock");
     if (unlockParticleTemplate)
         PlayParticle(engine().Instantiate(unlockParticleTemplate,
                                           transform()->position() + UnlockOffset,
                                           host::Quat::Identity(), transform()));
     if (lockObj) engine().Destroy(lockObj.get());
+    if (board_) board_->model.OpenLock(id_);
 }
 
-void Roll::MoveConnectedRoll() {
-    Roll* partner = FindConnectedRoll(originalName);
+void Roll::MoveConnectedRoll(const ArrivalOutcome& arrival) {
+    Roll* partner = board_->registry.RollById(arrival.partner);
     if (!partner) return;
     RemoveMergeRing(partner->gameObject());
     partner->isConnectedRoll = false;
-    partner->HandleTap();
+    partner->ApplyTap(arrival.partnerTap);
 }
 
 Roll* Roll::FindConnectedRoll(const std::string& currentRollName) const {
     auto cell = ParseCellName(currentRollName);
-    if (!cell) return nullptr;
-    int x = cell->x + int(targetRollDirection.x);
-    int y = cell->y + int(targetRollDirection.y);
-    host::GameObject* partner = engine().Find(CellName(RollPrefix, x, y));
-    return partner ? partner->GetComponent<Roll>() : nullptr;
+    if (!cell || !board_) return nullptr;
+    Cell step{int(targetRollDirection.x), int(targetRollDirection.y)};
+    return board_->registry.RollById(board_->model.RollOn(*cell + step));
 }
 
 void Roll::CanMove() {
@@ -220,7 +227,7 @@ void Roll::CanMove() {
 void Roll::FindKnotsHolder() {
     if (consumedKnotHoldersCount == HoldersToFill) return;
     host::Log::Info("FindKnotsHolder " + gameObject()->name());
-    LevelSpawner* spawner = FindLevelSpawner();
+    LevelSpawner* spawner = board_ ? board_->spawner.get() : nullptr;
     if (!spawner) return;
     // Starting a holder never changes the column list, but walk a copy all the same.
     std::vector<host::Ref<host::GameObject>> columns = spawner->columnTransforms;

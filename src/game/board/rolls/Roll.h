@@ -1,13 +1,15 @@
 // Roll: a spool on the board. It may be hidden, frozen (three layers of ice), locked, carry a
 // key, or be one end of a connected pair. A tap on a movable roll sends it jumping into the
 // first empty container, where front knot holders of its colour fill it with rope; three full
-// holders (72 rope steps) fill it and it is removed.
+// holders (72 rope steps) fill it and it is removed. The board model decides each tap and
+// each arrival; the roll plays the decision out and mirrors its state in its fields.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "game/board/model/BoardDecisions.h"
 #include "host/Math.h"
 #include "host/engine/Engine.h"
 #include "host/objects/Component.h"
@@ -22,10 +24,9 @@ class Text;
 
 namespace tangle {
 
-class GameManager;
+struct BoardContext;
 class LevelSpawner;
 class RollContainer;
-class RollMovableManager;
 class RollsManager;
 
 class Roll : public host::ComponentOf<Roll> {
@@ -69,7 +70,6 @@ class Roll : public host::ComponentOf<Roll> {
     host::Template iceBreakParticleTemplate;
     host::Template unlockParticleTemplate;
     host::Ref<host::GameObject> iceBreakParticle;
-    host::Ref<GameManager> gameManager;
     host::Ref<host::GameObject> ropeCountUiPanel;
     host::Ref<host::ui::Text> ropeCountText;
     int ropeCount = 0;
@@ -91,14 +91,22 @@ class Roll : public host::ComponentOf<Roll> {
     void Start() override;
     void OnDestroy() override;
 
+    // The board this roll belongs to, and its number in the board's model; set by whoever
+    // makes the roll for a level. An unbound roll refuses every tap.
+    void Bind(BoardContext& board, RollId id);
+    RollId Id() const { return id_; }
+
     // Taps and movement.
     void HandleTap();
     bool HaveSpaceForRollsIfConnectRolls() const;
-    void MoveRoll();
-    void CheckFrozenRolls();
+    // Starts the move into the container the tap took.
+    void MoveRoll(const TapDecision& tap);
+    // Takes one layer of ice off each roll the tap thawed.
+    void CheckFrozenRolls(const std::vector<RollId>& thawed);
     void Unfreeze();
     void Unlock();
-    void MoveConnectedRoll();
+    // Pulls the partner the arrival named after this roll.
+    void MoveConnectedRoll(const ArrivalOutcome& arrival);
     Roll* FindConnectedRoll(const std::string& currentRollName) const;
     void CanMove();
 
@@ -127,12 +135,14 @@ class Roll : public host::ComponentOf<Roll> {
     host::Color ModelColor() const;
 
   private:
+    void ApplyTap(const TapDecision& tap);
     void Arrive();
-    GameManager* FindGameManager();
-    RollsManager* FindRollsManager();
-    LevelSpawner* FindLevelSpawner() const;
+    void ApplyArrival(const ArrivalOutcome& arrival);
+    void MirrorModel();
+    void PlaySound(const char* clipName) const;
 
-    host::Ref<RollMovableManager> movableManager_;
+    BoardContext* board_ = nullptr;
+    RollId id_ = NoRoll;
     friend class BoardRegistry;
     std::size_t registrySlot_ = std::size_t(-1); // position in the registry's roll list
 };

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "game/board/construction/BoardLookup.h"
-#include "game/board/construction/BoardRegistry.h"
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollContainer.h"
-#include "game/board/rope/BoardFeedback.h"
 #include "game/board/rope/KnotsHolder.h"
-#include "game/flow/GameManager.h"
 #include "host/Log.h"
 #include "host/render/Render.h"
 
@@ -28,17 +25,9 @@ RollsManager::RollsManager() {
     Method("CheckWinInvoke", &RollsManager::CheckWinInvoke);
 }
 
-void RollsManager::Start() {
-    FindGameManager();
-    FindLevelSpawner();
-}
-
-GameManager* RollsManager::FindGameManager() {
-    return LookUpGameManager(gameManager, engine());
-}
-
-LevelSpawner* RollsManager::FindLevelSpawner() {
-    return LookUp(levelSpawner, engine());
+void RollsManager::Bind(BoardContext& board) {
+    board_ = &board;
+    levelSpawner = board.spawner;
 }
 
 void RollsManager::CheckRolls() {
@@ -57,10 +46,10 @@ void RollsManager::CheckRollsInvoke() {
 void RollsManager::CheckWinInvoke() {
     // A check still pending when the level was cleared, or rebuilt from a bad file, has no
     // level to decide about.
-    LevelSpawner* spawner = FindLevelSpawner();
-    if (!spawner || !spawner->levelData) return;
-    if (!BoardRegistry::Of(engine()).Rolls().empty()) return;
-    if (GameManager* flow = FindGameManager()) flow->Win();
+    LevelSpawner* spawner = levelSpawner.get();
+    if (!board_ || !spawner || !spawner->levelData) return;
+    if (board_->model.AnyRollLeft()) return;
+    board_->events.Report(BoardOutcome::Won);
 }
 
 void RollsManager::CheckRetry() {
@@ -68,8 +57,7 @@ void RollsManager::CheckRetry() {
 }
 
 void RollsManager::CheckRetryInvoke() {
-    GameManager* flow = FindGameManager();
-    if (flow && flow->isReviveProcessing) return;
+    if (!board_ || board_->model.FailCheckHeld()) return;
     Log::Info("CheckRetry");
     // No containers: no level is built (it was cleared, or its file was bad), so no loss.
     if (rollContainers.empty()) return;
@@ -77,7 +65,7 @@ void RollsManager::CheckRetryInvoke() {
         Log::Info("CheckRetry RollContainer " + empty->gameObject()->name());
         return;
     }
-    LevelSpawner* spawner = FindLevelSpawner();
+    LevelSpawner* spawner = levelSpawner.get();
     std::vector<KnotsHolder*> fronts;
     if (spawner)
         for (const auto& column : spawner->columnTransforms)
@@ -88,7 +76,7 @@ void RollsManager::CheckRetryInvoke() {
     for (KnotsHolder* front : fronts)
         for (const auto& container : rollContainers)
             if (container && container->roll && container->roll->colorId == front->colorId) return;
-    if (flow) flow->Retry();
+    board_->events.Report(BoardOutcome::Lost);
 }
 
 void RollsManager::RemoveRoll(Roll* usedRoll) {
@@ -98,12 +86,18 @@ void RollsManager::RemoveRoll(Roll* usedRoll) {
     });
     if (it == rollContainers.end()) return;
     RollContainer* container = it->get();
-    PlayBoardSound("RollDestroy");
+    if (board_) {
+        board_->model.Release(usedRoll->Id());
+        board_->feedback.PlaySound("RollDestroy");
+    }
     Log::Info("rollContainer " + container->gameObject()->name());
     container->roll = nullptr;
     if (usedRoll->ropeCountUiPanel) engine().Destroy(usedRoll->ropeCountUiPanel.get());
     engine().Destroy(usedRoll->gameObject());
-    VibrateDevice(engine(), RemoveVibrationMs);
+    if (board_) {
+        board_->feedback.Vibrate(RemoveVibrationMs);
+        board_->events.Report(BoardOutcome::Changed);
+    }
     if (!rollDestroyParticleTemplate) return;
     host::GameObject* particle = engine().Instantiate(
         rollDestroyParticleTemplate, container->transform()->position(), host::Quat::Identity());
@@ -131,16 +125,13 @@ std::vector<Roll*> RollsManager::GetPlacedRollsSortedLeftToRight() const {
 }
 
 RollContainer* RollsManager::FirstEmptyContainer() const {
-    for (const auto& container : rollContainers)
-        if (container && container->IsEmpty()) return container.get();
-    return nullptr;
+    int first = board_ ? board_->model.FirstEmptyContainer() : -1;
+    return first >= 0 && size_t(first) < rollContainers.size() ? rollContainers[size_t(first)].get()
+                                                               : nullptr;
 }
 
 int RollsManager::EmptyContainerCount() const {
-    int n = 0;
-    for (const auto& container : rollContainers)
-        if (container && container->IsEmpty()) ++n;
-    return n;
+    return board_ ? board_->model.EmptyContainerCount() : 0;
 }
 
 } // namespace tangle

@@ -1,7 +1,8 @@
 // RollsManager: the container row and the level's outcome. It removes full rolls, re-runs the
 // matching of contained rolls to front holders after every finished holder, and after short
 // delays decides whether the level is won (no roll left) or lost (every container taken and no
-// front holder paying into or matching any of them).
+// front holder paying into or matching any of them), and reports the outcome through the
+// board's events.
 #pragma once
 
 #include <vector>
@@ -12,7 +13,7 @@
 
 namespace tangle {
 
-class GameManager;
+struct BoardContext;
 class LevelSpawner;
 class Roll;
 class RollContainer;
@@ -25,13 +26,13 @@ class RollsManager : public host::ComponentOf<RollsManager> {
     static constexpr int RemoveVibrationMs = 70;
 
     std::vector<host::Ref<RollContainer>> rollContainers;
-    host::Ref<GameManager> gameManager;
     host::Ref<LevelSpawner> levelSpawner;
     host::Template rollDestroyParticleTemplate;
 
     RollsManager();
 
-    void Start() override;
+    // The board it serves; set when the screen is built.
+    void Bind(BoardContext& board);
 
     void CheckRolls();
     void CheckRollsInvoke();
@@ -46,8 +47,7 @@ class RollsManager : public host::ComponentOf<RollsManager> {
     int EmptyContainerCount() const;
 
   private:
-    GameManager* FindGameManager();
-    LevelSpawner* FindLevelSpawner();
+    BoardContext* board_ = nullptr;
 };
 
 } // namespace tangle

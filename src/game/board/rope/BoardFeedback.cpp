@@ -1,16 +1,17 @@
 #include "game/board/rope/BoardFeedback.h"
 
-#include "game/audio/AudioManager.h"
 #include "host/device/Device.h"
 
 namespace tangle {
 
-void PlayBoardSound(const std::string& clipName) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->Play(clipName);
+BoardFeedback::BoardFeedback(host::Engine& engine) : device_(host::Device::Of(engine)) {}
+
+void BoardFeedback::PlaySound(const std::string& clipName) const {
+    if (playSound) playSound(clipName);
 }
 
-void VibrateDevice(host::Engine& engine, int milliseconds) {
-    host::Device::Of(engine).Vibrate(milliseconds);
+void BoardFeedback::Vibrate(int milliseconds) const {
+    device_.Vibrate(milliseconds);
 }
 
 } // namespace tangle

@@ -1,16 +1,29 @@
-// BoardFeedback: the board's sounds and vibrations, in one place. Sounds go through the shared
-// audio manager when one exists (a board without one stays silent); vibrations go to the device.
+// BoardFeedback: the board's sounds and vibrations, in one place. Vibrations go to the device;
+// sounds go to the player the screen hands in (a board without one stays silent).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace host {
+class Device;
 class Engine;
-}
+} // namespace host
 
 namespace tangle {
 
-void PlayBoardSound(const std::string& clipName);
-void VibrateDevice(host::Engine& engine, int milliseconds);
+class BoardFeedback {
+  public:
+    explicit BoardFeedback(host::Engine& engine);
+
+    // Plays a clip by name; set by the screen that builds the board.
+    std::function<void(const std::string& clipName)> playSound;
+
+    void PlaySound(const std::string& clipName) const;
+    void Vibrate(int milliseconds) const;
+
+  private:
+    host::Device& device_;
+};
 
 } // namespace tangle

@@ -1,6 +1,5 @@
 #include "game/board/rope/KnotsHolder.h"
 
-#include "game/board/construction/BoardLookup.h"
 #include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollContainer.h"
@@ -23,15 +22,6 @@ constexpr host::Vec3 RollAttachOffset{0, 0.5f, 0};
 host::GameObject* KnotsHolder::ColumnObject() const {
     host::Transform* parent = transform()->parent();
     return parent ? parent->gameObject() : nullptr;
-}
-
-LevelSpawner* KnotsHolder::FindLevelSpawner() {
-    return LookUp(levelSpawner, engine());
-}
-
-RollsManager* KnotsHolder::FindRollsManager() const {
-    if (usingRoll && usingRoll->rollsManager) return usingRoll->rollsManager.get();
-    return engine().FindObjectOfType<RollsManager>();
 }
 
 void KnotsHolder::StartRopeAnimation(Roll* roll) {
@@ -91,7 +81,7 @@ void KnotsHolder::MoveStartRope() {
     if (!knots.empty() && knots.back()) knots.back()->SetActive(false);
     Log::Info("Reached end of knots list " + gameObject()->name());
     if (useDefaultQueueCompletion)
-        if (LevelSpawner* spawner = FindLevelSpawner())
+        if (LevelSpawner* spawner = levelSpawner.get())
             spawner->SpawnNextKnotsHolder(ColumnObject());
     host::Tween::Move(start, rollPos, ropeToRollDur).OnComplete([self] {
         if (self) self->TransferEnd();
@@ -123,7 +113,7 @@ void KnotsHolder::TransferEnd() {
             engine().Destroy(nextHolder->hidePanel.get());
     }
     Log::Info("Rope Start Moved " + gameObject()->name());
-    RollsManager* manager = FindRollsManager();
+    RollsManager* manager = rollsManager.get();
     if (Roll* roll = usingRoll.get()) {
         roll->usingKnotHoldelsCount -= 1;
         if (roll->usingKnotHoldelsCount == 0) {

@@ -38,6 +38,7 @@ class KnotsHolder : public host::ComponentOf<KnotsHolder> {
     bool useDefaultQueueCompletion = true;
     bool moveColumnDuringAnimation = true;
     host::Ref<LevelSpawner> levelSpawner; // set by the builder at spawn
+    host::Ref<RollsManager> rollsManager; // set by the builder at spawn
 
     // The normal transfer: StartRopeAnimation(roll, none, true, true).
     void StartRopeAnimation(Roll* roll);
@@ -51,8 +52,6 @@ class KnotsHolder : public host::ComponentOf<KnotsHolder> {
   private:
     void KnotStep();
     void TransferEnd();
-    LevelSpawner* FindLevelSpawner();
-    RollsManager* FindRollsManager() const;
 };
 
 } // namespace tangle
