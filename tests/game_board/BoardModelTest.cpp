@@ -265,7 +265,9 @@ TEST(BoardModel, EachMoveThawsOneLayerOffEveryMovableFrozenRoll) {
         EXPECT_EQ(tap.thawed, (std::vector<RollId>{front})) << x;
         EXPECT_EQ(board[front].freezeCount, 3 - x);
         EXPECT_EQ(board[front].frozen, x < 3);
-        if (x < 3) EXPECT_EQ(board.model.Tap(front).refusal, TapRefusal::Frozen) << x;
+        if (x < 3) {
+            EXPECT_EQ(board.model.Tap(front).refusal, TapRefusal::Frozen) << x;
+        }
     }
     EXPECT_EQ(board[back].freezeCount, 3) << "not movable: it keeps its ice";
     EXPECT_TRUE(board[back].frozen);

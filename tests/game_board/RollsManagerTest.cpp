@@ -119,7 +119,8 @@ TEST(RollsManager, OutcomesGoOutThroughTheBoardsEvents) {
         auto subscription =
             world.board->events.Subscribe([&](BoardOutcome o) { heard.push_back(o); });
         TapAll(world, c.taps);
-        EXPECT_EQ(std::count(heard.begin(), heard.end(), BoardOutcome::Changed), c.taps.size())
+        EXPECT_EQ(int(std::count(heard.begin(), heard.end(), BoardOutcome::Changed)),
+                  int(c.taps.size()))
             << c.fixture << ": one change per tap";
         ASSERT_TRUE(world.RunUntil(
             [&] { return std::count(heard.begin(), heard.end(), c.outcome) > 0; }, 10))

@@ -11,9 +11,7 @@ namespace tangle {
 class BoardFeedback;
 class Roll;
 
-// Named "class Key" where it is used as a type: the level records' field helper Key() shares
-// the namespace, and a batch of sources may see both.
-class Key : public host::ComponentOf<class Key> {
+class Key : public host::ComponentOf<Key> {
   public:
     static constexpr float JumpPower = 2.f;
     static constexpr float JumpDuration = 0.5f;

@@ -129,7 +129,7 @@ bool Roll::HaveSpaceForRollsIfConnectRolls() const {
 void Roll::MoveRoll(const TapDecision& tap) {
     MirrorModel();
     if (tap.sendsKey && HasKey())
-        if (auto* key = keyObj->GetComponent<class Key>())
+        if (auto* key = keyObj->GetComponent<Key>())
             key->FindLockedRolls(board_->registry.RollById(tap.keyTarget), board_->feedback);
     CheckFrozenRolls(tap.thawed);
     RemoveMergeRing(gameObject());
