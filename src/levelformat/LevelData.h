@@ -1,11 +1,16 @@
 // LevelData: the records of one level text (board size, blocks, queue columns) and the reader
-// that turns the text into them. Keys are matched exactly; unknown keys are ignored and missing
-// ones keep the defaults below, so a text that parses always yields complete records.
+// that turns the text into them. The key of each field is its name, matched exactly; unknown
+// keys are ignored and missing ones keep the defaults below, so a text that parses always
+// yields complete records. A list field names the most entries a level may hold.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "base/json/RecordFields.h"
+#include "levelformat/LevelLimits.h"
 
 namespace tangle {
 
@@ -13,12 +18,14 @@ struct GridSize {
     int x = 0; // cells across, left to right
     int y = 0; // rows from the back wall to the open front row
     bool operator==(const GridSize&) const = default;
+    TANGLE_RECORD(GridSize, x, y)
 };
 
 struct Position {
     int x = 0;
     int y = 0;
     bool operator==(const Position&) const = default;
+    TANGLE_RECORD(Position, x, y)
 };
 
 struct BlockState {
@@ -28,6 +35,7 @@ struct BlockState {
     bool isKey = false;
     int groupID = 0;
     int color = 0; // colour code; 0 makes the cell an obstacle
+    TANGLE_RECORD(BlockState, isHidden, isFrozen, isLocked, isKey, groupID, color)
 };
 
 struct AttachmentData {
@@ -37,6 +45,7 @@ struct AttachmentData {
     bool isLocked = false;
     int groupID = 0;
     int color = 0;
+    TANGLE_RECORD(AttachmentData, isHidden, isFrozen, isKey, isLocked, groupID, color)
 };
 
 struct BlockData {
@@ -57,16 +66,32 @@ struct BlockData {
     // The step a pipe emits along: its direction when that is one of the four facings, else
     // the default facing (0, 1).
     Position PipeFacing() const;
+
+    static constexpr auto RecordFields() {
+        using base::json::Key;
+        return std::tuple{Key("position", &BlockData::position),
+                          Key("type", &BlockData::type),
+                          Key("linkType", &BlockData::linkType),
+                          Key("state", &BlockData::state),
+                          Key("targetDirection", &BlockData::targetDirection),
+                          Key("attachments", &BlockData::attachments, LevelLimits::MaxPipeRolls)};
+    }
 };
 
 struct QueueItem {
     int groupID = 0;
     int color = 0;
     bool isHidden = false;
+    TANGLE_RECORD(QueueItem, groupID, color, isHidden)
 };
 
 struct BlindQueueColumn {
     std::vector<QueueItem> column; // front first
+
+    static constexpr auto RecordFields() {
+        return std::tuple{
+            base::json::Key("column", &BlindQueueColumn::column, LevelLimits::MaxColumnHolders)};
+    }
 };
 
 struct LevelData {
@@ -87,6 +112,14 @@ struct LevelData {
     static std::optional<LevelData> Load(const std::string& text, std::string* error = nullptr);
     // The text with a leading "1|" removed.
     static std::string StripVersionPrefix(const std::string& text);
+
+    static constexpr auto RecordFields() {
+        using base::json::Key;
+        return std::tuple{Key("gridSize", &LevelData::gridSize),
+                          Key("totalBlock", &LevelData::totalBlock),
+                          Key("blocks", &LevelData::blocks, LevelLimits::MaxBlocks),
+                          Key("blindQueues", &LevelData::blindQueues, LevelLimits::MaxColumns)};
+    }
 };
 
 } // namespace tangle

@@ -25,40 +25,52 @@ const char* TypeName(const Json& j) {
     }
 }
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 namespace detail {
 
-void FailType(const std::string& path, const char* expected, const Json& got) {
+base::json::Refusal Refused(const std::string& path, std::string_view expected, const Json& got) {
     std::string where = path.empty() ? "the root" : "'" + path + "'";
-    std::string what = std::string("expected ") + expected + ", found " + TypeName(got);
-    throw RecordReadError("Error converting value " + JsonPreview(got) + " at " + where + ": " +
-                              what + ".",
-                          where + ": " + what);
+    std::string what = "expected " + std::string(expected) + ", found " + TypeName(got);
+    return {"Error converting value " + JsonPreview(got) + " at " + where + ": " + what + ".",
+            where + ": " + what};
+}
+
+void FailType(const std::string& path, const char* expected, const Json& got) {
+    base::json::Refusal refusal = Refused(path, expected, got);
+    throw RecordReadError(refusal.error, refusal.reason);
+}
+
+base::json::Refusal WireRules::Mismatch(const std::string& path,
+                                        const base::json::Expected& expected,
+                                        const base::json::Got& got) {
+    using base::json::Expected;
+    const char* wanted = "an object";
+    switch (expected.kind) {
+    case Expected::Boolean:
+        wanted = "a boolean";
+        break;
+    case Expected::Integer:
+        wanted = expected.bits == 64 ? "a 64-bit integer" : "a 32-bit integer";
+        break;
+    case Expected::Number:
+        wanted = "a number";
+        break;
+    case Expected::String:
+        wanted = "a string";
+        break;
+    case Expected::List:
+        wanted = "an array";
+        break;
+    case Expected::Object:
+        break;
+    }
+    return Refused(path, wanted, got.AsJson());
 }
 
 std::string Dump(const Json& value) {
     // Invalid UTF-8 in a string is replaced rather than thrown: writing never fails.
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-std::string JoinPath(const std::string& path, std::string_view key) {
-    return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
-
-std::string IndexPath(const std::string& path, size_t index) {
-    return path + "[" + std::to_string(index) + "]";
 }
 
 } // namespace detail

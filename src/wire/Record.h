@@ -1,4 +1,5 @@
-// The one JSON record mechanism. A record declares its fields once, inside the struct:
+// The wire's JSON records, on the one record mechanism (base/json). A record declares its fields
+// once, inside the struct:
 //
 //     struct RedeemRequest {
 //         NullableString code;
@@ -14,12 +15,11 @@
 //   naming the field. Fields of type AnyJson keep whatever value was sent.
 //
 // Field types: bool, 32/64-bit integers, double, std::string (null reads as ""),
-// NullableString, AnyJson, nested records, std::vector<…> and std::optional<…> of these.
+// NullableString, AnyJson, nested records, std::vector<…> and std::optional<…> of these; any
+// other type with a Codec of its own (detail::Codec<T>, reading from and writing to a value).
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -29,7 +29,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "RecordMacros.h"
+#include "base/json/RecordFields.h"
+#include "base/json/RecordReader.h"
+#include "base/json/RecordWriter.h"
 
 namespace Bus {
 
@@ -55,15 +57,8 @@ struct AnyJson {
     bool operator==(const AnyJson&) const = default;
 };
 
-template <class T, class M> struct Field {
-    std::string_view name;
-    M T::*member;
-};
-
-template <class T>
-concept Record = requires {
-    T::RecordFields();
-};
+template <class T, class M> using Field = base::json::Field<T, M>;
+using base::json::Record;
 
 // Thrown inside a read only; ReadJson turns it into its error message. what() quotes the start
 // of the refused value; reason() says the same without any of it, for answers to the sender.
@@ -78,77 +73,55 @@ class RecordReadError : public std::runtime_error {
 };
 
 // ASCII letters compared without regard to case (how keys and status words match).
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+using base::json::EqualsIgnoreCase;
 
 namespace detail {
 
-[[noreturn]] void FailType(const std::string& path, const char* expected, const Json& got);
-std::string Dump(const Json& value);
-std::string JoinPath(const std::string& path, std::string_view key);
-std::string IndexPath(const std::string& path, size_t index);
-
 template <class M> struct Codec;
 
-template <Record T> Json WriteRecord(const T& record);
-template <Record T> void ReadRecord(const Json& json, T& record, const std::string& path);
+// How the record mechanism reads and writes the wire: keys without regard to case, null only
+// for strings, optionals and AnyJson, 10.0 as an integer, refusals that quote the value.
+struct WireRules {
+    static constexpr base::json::KeyMatch keys = base::json::KeyMatch::IgnoreCase;
+    static constexpr bool nullKeepsValue = false;
+    static constexpr bool nullRootRefused = false;
+    static constexpr bool integralFloats = true;
+    static constexpr bool previewRefused = true;
 
-template <> struct Codec<bool> {
-    static Json Write(bool v) { return v; }
-    static void Read(const Json& j, bool& out, const std::string& path) {
-        if (!j.is_boolean()) FailType(path, "a boolean", j);
-        out = j.get<bool>();
+    static base::json::Refusal Mismatch(const std::string& path,
+                                        const base::json::Expected& expected,
+                                        const base::json::Got& got);
+    static base::json::Refusal OutOfRange(const std::string& path,
+                                          const base::json::Expected& expected,
+                                          const base::json::Got& got) {
+        return Mismatch(path, expected, got);
     }
-};
-
-template <class I>
-requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
-    static Json Write(I v) { return v; }
-    static void Read(const Json& j, I& out, const std::string& path) {
-        const char* expected = sizeof(I) == 8 ? "a 64-bit integer" : "a 32-bit integer";
-        if (j.is_number_unsigned()) {
-            auto v = j.get<uint64_t>();
-            if (v > static_cast<uint64_t>(std::numeric_limits<I>::max()))
-                FailType(path, expected, j);
-            out = static_cast<I>(v);
-        } else if (j.is_number_integer()) {
-            auto v = j.get<int64_t>();
-            if (v < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
-                v > static_cast<int64_t>(std::numeric_limits<I>::max()))
-                FailType(path, expected, j);
-            out = static_cast<I>(v);
-        } else if (j.is_number_float()) {
-            // 10.0 is an integer written with a fraction; 10.5 is not.
-            // Range first: converting an out-of-range double to an integer is undefined.
-            double d = j.get<double>();
-            // The bounds are exact in double: min is -2^digits (or 0), max + 1 is 2^digits.
-            const double upper = std::ldexp(1.0, std::numeric_limits<I>::digits);
-            if (!(d >= static_cast<double>(std::numeric_limits<I>::min()) && d < upper) ||
-                d != std::floor(d))
-                FailType(path, expected, j);
-            out = static_cast<I>(d);
-        } else {
-            FailType(path, expected, j);
+    // Types with a Codec of their own.
+    template <class M>
+    static std::optional<base::json::Refusal> ReadOther(const Json& value, M& out,
+                                                        const std::string& path) {
+        try {
+            Codec<M>::Read(value, out, path);
+        } catch (const RecordReadError& e) {
+            return base::json::Refusal{e.what(), e.reason()};
         }
+        return std::nullopt;
     }
+    template <class M> static Json WriteOther(const M& value) { return Codec<M>::Write(value); }
 };
 
-template <> struct Codec<double> {
-    static Json Write(double v) { return v; }
-    static void Read(const Json& j, double& out, const std::string& path) {
-        if (!j.is_number()) FailType(path, "a number", j);
-        out = j.get<double>();
-    }
-};
+// The refusal of `got` where `expected` was wanted, as every wire read says it.
+base::json::Refusal Refused(const std::string& path, std::string_view expected, const Json& got);
+[[noreturn]] void FailType(const std::string& path, const char* expected, const Json& got);
+std::string Dump(const Json& value);
 
-template <> struct Codec<std::string> {
-    static Json Write(const std::string& v) { return v; }
-    static void Read(const Json& j, std::string& out, const std::string& path) {
-        if (j.is_null()) {
-            out.clear();
-            return;
-        }
-        if (!j.is_string()) FailType(path, "a string", j);
-        out = j.get<std::string>();
+// Every type the mechanism knows; a type it does not know brings its own specialization.
+template <class M> struct Codec {
+    static_assert(!base::json::detail::IsOther<M>, "a field of this type needs its own Codec");
+    static Json Write(const M& v) { return base::json::WriteValue<WireRules>(v); }
+    static void Read(const Json& j, M& out, const std::string& path) {
+        if (auto refused = base::json::ReadValue<WireRules>(j, out, path))
+            throw RecordReadError(refused->error, refused->reason);
     }
 };
 
@@ -157,89 +130,16 @@ template <> struct Codec<AnyJson> {
     static void Read(const Json& j, AnyJson& out, const std::string&) { out.value = j; }
 };
 
-template <class M> struct Codec<std::optional<M>> {
-    static Json Write(const std::optional<M>& v) { return v ? Codec<M>::Write(*v) : Json(); }
-    static void Read(const Json& j, std::optional<M>& out, const std::string& path) {
-        if (j.is_null()) {
-            out.reset();
-            return;
-        }
-        M value{};
-        Codec<M>::Read(j, value, path);
-        out = std::move(value);
-    }
-};
-
-template <class M> struct Codec<std::vector<M>> {
-    static Json Write(const std::vector<M>& v) {
-        Json array = Json::array();
-        for (const auto& item : v)
-            array.push_back(Codec<M>::Write(item));
-        return array;
-    }
-    static void Read(const Json& j, std::vector<M>& out, const std::string& path) {
-        if (!j.is_array()) FailType(path, "an array", j);
-        std::vector<M> items;
-        items.reserve(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
-            M item{};
-            Codec<M>::Read(j[i], item, IndexPath(path, i));
-            items.push_back(std::move(item));
-        }
-        out = std::move(items);
-    }
-};
-
-template <Record T> struct Codec<T> {
-    static Json Write(const T& v) { return WriteRecord(v); }
-    static void Read(const Json& j, T& out, const std::string& path) {
-        if (!j.is_object()) FailType(path, "an object", j);
-        ReadRecord(j, out, path);
-    }
-};
-
-template <Record T> Json WriteRecord(const T& record) {
-    Json object = Json::object();
-    std::apply(
-        [&](const auto&... field) {
-            ((object[std::string(field.name)] =
-                  Codec<std::remove_cvref_t<decltype(record.*(field.member))>>::Write(
-                      record.*(field.member))),
-             ...);
-        },
-        T::RecordFields());
-    return object;
-}
-
-template <Record T> void ReadRecord(const Json& json, T& record, const std::string& path) {
-    constexpr auto fields = T::RecordFields();
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        const std::string& key = it.key();
-        std::apply(
-            [&](const auto&... field) {
-                // The first field whose name matches takes the value; a repeated key
-                // overwrites, as the last one is what the sender meant.
-                (void)((EqualsIgnoreCase(field.name, key)
-                            ? (Codec<std::remove_cvref_t<decltype(record.*(field.member))>>::Read(
-                                   it.value(), record.*(field.member), JoinPath(path, field.name)),
-                               true)
-                            : false) ||
-                       ...);
-            },
-            fields);
-    }
-}
-
 } // namespace detail
 
 // The record as a JSON value (objects in declaration order).
 template <Record T> Json ToJsonValue(const T& record) {
-    return detail::WriteRecord(record);
+    return base::json::WriteValue<detail::WireRules>(record);
 }
 
 // The record as compact JSON text.
 template <Record T> std::string WriteJson(const T& record) {
-    return detail::Dump(detail::WriteRecord(record));
+    return detail::Dump(ToJsonValue(record));
 }
 
 // Outcome of a read: a record, nothing (empty text or the literal null), or an error.
@@ -255,17 +155,15 @@ template <class T> struct ReadResult {
 template <Record T> ReadResult<T> FromJsonValue(const Json& json) {
     ReadResult<T> result;
     if (json.is_null()) return result;
-    try {
-        T record{};
-        detail::Codec<T>::Read(json, record, "");
+    T record{};
+    if (auto refused = base::json::ReadValue<detail::WireRules>(json, record)) {
+        result.error = std::move(refused->error);
+        result.reason = std::move(refused->reason);
+    } else {
         result.value = std::move(record);
-    } catch (const RecordReadError& e) {
-        result.error = e.what();
-        result.reason = e.reason();
     }
     return result;
 }
-
 // Why a text did not parse.
 struct ParseFailure {
     bool tooDeep = false; // nested deeper than MaxJsonDepth (JsonLimits.h)
@@ -303,11 +201,8 @@ template <Record T> std::string ReadJsonInto(std::string_view text, T& record) {
     if (!json) return error;
     if (json->is_null()) return "";
     T copy = record;
-    try {
-        detail::Codec<T>::Read(*json, copy, "");
-    } catch (const RecordReadError& e) {
-        return e.what();
-    }
+    if (auto refused = base::json::ReadValue<detail::WireRules>(*json, copy))
+        return refused->error;
     record = std::move(copy);
     return "";
 }

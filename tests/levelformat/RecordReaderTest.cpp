@@ -1,15 +1,21 @@
+// The record mechanism as level texts are read (LevelTextRules): each kind of field, nulls,
+// repeated and unknown keys, ranges, refusals by path, and the limits.
 #include <gtest/gtest.h>
 
 #include "levelformat/LevelData.h"
-#include "levelformat/RecordReader.h"
+#include "levelformat/LevelTextRules.h"
 
 #include <limits>
 
 namespace tangle {
 
+using base::json::Key;
+using base::json::ReadLimits;
+
 struct ReaderInner {
     int n = 0;
     bool on = false;
+    TANGLE_RECORD(ReaderInner, n, on)
 };
 
 struct ReaderSample {
@@ -18,32 +24,19 @@ struct ReaderSample {
     ReaderInner inner;
     std::vector<int> codes;
     std::vector<ReaderInner> inners;
-};
-
-template <> struct RecordFields<ReaderInner> {
-    static constexpr auto fields =
-        std::tuple{Key("n", &ReaderInner::n), Key("on", &ReaderInner::on)};
-};
-
-template <> struct RecordFields<ReaderSample> {
-    static constexpr auto fields =
-        std::tuple{Key("count", &ReaderSample::count), Key("flag", &ReaderSample::flag),
-                   Key("inner", &ReaderSample::inner), Key("codes", &ReaderSample::codes),
-                   Key("inners", &ReaderSample::inners)};
+    TANGLE_RECORD(ReaderSample, count, flag, inner, codes, inners)
 };
 
 // A list that takes at most three entries.
 struct LimitedSample {
     std::vector<int> codes;
-};
-template <> struct RecordFields<LimitedSample> {
-    static constexpr auto fields = std::tuple{Key("codes", &LimitedSample::codes, 3)};
+    static constexpr auto RecordFields() { return std::tuple{Key("codes", &LimitedSample::codes, 3)}; }
 };
 
 namespace {
 
 std::optional<ReaderSample> Read(const char* text) {
-    return RecordReader<ReaderSample, ReaderInner>::Read(text);
+    return ReadLevelText<ReaderSample>(text);
 }
 
 TEST(RecordReader, ReadsEachKindOfField) {
@@ -168,7 +161,7 @@ TEST(RecordReader, ARefusalNamesTheValueByItsPathAndSaysWhy) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE((RecordReader<ReaderSample, ReaderInner>::Read(c.text, &error))) << c.text;
+        EXPECT_FALSE(ReadLevelText<ReaderSample>(c.text, &error)) << c.text;
         EXPECT_EQ(error, c.reason) << c.text;
     }
 }
@@ -202,7 +195,7 @@ TEST(RecordReader, LimitsRefuseTextsPastThemAndCountWhatIsOver) {
     };
     for (const Case& c : cases) {
         std::string error;
-        auto read = RecordReader<LimitedSample>::Read(c.text, &error, c.limits);
+        auto read = ReadLevelText<LimitedSample>(c.text, &error, c.limits);
         EXPECT_EQ(read.has_value(), *c.reason == 0) << c.text;
         EXPECT_EQ(error, c.reason) << c.text;
     }

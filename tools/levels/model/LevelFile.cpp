@@ -1,25 +1,14 @@
 #include "levels/model/LevelFile.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/TextFile.h"
+#include "base/json/RecordWriter.h"
+#include "levelformat/LevelTextRules.h"
 
 #include <cstdio>
 #include <fstream>
 #include <optional>
 
 namespace tangle::levels {
-namespace {
-
-using Ordered = nlohmann::ordered_json;
-
-// A position or a grid size: both are written as x, y.
-template <class Pair> Ordered WritePosition(const Pair& p) {
-    return Ordered{{"x", p.x}, {"y", p.y}};
-}
-
-} // namespace
-
 bool ParseLevel(const std::string& text, LevelData& out, std::string* error) {
     std::string body = LevelData::StripVersionPrefix(text);
     bool blank = body.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -54,41 +43,7 @@ bool LoadLevelFile(const std::string& path, LevelData& out, std::string* error) 
 }
 
 std::string WriteLevel(const LevelData& level) {
-    Ordered root;
-    root["gridSize"] = WritePosition(level.gridSize);
-    root["totalBlock"] = level.totalBlock;
-    Ordered blocks = Ordered::array();
-    for (const BlockData& b : level.blocks) {
-        Ordered block;
-        block["position"] = WritePosition(b.position);
-        block["type"] = b.type;
-        block["linkType"] = b.linkType;
-        block["state"] = Ordered{{"isHidden", b.state.isHidden}, {"isFrozen", b.state.isFrozen},
-                                 {"isLocked", b.state.isLocked}, {"isKey", b.state.isKey},
-                                 {"groupID", b.state.groupID},   {"color", b.state.color}};
-        block["targetDirection"] = WritePosition(b.targetDirection);
-        Ordered attachments = Ordered::array();
-        for (const AttachmentData& a : b.attachments)
-            attachments.push_back(Ordered{{"isHidden", a.isHidden},
-                                          {"isFrozen", a.isFrozen},
-                                          {"isKey", a.isKey},
-                                          {"isLocked", a.isLocked},
-                                          {"groupID", a.groupID},
-                                          {"color", a.color}});
-        block["attachments"] = std::move(attachments);
-        blocks.push_back(std::move(block));
-    }
-    root["blocks"] = std::move(blocks);
-    Ordered queues = Ordered::array();
-    for (const BlindQueueColumn& c : level.blindQueues) {
-        Ordered items = Ordered::array();
-        for (const QueueItem& q : c.column)
-            items.push_back(
-                Ordered{{"groupID", q.groupID}, {"color", q.color}, {"isHidden", q.isHidden}});
-        queues.push_back(Ordered{{"column", std::move(items)}});
-    }
-    root["blindQueues"] = std::move(queues);
-    return root.dump();
+    return base::json::WriteValue<LevelTextRules>(level).dump();
 }
 
 bool SaveLevelFile(const std::string& path, const LevelData& level, std::string* error) {

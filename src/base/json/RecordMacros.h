@@ -1,4 +1,4 @@
-// TANGLE_RECORD(Type, field…): declares a record's fields once, in order, for Record.h.
+// TANGLE_RECORD(Type, field…): declares a record's fields once, in order (RecordFields.h).
 // The preprocessor part: apply one macro to each of up to 32 arguments.
 #pragma once
 // clang-format off
@@ -41,7 +41,7 @@
 #define TANGLE_RECORD_EACH_31(m, t, x, ...) m(t, x), TANGLE_RECORD_EACH_30(m, t, __VA_ARGS__)
 #define TANGLE_RECORD_EACH_32(m, t, x, ...) m(t, x), TANGLE_RECORD_EACH_31(m, t, __VA_ARGS__)
 
-#define TANGLE_RECORD_FIELD(T, f) ::Bus::Field<T, decltype(T::f)>{#f, &T::f}
+#define TANGLE_RECORD_FIELD(T, f) ::base::json::Field<T, decltype(T::f)>{#f, &T::f}
 
 // Inside the struct, after its fields: the key of each field is its name.
 #define TANGLE_RECORD(T, ...)                                                              \

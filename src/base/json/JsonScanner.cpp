@@ -1,10 +1,10 @@
-#include "levelformat/JsonScanner.h"
+#include "base/json/JsonScanner.h"
 
 #include <cstdint>
 #include <limits>
 #include <string>
 
-namespace tangle {
+namespace base::json {
 
 namespace {
 
@@ -310,4 +310,4 @@ bool JsonScanner::Scan(std::string_view text, Handler& handler, Failure* failure
     return false;
 }
 
-} // namespace tangle
+} // namespace base::json

@@ -4,9 +4,9 @@
 #include <random>
 #include <sstream>
 
-#include "levelformat/JsonScanner.h"
+#include "base/json/JsonScanner.h"
 
-namespace tangle {
+namespace base::json {
 namespace {
 
 // Writes every event down, so two readers can be compared event by event.
@@ -135,4 +135,4 @@ TEST(JsonScanner, RefusesNestingBeyondItsDepth) {
 }
 
 } // namespace
-} // namespace tangle
+} // namespace base::json

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tangle {
+namespace base::json {
 
 class JsonScanner {
   public:
@@ -28,4 +28,4 @@ class JsonScanner {
                      int maxDepth = MaxDepth);
 };
 
-} // namespace tangle
+} // namespace base::json
