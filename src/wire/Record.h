@@ -201,8 +201,7 @@ template <Record T> std::string ReadJsonInto(std::string_view text, T& record) {
     if (!json) return error;
     if (json->is_null()) return "";
     T copy = record;
-    if (auto refused = base::json::ReadValue<detail::WireRules>(*json, copy))
-        return refused->error;
+    if (auto refused = base::json::ReadValue<detail::WireRules>(*json, copy)) return refused->error;
     record = std::move(copy);
     return "";
 }

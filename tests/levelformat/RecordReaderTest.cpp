@@ -30,7 +30,9 @@ struct ReaderSample {
 // A list that takes at most three entries.
 struct LimitedSample {
     std::vector<int> codes;
-    static constexpr auto RecordFields() { return std::tuple{Key("codes", &LimitedSample::codes, 3)}; }
+    static constexpr auto RecordFields() {
+        return std::tuple{Key("codes", &LimitedSample::codes, 3)};
+    }
 };
 
 namespace {

@@ -96,9 +96,9 @@ inline constexpr bool IsInteger = std::is_integral_v<M> && !std::is_same_v<M, bo
 
 // A type the mechanism does not know itself: the rules read and write it.
 template <class M>
-inline constexpr bool IsOther = !std::is_same_v<M, bool> && !IsInteger<M> &&
-                                !std::is_floating_point_v<M> && !std::is_same_v<M, std::string> &&
-                                !IsOptional<M>::value && !IsVector<M>::value && !Record<M>;
+inline constexpr bool IsOther =
+    !std::is_same_v<M, bool> && !IsInteger<M> && !std::is_floating_point_v<M> &&
+    !std::is_same_v<M, std::string> && !IsOptional<M>::value && !IsVector<M>::value && !Record<M>;
 
 } // namespace detail
 
@@ -300,7 +300,9 @@ template <class Rules> class RecordReader final : public nlohmann::json_sax<nloh
         } else if constexpr (Record<M>) {
             ops.kind = Kind::Record;
             ops.expected = {Expected::Object};
-            ops.field = [](void* at, std::string_view key) { return FieldOf(*static_cast<M*>(at), key); };
+            ops.field = [](void* at, std::string_view key) {
+                return FieldOf(*static_cast<M*>(at), key);
+            };
         } else {
             ops.kind = Kind::Other;
             ops.expected = {Expected::Object};
@@ -387,7 +389,7 @@ template <class Rules> class RecordReader final : public nlohmann::json_sax<nloh
         }
         case Kind::Number:
             s.ops->setNumber(s.at, got.kind == Got::Integer ? double(got.integer)
-                                                             : double(got.unsignedInteger));
+                                                            : double(got.unsignedInteger));
             return true;
         case Kind::Other:
             return Other(s, got.AsJson());

@@ -13,8 +13,8 @@
 namespace base::json {
 
 template <class Rules, class M> Json WriteValue(const M& value) {
-    if constexpr (std::is_same_v<M, bool> || detail::IsInteger<M> ||
-                  std::is_floating_point_v<M> || std::is_same_v<M, std::string>) {
+    if constexpr (std::is_same_v<M, bool> || detail::IsInteger<M> || std::is_floating_point_v<M> ||
+                  std::is_same_v<M, std::string>) {
         return value;
     } else if constexpr (detail::IsOptional<M>::value) {
         return value ? WriteValue<Rules>(*value) : Json();
