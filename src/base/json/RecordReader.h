@@ -273,7 +273,7 @@ template <class Rules> class RecordReader final : public nlohmann::json_sax<nloh
             ops.max = std::uint64_t(std::numeric_limits<M>::max());
             // The bounds are exact in double: min is -2^digits (or 0), max + 1 is 2^digits.
             ops.lowest = double(std::numeric_limits<M>::min());
-            ops.pastHighest = std::ldexp(1.0, std::numeric_limits<M>::digits);
+            ops.pastHighest = double(std::uint64_t(1) << (std::numeric_limits<M>::digits - 1)) * 2;
             ops.setInteger = [](void* at, std::uint64_t bits) {
                 *static_cast<M*>(at) = static_cast<M>(bits);
             };
