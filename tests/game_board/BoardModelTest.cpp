@@ -397,6 +397,20 @@ TEST(BoardModel, ReleasedContainerIsEmptyAgainAndTheLevelKnowsWhenNoRollIsLeft) 
     EXPECT_FALSE(board.model.AnyRollLeft());
 }
 
+TEST(BoardModel, ThreeHoldersFillARollAndItTakesNoMore) {
+    Board board(1, 1);
+    RollId roll = board.Roll(0, 0);
+    board.Play(roll);
+    for (int held = 1; held <= BoardModel::HoldersToFill; ++held) {
+        EXPECT_TRUE(board.model.NeedsRope(roll)) << held;
+        EXPECT_FALSE(board.model.IsFull(roll)) << held;
+        EXPECT_EQ(board.model.TakeHolder(roll), held);
+    }
+    EXPECT_FALSE(board.model.NeedsRope(roll));
+    EXPECT_TRUE(board.model.IsFull(roll));
+    EXPECT_FALSE(board.model.NeedsRope(RollId(5))) << "not a roll of the level";
+}
+
 TEST(BoardModel, EveryContainerTakenIsKnownAtTheTap) {
     Board board(4, 1, 4);
     for (int x = 0; x < 4; ++x) {

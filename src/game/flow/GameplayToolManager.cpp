@@ -27,7 +27,6 @@ constexpr float FlashWait = 0.07f;
 constexpr float SlowFlashFactor = 1.5f;
 constexpr float SlowFlashFrom = FlashCount * 0.7f;
 constexpr float SettleWait = 0.1f;
-constexpr int FullRollHolders = 2; // a roll with more consumed holders than this is served
 
 bool IsCollectable(const QueueRuntimeItem& item, const Roll& roll) {
     KnotsHolder* holder = item.holder.get();
@@ -166,7 +165,7 @@ bool GameplayToolManager::HasMatchingKnots(const std::vector<Roll*>& placedRolls
     if (!levelSpawner) return false;
     auto queue = levelSpawner->GetQueueItemsSortedFrontToBack();
     for (Roll* roll : placedRolls) {
-        if (!roll || roll->consumedKnotHoldersCount > FullRollHolders) continue;
+        if (!roll || !roll->NeedsRope()) continue;
         for (auto& item : queue)
             if (item && IsCollectable(*item, *roll)) return true;
     }
@@ -200,8 +199,7 @@ void GameplayToolManager::TryForceCollect(int maxCollectCount, std::function<voi
         auto queue = levelSpawner->GetQueueItemsSortedFrontToBack();
         for (Roll* roll : rolls) {
             if (n >= maxCollectCount) break;
-            if (!roll || roll->consumedKnotHoldersCount > FullRollHolders || queue.empty())
-                continue;
+            if (!roll || !roll->NeedsRope() || queue.empty()) continue;
             size_t p = 0;
             while (n < maxCollectCount && p < queue.size()) {
                 auto item = queue[p];

@@ -306,7 +306,7 @@ bool LevelSpawner::ConsumeQueueItemByTool(QueueRuntimeItem* item, Roll* targetRo
         },
         false, false);
     targetRoll->BeginRopeReceivingVisuals();
-    return targetRoll->consumedKnotHoldersCount > Roll::HoldersToFill - 1;
+    return !targetRoll->NeedsRope();
 }
 
 KnotsHolder* LevelSpawner::FrontHolder(const host::GameObject* column) {

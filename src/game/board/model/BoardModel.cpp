@@ -253,7 +253,12 @@ std::vector<RollId> BoardModel::CheckAllMovable() {
     return made;
 }
 
-// ---------------------------------------------------------------- leaving
+// ---------------------------------------------------------------- rope and leaving
+
+int BoardModel::TakeHolder(RollId id) {
+    if (!Knows(id)) return 0;
+    return ++Mutable(id).holders;
+}
 
 int BoardModel::Release(RollId id) {
     if (!Knows(id)) return -1;

@@ -19,6 +19,7 @@ namespace tangle {
 class BoardModel {
   public:
     static constexpr int StartFreezeCount = 3;
+    static constexpr int HoldersToFill = 3; // knot holders whose rope fills a roll
 
     // A roll as the level file places it.
     struct RollSetup {
@@ -46,6 +47,7 @@ class BoardModel {
         bool connected = false;
         Cell partnerStep;
         int container = -1;
+        int holders = 0;   // knot holders assigned to it in its container
         bool gone = false; // removed from the level
     };
 
@@ -88,6 +90,9 @@ class BoardModel {
     std::vector<RollId> CheckAllMovable();
     // A flying key reached its lock.
     void OpenLock(RollId lockedRoll);
+    // One more knot holder pays into the roll (a front holder it matched, or one a tool sent);
+    // how many it has now.
+    int TakeHolder(RollId roll);
     // A full roll leaves its container; the container it held, or -1.
     int Release(RollId roll);
     // A roll the board could not make leaves the level.
@@ -97,6 +102,9 @@ class BoardModel {
     bool Knows(RollId roll) const { return roll >= 0 && std::size_t(roll) < rolls_.size(); }
     const RollState& State(RollId roll) const { return rolls_[std::size_t(roll)]; }
     const PipeState& Pipe(PipeId pipe) const { return pipes_[std::size_t(pipe)]; }
+    // Fewer than three holders assigned: more rope is welcome.
+    bool NeedsRope(RollId roll) const { return Knows(roll) && State(roll).holders < HoldersToFill; }
+    bool IsFull(RollId roll) const { return Knows(roll) && State(roll).holders == HoldersToFill; }
     int RollCount() const { return int(rolls_.size()); }
     bool AnyRollLeft() const { return liveRolls_ > 0; }
     int Width() const { return width_; }

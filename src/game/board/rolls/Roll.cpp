@@ -224,8 +224,22 @@ void Roll::CanMove() {
 
 // ---------------------------------------------------------------- rope receiving
 
+static_assert(Roll::HoldersToFill == BoardModel::HoldersToFill);
+
+bool Roll::NeedsRope() const {
+    return board_ && board_->model.NeedsRope(id_);
+}
+
+void Roll::TakeHolder() {
+    if (board_) consumedKnotHoldersCount = board_->model.TakeHolder(id_);
+}
+
+bool Roll::IsFull() const {
+    return board_ && board_->model.IsFull(id_);
+}
+
 void Roll::FindKnotsHolder() {
-    if (consumedKnotHoldersCount == HoldersToFill) return;
+    if (IsFull()) return;
     host::Log::Info("FindKnotsHolder " + gameObject()->name());
     LevelSpawner* spawner = board_ ? board_->spawner.get() : nullptr;
     if (!spawner) return;
@@ -235,8 +249,7 @@ void Roll::FindKnotsHolder() {
         if (!column) continue;
         host::Log::Info("knotsHolder " + column->name());
         KnotsHolder* front = LevelSpawner::FrontHolder(column.get());
-        if (front && consumedKnotHoldersCount <= HoldersToFill - 1 && !front->isHolderBusy &&
-            front->colorId == colorId) {
+        if (front && NeedsRope() && !front->isHolderBusy && front->colorId == colorId) {
             front->StartRopeAnimation(this);
             BeginRopeReceivingVisuals();
         }

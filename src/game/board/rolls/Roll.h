@@ -111,6 +111,12 @@ class Roll : public host::ComponentOf<Roll> {
     void CanMove();
 
     // Rope receiving.
+    // Fewer than three holders assigned so far; a roll of no board needs none.
+    bool NeedsRope() const;
+    // One more holder pays into this roll (consumedKnotHoldersCount follows the model).
+    void TakeHolder();
+    // Its third holder is assigned.
+    bool IsFull() const;
     void FindKnotsHolder();
     void BeginRopeReceivingVisuals();
     void RotateRoll();

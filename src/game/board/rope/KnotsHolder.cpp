@@ -37,7 +37,7 @@ void KnotsHolder::StartRopeAnimation(Roll* roll, std::function<void()> onComplet
     isHolderBusy = true;
     usingRoll = roll;
     if (!roll) return;
-    roll->consumedKnotHoldersCount += 1;
+    roll->TakeHolder();
     roll->usingKnotHoldelsCount += 1;
     roll->UpdateRopeUI();
 
@@ -118,8 +118,7 @@ void KnotsHolder::TransferEnd() {
         roll->usingKnotHoldelsCount -= 1;
         if (roll->usingKnotHoldelsCount == 0) {
             roll->StopRotating();
-            if (roll->consumedKnotHoldersCount == Roll::HoldersToFill && manager)
-                manager->RemoveRoll(roll);
+            if (roll->IsFull() && manager) manager->RemoveRoll(roll);
         }
     }
     if (manager) manager->CheckRolls();
