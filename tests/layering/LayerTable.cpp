@@ -14,16 +14,32 @@ struct Layer {
     std::vector<std::string> mayInclude;
 };
 
-const std::vector<Layer>& Layers() {
-    static const std::vector<Layer> layers = {
+// Each layer and what it may include besides itself.
+std::vector<Layer> DeclaredLayers() {
+    return {
         {"base", "src/base", "base", {}},
         {"levelformat", "src/levelformat", "levelformat", {"base"}},
         {"host", "src/host", "host", {"base"}},
         {"host/sdl", "src/host/sdl", "", {"host", "base", std::string(SdlHeaders)}},
         {"wire", "src/wire", "wire", {"base"}},
         {"bus", "src/bus", "bus", {"wire", "host", "base"}},
-        // The game reaches the online layer only through what the app hands it.
+        // The game reaches the online layer only through what the app hands it. Inside it the
+        // board decides and reports by events, so it sees none of the rest; the economy knows
+        // no level flow; the flow (level lifecycle and tools) stands on board and economy; the
+        // wheel on the flow's tools.
         {"game", "src/game", "game", {"host", "base", "levelformat"}},
+        {"game/save", "src/game/save", "", {"host", "base"}},
+        {"game/board", "src/game/board", "", {"host", "base", "levelformat"}},
+        {"game/audio", "src/game/audio", "", {"game/save", "host", "base"}},
+        {"game/economy", "src/game/economy", "", {"game/audio", "game/save", "host", "base"}},
+        {"game/flow",
+         "src/game/flow",
+         "",
+         {"game/board", "game/economy", "game/audio", "game/save", "host", "base", "levelformat"}},
+        {"game/wheel",
+         "src/game/wheel",
+         "",
+         {"game/flow", "game/economy", "game/audio", "game/save", "host", "base"}},
         {"app", "src/app", "app", {"game", "bus", "wire", "host", "base", "levelformat"}},
         // The game server in-process, for the desktop program and the headless driver; it
         // consumes purchases at the app's desktop store.
@@ -47,6 +63,25 @@ const std::vector<Layer>& Layers() {
         {"levels", "tools/levels", "levels", {"levelformat", "base"}},
         {"sounds", "tools/sounds", "", {}},
     };
+}
+
+const std::vector<Layer>& Layers() {
+    // The game as a whole ("game" in a list, and its own root folder) is every part of it.
+    static const std::vector<Layer> layers = [] {
+        std::vector<Layer> all = DeclaredLayers();
+        std::vector<std::string> gameParts;
+        for (const Layer& layer : all)
+            if (layer.folder.substr(0, 9) == "src/game/") gameParts.emplace_back(layer.name);
+        for (Layer& layer : all) {
+            auto& may = layer.mayInclude;
+            if (layer.folder.substr(0, 9) == "src/game/") continue;
+            bool wholeGame =
+                layer.name == "game" || std::find(may.begin(), may.end(), "game") != may.end();
+            if (!wholeGame) continue;
+            may.insert(may.end(), gameParts.begin(), gameParts.end());
+        }
+        return all;
+    }();
     return layers;
 }
 

@@ -41,7 +41,7 @@ TEST(Layering, WrongWayIncludesAreReportedWithFileAndLine) {
         {"host includes game",
          {{"src/host/engine/Step.cpp", "#include <vector>\n#include \"game/board/Roll.h\"\n"}},
          {"src/host/engine/Step.cpp:2: includes \"game/board/Roll.h\": host may not include "
-          "game"}},
+          "game/board"}},
         {"wire includes host",
          {{"src/wire/Record.cpp", "#include \"host/Log.h\"\n"}},
          {"src/wire/Record.cpp:1: includes \"host/Log.h\": wire may not include host"}},
@@ -55,12 +55,13 @@ TEST(Layering, WrongWayIncludesAreReportedWithFileAndLine) {
         {"the online layer includes the game",
          {{"src/bus/views/TopLayerView.cpp", "#include \"game/flow/GameManager.h\"\n"}},
          {"src/bus/views/TopLayerView.cpp:1: includes \"game/flow/GameManager.h\": bus may not "
-          "include game"}},
+          "include game/flow"}},
         {"SDL outside host/sdl",
          {{"src/app/desktop/Shot.cpp", "#include <SDL.h>\n"},
           {"src/game/audio/Mixer.cpp", "#include <SDL2/SDL_mixer.h>\n"}},
          {"src/app/desktop/Shot.cpp:1: includes <SDL.h>: app/desktop may not include SDL",
-          "src/game/audio/Mixer.cpp:1: includes <SDL2/SDL_mixer.h>: game may not include SDL"}},
+          "src/game/audio/Mixer.cpp:1: includes <SDL2/SDL_mixer.h>: game/audio may not include "
+          "SDL"}},
         {"the app outside the desktop program includes the SDL backend",
          {{"src/app/Scenes.cpp", "#include \"host/sdl/SdlApp.h\"\n"},
           {"src/app/sim/Sim.cpp", "#include \"host/sdl/SdlApp.h\"\n"}},
@@ -88,12 +89,27 @@ TEST(Layering, WrongWayIncludesAreReportedWithFileAndLine) {
          {{"src/game/economy/CoinsManager.cpp", "#include \"bus/runtime/GoogleSdkRuntime.h\"\n"},
           {"src/game/save/Snapshot.cpp", "#include \"wire/Json.h\"\n"}},
          {"src/game/economy/CoinsManager.cpp:1: includes \"bus/runtime/GoogleSdkRuntime.h\": "
-          "game may not include bus",
-          "src/game/save/Snapshot.cpp:1: includes \"wire/Json.h\": game may not include wire"}},
+          "game/economy may not include bus",
+          "src/game/save/Snapshot.cpp:1: includes \"wire/Json.h\": game/save may not include "
+          "wire"}},
+        {"the board calls up into the level flow, the economy into the flow",
+         {{"src/game/board/rolls/Roll.cpp", "#include \"game/flow/GameManager.h\"\n"},
+          {"src/game/economy/CoinsManager.cpp", "#include \"game/flow/DeveloperKeys.h\"\n"},
+          {"src/game/save/Progress.cpp", "#include \"game/economy/CoinsManager.h\"\n"}},
+         {"src/game/board/rolls/Roll.cpp:1: includes \"game/flow/GameManager.h\": game/board "
+          "may not include game/flow",
+          "src/game/economy/CoinsManager.cpp:1: includes \"game/flow/DeveloperKeys.h\": "
+          "game/economy may not include game/flow",
+          "src/game/save/Progress.cpp:1: includes \"game/economy/CoinsManager.h\": game/save "
+          "may not include game/economy"}},
+        {"the board plays its own sounds",
+         {{"src/game/board/rolls/Key.cpp", "#include \"game/audio/AudioManager.h\"\n"}},
+         {"src/game/board/rolls/Key.cpp:1: includes \"game/audio/AudioManager.h\": game/board "
+          "may not include game/audio"}},
         {"the level tools include the game",
          {{"tools/levels/model/Palette.cpp", "#include \"game/board/level/Palette.h\"\n"}},
          {"tools/levels/model/Palette.cpp:1: includes \"game/board/level/Palette.h\": levels "
-          "may not include game"}},
+          "may not include game/board"}},
         {"a base test includes the host",
          {{"tests/base/SqliteTest.cpp", "#include \"host/TempDir.h\"\n"},
           {"tests/host/TempDir.h", ""},
@@ -103,7 +119,7 @@ TEST(Layering, WrongWayIncludesAreReportedWithFileAndLine) {
         {"a host test includes the game",
          {{"tests/host/FrameTest.cpp", "#include \"game/board/Roll.h\"\n"}},
          {"tests/host/FrameTest.cpp:1: includes \"game/board/Roll.h\": tests/host may not "
-          "include game"}},
+          "include game/board"}},
         {"a benchmark of the interface includes the online layer",
          {{"bench/ui/UiBench.cpp", "#include \"bus/views/ViewManager.h\"\n"}},
          {"bench/ui/UiBench.cpp:1: includes \"bus/views/ViewManager.h\": bench/ui may not "
@@ -130,6 +146,12 @@ TEST(Layering, IncludesDownwardAndWithinALayerPass) {
         {"game on the host and the level format",
          {{"src/game/flow/Shop.cpp",
            "#include \"host/Math.h\"\n#include \"levelformat/Palette.h\"\n"}},
+         {}},
+        {"the level flow on the board and the economy, the wheel on the flow",
+         {{"src/game/flow/GameManager.cpp", "#include \"game/board/model/BoardEvents.h\"\n#include "
+                                            "\"game/economy/CoinsManager.h\"\n"},
+          {"src/game/wheel/SpinWheelTimer.cpp",
+           "#include \"game/flow/GameplayToolManager.h\"\n#include \"game/save/Progress.h\"\n"}},
          {}},
         {"the app on the online layer and the game",
          {{"src/app/cloud/Notices.cpp",
