@@ -37,8 +37,8 @@ std::string ToastText() {
 
 Bus::Json ProgressJson(host::Engine& engine) {
     engine.MakeCurrent();
-    SpinCooldown cooldown =
-        SpinCooldown::Evaluate(SpinWheelTimer::StoredSpinTime(), Bus::Utility::GetCurTimeStamp());
+    SpinCooldown cooldown = SpinCooldown::Evaluate(SpinWheelTimer::StoredSpinTime(engine),
+                                                   Bus::Utility::GetCurTimeStamp());
     const Progress& progress = Progress::Of(engine);
     return {
         {"level", progress.Level()},

@@ -34,14 +34,14 @@ void SpinWheelTimer::PlaySound(const char* clip) {
     if (audio) audio->Play(clip);
 }
 
-std::optional<int64_t> SpinWheelTimer::StoredSpinTime() {
-    std::optional<std::string> stored = Progress::Current().LastSpinTime();
+std::optional<int64_t> SpinWheelTimer::StoredSpinTime(host::Engine& engine) {
+    std::optional<std::string> stored = Progress::Of(engine).LastSpinTime();
     if (!stored) return std::nullopt;
-    return ParseSpinTime(*stored, host::Device::Current().cultureName);
+    return ParseSpinTime(*stored, host::Device::Of(engine).cultureName);
 }
 
 SpinCooldown SpinWheelTimer::Cooldown() const {
-    return SpinCooldown::Evaluate(StoredSpinTime(), Now());
+    return SpinCooldown::Evaluate(StoredSpinTime(engine()), Now());
 }
 
 void SpinWheelTimer::Start() {
@@ -111,7 +111,7 @@ void SpinWheelTimer::SpinWheelOnCLick() {
     }
     StartSpin();
     Progress::Of(engine()).SaveSpinStarted(
-        FormatSpinTime(Now(), host::Device::Current().cultureName));
+        FormatSpinTime(Now(), host::Device::Of(engine()).cultureName));
     CheckSpinAvailability();
 }
 

@@ -12,6 +12,7 @@
 #include "game/save/Progress.h"
 #include "game/wheel/SpinCooldown.h"
 #include "game/wheel/WheelSegment.h"
+#include "host/engine/EngineFwd.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
 
@@ -65,8 +66,8 @@ class SpinWheelTimer : public host::ComponentOf<SpinWheelTimer> {
     void ApplyReward(const WheelSegment& piece);
     static std::string GetRewardText(const WheelSegment& piece);
 
-    // The stored spin time in UTC seconds, or none (missing or unreadable).
-    static std::optional<int64_t> StoredSpinTime();
+    // The engine's stored spin time in UTC seconds, or none (missing or unreadable).
+    static std::optional<int64_t> StoredSpinTime(host::Engine& engine);
     SpinCooldown Cooldown() const;
 
   private:
