@@ -14,8 +14,8 @@ void DeveloperKeys::Enable(host::Engine& engine, bool on) {
     engine.Service<DeveloperKeysSwitch>().on = on;
 }
 
-bool DeveloperKeys::Enabled() {
-    const auto* keys = host::Engine::Current().FindService<DeveloperKeysSwitch>();
+bool DeveloperKeys::Enabled(host::Engine& engine) {
+    const auto* keys = engine.FindService<DeveloperKeysSwitch>();
     return keys && keys->on;
 }
 

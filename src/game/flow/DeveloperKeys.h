@@ -13,8 +13,8 @@ namespace tangle {
 class DeveloperKeys {
   public:
     static void Enable(host::Engine& engine, bool on = true);
-    // Whether they answer in the current engine.
-    static bool Enabled();
+    // Whether they answer in the engine.
+    static bool Enabled(host::Engine& engine);
 };
 
 } // namespace tangle

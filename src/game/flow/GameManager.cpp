@@ -109,7 +109,7 @@ void GameManager::SetReviveProcessing(bool processing) {
 }
 
 void GameManager::Update() {
-    if (DeveloperKeys::Enabled()) HandleDeveloperKeys();
+    if (DeveloperKeys::Enabled(engine())) HandleDeveloperKeys();
 }
 
 LevelSpawner* GameManager::FindLevelSpawner() {
