@@ -1,9 +1,9 @@
 // The layers of the source tree and which may include which. Dependencies point one way,
 // base ← host ← wire ← bus ← game ← app, except that wire sees only base (the server shares
 // it); the server sees wire and base and is reached only through app/embedded, only host/sdl
-// sees SDL, and the level tools see only the level format and base. Inside the game: save ←
-// audio ← economy ← flow ← wheel, and board ← flow; the board sees no other part of the game. Tests and benchmarks see
-// what the layers they exercise see, plus the helpers under tests/.
+// sees SDL, and the level tools see only the level format and base. Inside the game, save ←
+// audio ← economy ← flow ← wheel and board ← flow: the board sees no other part of the game.
+// Tests and benchmarks see what the layers they exercise see, plus the helpers under tests/.
 #pragma once
 
 #include <optional>
