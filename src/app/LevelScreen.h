@@ -5,9 +5,7 @@
 
 #include <string>
 
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle::LevelScreen {
 

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "game/board/level/LevelFile.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle {
 

@@ -4,6 +4,7 @@
 #include "game/board/construction/BoardRegistry.h"
 #include "game/board/construction/BoardScreen.h"
 #include "host/device/Device.h"
+#include "host/engine/Engine.h"
 #include "host/input/TapTarget.h"
 #include "host/store/Prefs.h"
 

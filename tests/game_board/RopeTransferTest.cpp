@@ -5,6 +5,7 @@
 #include "game/board/rope/Column.h"
 #include "game/board/rope/KnotsHolder.h"
 #include "game/board/rope/Rope.h"
+#include "host/engine/Engine.h"
 #include "host/render/Render.h"
 #include "host/tween/Tween.h"
 

@@ -10,6 +10,7 @@
 #include "game/flow/GameManager.h"
 #include "game_flow/FlowWorld.h"
 #include "host/device/Screen.h"
+#include "host/engine/Engine.h"
 #include "host/input/Input.h"
 #include "host/render/Camera.h"
 #include "host/ui/text/Text.h"

@@ -3,7 +3,7 @@
 #include "app/cloud/TangleCloudSaveAdapter.h"
 #include "bus/bootstrap/BootstrapServices.h"
 #include "bus/cloudsave/CloudSaveService.h"
-#include "host/engine/Engine.h"
+#include "host/engine/EngineFwd.h"
 
 namespace tangle {
 

@@ -2,9 +2,7 @@
 // cloud save service keeps Tangle's progress.
 #pragma once
 
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle {
 

@@ -3,9 +3,7 @@
 // the order-recovery cache, so a paid purchase still in flight is not lost with it.
 #pragma once
 
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle {
 

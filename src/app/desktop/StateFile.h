@@ -5,9 +5,7 @@
 
 #include <filesystem>
 
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle::desktop {
 

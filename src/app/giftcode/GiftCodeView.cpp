@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string>
 
 #include "app/giftcode/TangleGiftCodeRewardAdapter.h"
 #include "bus/giftcode/GiftCodeRedeemService.h"
@@ -10,7 +11,6 @@
 #include "bus/text/CustomLanguageKey.h"
 #include "bus/views/TopLayerView.h"
 #include "bus/views/ViewManager.h"
-#include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
 #include "host/input/Input.h"
 #include "host/ui/builder/Ui.h"

@@ -1,12 +1,12 @@
 #include "app/screens/SettingView.h"
 
 #include <functional>
+#include <string>
 
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/TopLayerView.h"
 #include "bus/views/ViewManager.h"
 #include "game/audio/AudioManager.h"
-#include "host/engine/Engine.h"
 #include "host/engine/InstanceSlot.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/RectTransform.h"

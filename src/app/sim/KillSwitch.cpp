@@ -3,12 +3,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bus/billing/BillingLibrary.h"
 #include "bus/bootstrap/BootstrapServices.h"
 #include "bus/network/HttpNetworkClient.h"
-#include "host/engine/Engine.h"
+#include "host/engine/EngineFwd.h"
+#include "host/objects/GameObject.h"
 #include "host/plugins/NativePlugins.h"
 
 namespace tangle::sim {

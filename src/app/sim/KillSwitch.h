@@ -23,9 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle::sim {
 

@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "app/CellTap.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle::sim {
 

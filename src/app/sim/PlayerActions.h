@@ -8,11 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "host/engine/EngineFwd.h"
 #include "wire/Record.h"
 
-namespace host {
-class Engine;
-}
 namespace Bus {
 class CloudSaveService;
 }

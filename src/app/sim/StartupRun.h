@@ -15,10 +15,7 @@
 #include <vector>
 
 #include "app/shop/store/DesktopBillingStore.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle::sim {
 

@@ -1,9 +1,11 @@
 #include "app/startup/DevCredentialBridge.h"
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "host/Log.h"
-#include "host/engine/Engine.h"
+#include "host/engine/EngineFwd.h"
 #include "wire/DevIdentityToken.h"
 
 namespace tangle::startup {

@@ -9,11 +9,8 @@
 #include <memory>
 
 #include "bus/bootstrap/IProjectStartupAdapter.h"
+#include "host/engine/EngineFwd.h"
 #include "host/objects/Component.h"
-
-namespace host {
-class Engine;
-}
 
 namespace tangle::startup {
 

@@ -8,10 +8,7 @@
 #include <string>
 
 #include "app/shop/store/DesktopBillingStore.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle::startup {
 

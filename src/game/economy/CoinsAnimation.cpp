@@ -2,7 +2,6 @@
 
 #include "game/audio/AudioManager.h"
 #include "game/economy/CoinsManager.h"
-#include "host/engine/Engine.h"
 #include "host/tween/Tween.h"
 #include "host/ui/text/Text.h"
 

@@ -4,9 +4,7 @@
 // driver turns them on.
 #pragma once
 
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle {
 

@@ -14,9 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "game/flow/ToolRandom.h"
 #include "host/Log.h"
-#include "host/engine/Engine.h"
 #include "host/tween/Tween.h"
 
 namespace tangle {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "host/Log.h"
-#include "host/engine/Engine.h"
+#include "host/engine/EngineFwd.h"
 #include "wire/Crypto.h"
 #include "wire/PurchaseToken.h"
 

@@ -8,11 +8,8 @@
 #include "game/board/model/BoardEvents.h"
 #include "game/board/model/BoardModel.h"
 #include "game/board/rope/BoardFeedback.h"
+#include "host/engine/EngineFwd.h"
 #include "host/objects/GameObject.h"
-
-namespace host {
-class Engine;
-}
 
 namespace tangle {
 

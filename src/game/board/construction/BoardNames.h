@@ -6,10 +6,7 @@
 #include <string>
 
 #include "game/board/model/BoardCell.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle {
 

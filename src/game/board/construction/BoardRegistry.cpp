@@ -3,7 +3,9 @@
 #include "game/board/construction/BoardContext.h"
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/Roll.h"
-#include "host/engine/Engine.h"
+#include "host/engine/EngineFwd.h"
+
+#include <vector>
 
 namespace tangle {
 

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "game/board/model/BoardDecisions.h"
-
-namespace host {
-class Engine;
-}
+#include "host/engine/EngineFwd.h"
 
 namespace tangle {
 

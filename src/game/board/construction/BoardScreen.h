@@ -5,8 +5,9 @@
 // through it.
 #pragma once
 
+#include "host/engine/EngineFwd.h"
+
 namespace host {
-class Engine;
 class GameObject;
 } // namespace host
 

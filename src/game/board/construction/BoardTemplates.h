@@ -5,9 +5,9 @@
 #pragma once
 
 #include "host/Math.h"
+#include "host/engine/EngineFwd.h"
 
 namespace host {
-class Engine;
 class GameObject;
 } // namespace host
 

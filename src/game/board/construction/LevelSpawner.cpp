@@ -10,6 +10,7 @@
 #include "game/board/rolls/RollsManager.h"
 #include "game/board/rope/KnotsHolder.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 #include "host/render/Camera.h"
 #include "host/render/Render.h"
 

@@ -16,7 +16,7 @@
 #include "game/board/level/LevelFile.h"
 #include "game/board/rope/QueueRuntimeItem.h"
 #include "host/Math.h"
-#include "host/engine/Engine.h"
+#include "host/engine/Templates.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
 #include "levelformat/LevelData.h"

@@ -2,6 +2,7 @@
 
 #include "game/board/construction/BoardContext.h"
 #include "game/board/construction/BoardNames.h"
+#include "host/engine/Engine.h"
 
 namespace tangle {
 

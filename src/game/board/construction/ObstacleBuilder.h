@@ -2,7 +2,9 @@
 #pragma once
 
 #include "host/Math.h"
-#include "host/engine/Engine.h"
+#include "host/engine/EngineFwd.h"
+#include "host/engine/Templates.h"
+#include "host/objects/GameObject.h"
 
 namespace tangle {
 

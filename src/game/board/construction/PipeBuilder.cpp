@@ -4,6 +4,7 @@
 #include "game/board/construction/BoardNames.h"
 #include "game/board/construction/TileGrid.h"
 #include "game/board/rolls/Pipe.h"
+#include "host/engine/Engine.h"
 
 namespace tangle {
 

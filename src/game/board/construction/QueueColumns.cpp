@@ -9,6 +9,7 @@
 #include "game/board/rope/Column.h"
 #include "game/board/rope/KnotsHolder.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 #include "host/render/Render.h"
 
 namespace tangle {

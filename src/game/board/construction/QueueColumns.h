@@ -13,7 +13,8 @@
 
 #include "game/board/rope/QueueRuntimeItem.h"
 #include "host/Math.h"
-#include "host/engine/Engine.h"
+#include "host/engine/EngineFwd.h"
+#include "host/engine/Templates.h"
 #include "host/objects/GameObject.h"
 #include "levelformat/LevelData.h"
 

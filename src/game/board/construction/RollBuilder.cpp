@@ -5,6 +5,7 @@
 #include "game/board/construction/TileGrid.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Roll.h"
+#include "host/engine/Engine.h"
 #include "host/render/Render.h"
 
 namespace tangle {

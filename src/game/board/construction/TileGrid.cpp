@@ -6,6 +6,7 @@
 
 #include "game/board/construction/BoardNames.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 
 namespace tangle {
 

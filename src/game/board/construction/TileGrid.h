@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "host/Math.h"
-#include "host/engine/Engine.h"
+#include "host/engine/EngineFwd.h"
+#include "host/engine/Templates.h"
 #include "host/objects/GameObject.h"
 #include "levelformat/LevelData.h"
 

@@ -13,6 +13,7 @@
 #include "game/board/rolls/RollsManager.h"
 #include "game/board/rope/KnotsHolder.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 #include "host/input/TapTarget.h"
 #include "host/render/Render.h"
 #include "host/tween/Tween.h"

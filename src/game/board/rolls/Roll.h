@@ -11,7 +11,7 @@
 
 #include "game/board/model/BoardDecisions.h"
 #include "host/Math.h"
-#include "host/engine/Engine.h"
+#include "host/engine/Templates.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
 

@@ -8,6 +8,7 @@
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rope/KnotsHolder.h"
 #include "host/Log.h"
+#include "host/engine/Engine.h"
 #include "host/render/Render.h"
 
 namespace tangle {

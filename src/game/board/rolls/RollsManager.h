@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "host/engine/Engine.h"
+#include "host/engine/Templates.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
 

@@ -5,9 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "host/engine/EngineFwd.h"
+
 namespace host {
 class Device;
-class Engine;
 } // namespace host
 
 namespace tangle {
