@@ -104,9 +104,10 @@ TEST(SpinWheelTimer, CooldownIsReadFromTheStoredTimeUnderEveryCultureAndClock) {
         {"ISO with an offset, any culture", "ja-JP", "2026-12-23T14:00:00+02:00", Noon + 1, false,
          "23:59:59"},
         {"clock moved back five days", "en-US", FormatSpinTime(Noon, "en-US"), Noon - 5 * Day,
-         false, "24:00:00"},
+         false, "23:59:59"},
         {"clock moved back one hour", "en-US", FormatSpinTime(Noon, "en-US"), Noon - 3600, false,
-         "24:00:00"},
+         "23:59:59"},
+        {"the second of the spin", "en-US", FormatSpinTime(Noon, "en-US"), Noon, false, "23:59:59"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,7 +134,7 @@ TEST(SpinWheelTimer, FreeSpinStoresItsTimeCountsDownAndPaysThePrizeUnderThePoint
     EXPECT_EQ(Stored(), "12/23/2026 12:00:00 PM");
     EXPECT_EQ(w.facade.Dirty(), std::vector<std::string>{"spin_started"});
     EXPECT_TRUE(w.PaidOffered());
-    EXPECT_EQ(w.Label(), "24:00:00");
+    EXPECT_EQ(w.Label(), "23:59:59");
     EXPECT_TRUE(w.wheel->IsSpinning());
     EXPECT_FALSE(w.timer->spinCoinLessBtn->interactable) << "buttons rest during the spin";
     EXPECT_FALSE(w.timer->exitBtn->interactable);
@@ -269,6 +270,27 @@ TEST(RewardWheel, PicksByWeightSkipsZeroChancesAndRestsOnThePick) {
         EXPECT_EQ(w.timer->winText->text, "+ " + std::to_string(landed.Amount));
         EXPECT_EQ(w.Coins(), before + landed.Amount);
         w.Click(W::PrizeCloseButton);
+    }
+}
+
+TEST(RewardWheel, TicksPlayAtTheWheelsVolumeAndPitch) {
+    host::Engine engine;
+    host::GameObject* disc = host::GameObject::Create("Disc");
+    auto* wheel = host::GameObject::Create("Wheel")->AddComponent<RewardWheel>();
+    wheel->disc = disc;
+    wheel->segments.resize(6);
+    wheel->tickClip = host::AudioClip{"Tick", 0.05f, ""};
+    wheel->volume = 0.25f;
+    wheel->pitch = 1.5f;
+    engine.Step(0.02f);
+    wheel->Spin();
+    engine.RunFor(float(wheel->spinDuration) + 0.5f, 0.02f);
+    const auto& plays = host::AudioSystem::Of(engine).Plays();
+    ASSERT_FALSE(plays.empty());
+    for (const auto& play : plays) {
+        EXPECT_EQ(play.clip, "Tick");
+        EXPECT_FLOAT_EQ(play.volume, 0.25f);
+        EXPECT_FLOAT_EQ(play.pitch, 1.5f);
     }
 }
 

@@ -11,8 +11,9 @@ namespace {
 // Writes down every call a mixer would get, in order.
 struct JournalBackend : IAudioBackend {
     std::vector<std::string> calls;
-    void PlayOneShot(const AudioClip& clip, float volume) override {
-        calls.push_back("oneshot " + clip.name + " " + Volume(volume));
+    void PlayOneShot(const AudioClip& clip, float volume, float pitch) override {
+        calls.push_back("oneshot " + clip.name + " " + Volume(volume) +
+                        (pitch == 1 ? "" : " pitch " + Volume(pitch)));
     }
     void StartMusic(const AudioClip& clip, bool loop, float volume) override {
         calls.push_back("music " + clip.name + (loop ? " loop " : " once ") + Volume(volume));

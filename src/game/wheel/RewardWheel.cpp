@@ -60,6 +60,7 @@ void RewardWheel::SetUp() {
     tickPlayer->playOnAwake = false;
     tickPlayer->clip = tickClip;
     tickPlayer->volume = volume;
+    tickPlayer->pitch = pitch;
 }
 
 int RewardWheel::PickIndex(const std::vector<WheelSegment>& segments, double r) {

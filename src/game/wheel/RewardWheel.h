@@ -42,6 +42,7 @@ class RewardWheel : public host::ComponentOf<RewardWheel> {
     float wheelSize = 1;  // uniform scale of the wheel on its panel
     std::optional<host::AudioClip> tickClip;
     float volume = 0.5f;
+    float pitch = 1.0f;
     host::Vec2 pieceMinSize{81, 146};
     host::Vec2 pieceMaxSize{144, 213};
     int piecesMin = 2;

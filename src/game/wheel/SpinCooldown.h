@@ -21,7 +21,7 @@ struct SpinCooldown {
     int64_t remainingSeconds = 0;
 
     static SpinCooldown Evaluate(std::optional<int64_t> lastSpinUtc, int64_t nowUtc);
-    // The remaining time as "HH:MM:SS" (each field at least two digits).
+    // The remaining time as "HH:MM:SS" (each field at least two digits), at most "23:59:59".
     std::string Countdown() const;
 };
 

@@ -17,7 +17,7 @@ float EffectiveVolume(const AudioSource& s, float scale = 1) {
 // ---------------------------------------------------------------- AudioSource
 
 AudioSource::AudioSource(const AudioSource& o)
-    : ComponentOf<AudioSource>(o), clip(o.clip), loop(o.loop), volume(o.volume),
+    : ComponentOf<AudioSource>(o), clip(o.clip), loop(o.loop), volume(o.volume), pitch(o.pitch),
       playOnAwake(o.playOnAwake), spatialBlend(o.spatialBlend), mute(o.mute) {}
 
 void AudioSource::Play() {
@@ -30,7 +30,7 @@ void AudioSource::Play() {
     paused_ = false;
     time = 0;
     auto& audio = AudioSystem::Of(engine());
-    audio.Record(clip->name, false, EffectiveVolume(*this));
+    audio.Record(clip->name, false, EffectiveVolume(*this), pitch);
     audio.Started(this);
 }
 
@@ -63,8 +63,8 @@ void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
     }
     auto& audio = AudioSystem::Of(engine());
     float v = EffectiveVolume(*this, volumeScale);
-    audio.Record(oneShot.name, true, v);
-    if (audio.backend_ && !audio.paused_) audio.backend_->PlayOneShot(oneShot, v);
+    audio.Record(oneShot.name, true, v, pitch);
+    if (audio.backend_ && !audio.paused_) audio.backend_->PlayOneShot(oneShot, v, pitch);
 }
 
 void AudioSource::OnEnable() {
@@ -117,8 +117,8 @@ void AudioSystem::SetPaused(bool paused) {
     if (backend_) backend_->SetPaused(paused);
 }
 
-void AudioSystem::Record(const std::string& clip, bool oneShot, float volume) {
-    plays_.push_back({clip, engine_.Time().time, oneShot, volume, paused_});
+void AudioSystem::Record(const std::string& clip, bool oneShot, float volume, float pitch) {
+    plays_.push_back({clip, engine_.Time().time, oneShot, volume, pitch, paused_});
 }
 
 void AudioSystem::Started(AudioSource* source) {
@@ -132,7 +132,7 @@ void AudioSystem::Started(AudioSource* source) {
         if (backend_) backend_->StartMusic(*source->clip, true, v);
     } else {
         if (music_.get() == source) Stopped(source); // it played as music before; now an effect
-        if (backend_ && !paused_) backend_->PlayOneShot(*source->clip, v);
+        if (backend_ && !paused_) backend_->PlayOneShot(*source->clip, v, source->pitch);
     }
 }
 

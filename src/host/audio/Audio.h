@@ -28,7 +28,8 @@ struct AudioClip {
 class IAudioBackend {
   public:
     virtual ~IAudioBackend() = default;
-    virtual void PlayOneShot(const AudioClip& clip, float volume) = 0;
+    // pitch: the playback speed, 1 the clip as recorded (2 an octave up, half as long).
+    virtual void PlayOneShot(const AudioClip& clip, float volume, float pitch) = 0;
     virtual void StartMusic(const AudioClip& clip, bool loop, float volume) = 0;
     virtual void StopMusic() = 0;
     virtual void PauseMusic() {}
@@ -43,6 +44,7 @@ class AudioSource : public ComponentOf<AudioSource> {
     std::optional<AudioClip> clip;
     bool loop = false;
     float volume = 1;
+    float pitch = 1; // playback speed of what this source plays
     bool playOnAwake = true;
     float spatialBlend = 0; // 0 = 2D
     bool mute = false;
@@ -82,6 +84,7 @@ class AudioSystem {
         double time;         // game time of the play
         bool oneShot;        // PlayOneShot rather than Play
         float volume;        // after volume scale and mute
+        float pitch = 1;     // the source's pitch
         bool paused = false; // the listener was paused when it played
     };
 
@@ -104,7 +107,7 @@ class AudioSystem {
 
   private:
     friend class AudioSource;
-    void Record(const std::string& clip, bool oneShot, float volume);
+    void Record(const std::string& clip, bool oneShot, float volume, float pitch);
     void Started(AudioSource* source);
     void Stopped(AudioSource* source);
     void Advance();

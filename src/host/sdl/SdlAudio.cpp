@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/Log.h"
 
@@ -33,6 +34,10 @@ SdlAudio::~SdlAudio() {
     if (music_) Mix_FreeMusic(music_);
     for (auto& [path, chunk] : chunks_)
         Mix_FreeChunk(chunk);
+    for (auto& [key, chunk] : pitched_) {
+        SDL_free(chunk->abuf);
+        SDL_free(chunk);
+    }
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -46,9 +51,52 @@ Mix_Chunk* SdlAudio::Chunk(const std::string& path) {
     return c;
 }
 
-void SdlAudio::PlayOneShot(const AudioClip& clip, float volume) {
+Mix_Chunk* SdlAudio::PitchedChunk(const std::string& path, float pitch) {
+    const std::string key = path + "@" + std::to_string(pitch);
+    auto it = pitched_.find(key);
+    if (it != pitched_.end()) return it->second;
+    // Where the clip cannot be resampled it plays as recorded.
+    Mix_Chunk* source = Chunk(path);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!source || !Mix_QuerySpec(&rate, &format, &channels) || channels < 1 ||
+        SDL_AUDIO_BITSIZE(format) != 16 || !SDL_AUDIO_ISSIGNED(format))
+        return source;
+    // Linear interpolation between neighbouring frames, each channel on its own.
+    const auto* in = reinterpret_cast<const Sint16*>(source->abuf);
+    const size_t frames = source->alen / (sizeof(Sint16) * size_t(channels));
+    const size_t outFrames = size_t(double(frames) / double(pitch));
+    if (frames < 2 || outFrames < 1) return source;
+    const size_t bytes = outFrames * size_t(channels) * sizeof(Sint16);
+    auto* out = static_cast<Sint16*>(SDL_malloc(bytes));
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
+    if (!out || !chunk) {
+        SDL_free(out);
+        SDL_free(chunk);
+        return source;
+    }
+    for (size_t f = 0; f < outFrames; ++f) {
+        const double at = std::min(double(f) * double(pitch), double(frames - 1));
+        const size_t i = size_t(at);
+        const size_t j = std::min(i + 1, frames - 1);
+        const double t = at - double(i);
+        for (int c = 0; c < channels; ++c)
+            out[f * size_t(channels) + size_t(c)] =
+                Sint16(std::lround(in[i * size_t(channels) + size_t(c)] * (1 - t) +
+                                   in[j * size_t(channels) + size_t(c)] * t));
+    }
+    chunk->abuf = reinterpret_cast<Uint8*>(out);
+    chunk->alen = Uint32(bytes);
+    chunk->volume = MIX_MAX_VOLUME;
+    chunk->allocated = 0; // its buffer is freed here, not by the mixer
+    pitched_[key] = chunk;
+    return chunk;
+}
+
+void SdlAudio::PlayOneShot(const AudioClip& clip, float volume, float pitch) {
     if (!open_ || clip.path.empty() || paused_) return;
-    if (Mix_Chunk* c = Chunk(clip.path)) {
+    const bool asRecorded = !(pitch > 0) || std::fabs(pitch - 1) < 1e-3f;
+    if (Mix_Chunk* c = asRecorded ? Chunk(clip.path) : PitchedChunk(clip.path, pitch)) {
         int channel = Mix_PlayChannel(-1, c, 0);
         if (channel >= 0) Mix_Volume(channel, MixVolume(volume));
     }

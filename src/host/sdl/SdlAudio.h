@@ -23,7 +23,7 @@ class SdlAudio : public IAudioBackend {
     // Why the device did not open ("" when it did).
     const std::string& unavailableReason() const { return unavailableReason_; }
 
-    void PlayOneShot(const AudioClip& clip, float volume) override;
+    void PlayOneShot(const AudioClip& clip, float volume, float pitch) override;
     void StartMusic(const AudioClip& clip, bool loop, float volume) override;
     void StopMusic() override;
     void PauseMusic() override;
@@ -33,10 +33,13 @@ class SdlAudio : public IAudioBackend {
 
   private:
     Mix_Chunk* Chunk(const std::string& path);
+    // The clip resampled to play at `pitch` (made once per clip and pitch).
+    Mix_Chunk* PitchedChunk(const std::string& path, float pitch);
     bool open_ = false;
     std::string unavailableReason_;
     bool paused_ = false;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::unordered_map<std::string, Mix_Chunk*> pitched_; // owns its sample buffers
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
 };
