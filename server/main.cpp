@@ -67,7 +67,7 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
         "also Authorization: Bearer TOKEN):\n" +
         RouteUsage() + "\n" + kSignInHelp +
         "\nCommands (on the database given by --db, or by the settings' database "
-        "with --settings):\n" +
+        "with --settings; these options may come before or after the command):\n" +
         AdminUsage());
     return line;
 }
@@ -126,6 +126,25 @@ int main(int argc, char** argv) {
     base::cli::CommandLine line = ServerCommandLine(options);
     base::cli::ParsedLine parsed;
     if (auto exit = line.ParseMain(argc, argv, parsed, std::cout, std::cerr)) return *exit;
+    // The program's options may also follow an admin command ("codes list --db F"): they are
+    // read again ahead of it, so a repeated or bad one is refused like any other.
+    if (!options.command.empty()) {
+        std::vector<std::string> words(argv + 1, argv + argc);
+        const std::size_t commandAt = words.size() - options.command.size();
+        std::vector<std::string> late;
+        std::string problem = line.Options().TakeOptions(words, commandAt + 1, late);
+        if (!problem.empty()) return line.Refuse(std::cerr, problem);
+        if (!late.empty()) {
+            words.insert(words.begin() + long(commandAt), late.begin(), late.end());
+            options = Options{};
+            parsed = line.Parse(words);
+            if (parsed.help) {
+                std::cout << line.Help();
+                return 0;
+            }
+            if (!parsed.ok()) return line.Refuse(std::cerr, parsed.error);
+        }
+    }
     if (options.command.empty()) return Serve(options);
     if (!IsAdminCommand(options.command))
         return line.Refuse(std::cerr, "unknown command '" + options.command[0] + "'");

@@ -157,12 +157,21 @@ bool IsAdminCommand(const std::vector<std::string>& args) {
 
 int RunAdminCommand(const std::vector<std::string>& args, Store& store, int64_t now,
                     std::ostream& out, std::ostream& err) {
+    std::string known;
     for (const auto& command : AdminCommands()) {
+        known += std::string(known.empty() ? "" : ", ") + command.noun + " " + command.verb;
         if (args.size() < 2 || args[0] != command.noun || args[1] != command.verb) continue;
-        if (!*command.arguments && args.size() != 2) break;
+        if (!*command.arguments && args.size() != 2) {
+            err << command.noun << " " << command.verb << " takes no arguments, got '" << args[2]
+                << "'\n";
+            return 2;
+        }
         return command.run(args, store, now, out, err);
     }
-    err << "unknown command; the admin commands are:\n" << AdminUsage();
+    std::string given;
+    for (size_t i = 0; i < args.size() && i < 2; ++i)
+        given += (i ? " " : "") + args[i];
+    err << "unknown command '" << given << "'; the admin commands are " << known << "\n";
     return 2;
 }
 

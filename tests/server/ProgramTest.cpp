@@ -2,6 +2,7 @@
 // a port it picks and prints until it is told to stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -27,9 +28,11 @@ struct Run {
     std::string out;
 };
 
-// Runs the program to its end; standard output and error together.
-Run Program(const std::string& args) {
-    FILE* pipe = popen((kProgram + " " + args + " 2>&1").c_str(), "r");
+// Runs the program to its end (in the folder `in`, when given); standard output and error
+// together.
+Run Program(const std::string& args, const std::filesystem::path& in = {}) {
+    const std::string cd = in.empty() ? "" : "cd '" + in.string() + "' && ";
+    FILE* pipe = popen((cd + kProgram + " " + args + " 2>&1").c_str(), "r");
     std::string output;
     std::array<char, 4096> buffer;
     size_t n;
@@ -127,6 +130,40 @@ TEST(TangleServerProgram, AdminCommandsWorkOnTheGivenDatabase) {
     EXPECT_NE(list.out.find("GIFT\t0\t-\t-\t{\"coins\":5}"), std::string::npos) << list.out;
     EXPECT_EQ(Program("--db " + db + " orders list").out, "");
     EXPECT_EQ(Program("--db " + db + " codes frobnicate").exit, 2);
+}
+
+TEST(TangleServerProgram, OptionsMayFollowTheAdminCommand) {
+    TempDir dir;
+    const std::string db = (dir.path / "db").string();
+    // Run from the temporary folder: a default database would appear there.
+    auto in = [&](const std::string& args) { return Program(args, dir.path); };
+    auto added = in("codes add GIFT '{\"coins\":5}' --db " + db);
+    EXPECT_EQ(added.exit, 0) << added.out;
+    EXPECT_EQ(in("codes add MORE '{\"coins\":1}' --max-uses 2 --db=" + db).exit, 0);
+    auto list = in("codes list --db " + db);
+    EXPECT_EQ(list.exit, 0) << list.out;
+    EXPECT_NE(list.out.find("GIFT\t0\t-\t-\t{\"coins\":5}"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("MORE\t0\t2\t"), std::string::npos) << list.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "tangle-server.db"));
+
+    struct Refused {
+        std::string args, message;
+    };
+    const Refused refused[] = {
+        {"--db " + db + " codes list --db " + db, "--db is given more than once"},
+        {"codes list --db", "--db needs a value"},
+        {"codes list extra --db " + db, "codes list takes no arguments, got 'extra'"},
+        {"codes frobnicate --db " + db,
+         "unknown command 'codes frobnicate'; the admin commands are codes add, codes list"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.args);
+        auto run = in(r.args);
+        EXPECT_EQ(run.exit, 2) << run.out;
+        EXPECT_NE(run.out.find(r.message), std::string::npos) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "tangle-server.db"));
 }
 
 TEST(TangleServerProgram, RefusesToStartWithoutEverySecret) {

@@ -129,6 +129,27 @@ std::string OptionSet::Read(const std::vector<std::string>& args, std::size_t& i
     return {};
 }
 
+std::string OptionSet::TakeOptions(std::vector<std::string>& words, std::size_t from,
+                                   std::vector<std::string>& taken) const {
+    std::vector<std::string> kept(words.begin(), words.begin() + long(from));
+    for (std::size_t i = from; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        std::size_t index = 0;
+        const Option* option =
+            IsOptionWord(word) ? Find(word.substr(0, word.find('=')), index) : nullptr;
+        if (!option) {
+            kept.push_back(word);
+            continue;
+        }
+        taken.push_back(word);
+        if (option->IsFlag() || word.find('=') != std::string::npos) continue;
+        if (i + 1 == words.size()) return option->name + " needs a value";
+        taken.push_back(words[++i]);
+    }
+    words = std::move(kept);
+    return {};
+}
+
 std::string OptionSet::Complete(const Reading& reading, const std::string& who) const {
     auto needs = [&who](const std::string& what) {
         return who.empty() ? what + " is required" : who + " needs " + what;

@@ -99,6 +99,11 @@ class OptionSet {
     // sets `help` and ends the reading.
     std::string Read(const std::vector<std::string>& args, std::size_t& i, bool stopAtPositional,
                      Reading& reading, bool& help) const;
+    // Takes the words that name options of this set (with their values) out of words[from…]
+    // into `taken`, in order: for options that may also follow another parser's words.
+    // Returns the problem (an option without its value), or "".
+    std::string TakeOptions(std::vector<std::string>& words, std::size_t from,
+                            std::vector<std::string>& taken) const;
     // The problem with what a reading found (a required option or argument missing), or "".
     // `who` names the command for the message ("shot needs --out FILE.png"); may be empty.
     std::string Complete(const Reading& reading, const std::string& who) const;
