@@ -14,6 +14,7 @@
 #include "game/board/rope/KnotsHolder.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayToolManager.h"
+#include "game/flow/ToolRandom.h"
 #include "game_flow/FlowWorld.h"
 #include "host/input/Input.h"
 #include "host/render/Render.h"
@@ -124,10 +125,19 @@ TEST(GameplayToolManager, ShuffleDealsTheFrontTwentyColoursAgainAmongTheSameHold
     ASSERT_EQ(front.size(), 20u);
     QueueItems rest = Spawner().GetQueueItemsSortedFrontToBack();
     rest.erase(rest.begin(), rest.begin() + 20);
+    // The deal the tool must make: the front colours through the shuffle, the first draws of
+    // the tool's generator.
+    constexpr std::uint32_t Seed = 20;
+    std::vector<int> dealt = Colors(front);
+    SeedToolRandom(Seed);
+    FisherYatesShuffle(dealt);
+    ASSERT_NE(dealt, Colors(front)) << "a seed whose deal changes the order";
+    SeedToolRandom(Seed);
 
     ASSERT_TRUE(w.Click(N::ShuffleButton));
     w.Settle();
     EXPECT_EQ(w.Coins(), 0);
+    EXPECT_EQ(Colors(front), dealt);
     EXPECT_EQ(Multiset(Colors(front)), (std::map<int, int>{{8, 10}, {16, 10}}));
     EXPECT_EQ(Colors(rest), std::vector<int>(10, 32)) << "holders behind the front keep theirs";
     for (auto* item : front) {

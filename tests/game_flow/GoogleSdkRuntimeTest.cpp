@@ -37,6 +37,12 @@ const Bus::RechargeProductDefinition* SomeDefinition() {
 } // namespace
 
 TEST_F(GoogleSdkRuntime, WithoutFlowEveryOperationIsHarmlessAndCallbacksNeverRun) {
+    // A flow that was registered and left again: nothing may still reach it.
+    flow->validToken = flow->billing = flow->completed = true;
+    flow->storePrice = "1,99 €";
+    Bus::GoogleSdkRuntime::Register(flow.get());
+    ASSERT_EQ(Bus::GoogleSdkRuntime::BootstrapFlow(), flow.get());
+    Bus::GoogleSdkRuntime::Unregister(flow.get());
     bool called = false;
     Bus::GoogleSdkRuntime::Redeem("CODE", [&](bool, const std::string&) { called = true; });
     Bus::GoogleSdkRuntime::RedeemDetailed("CODE", [&](const auto&) { called = true; });
@@ -54,6 +60,8 @@ TEST_F(GoogleSdkRuntime, WithoutFlowEveryOperationIsHarmlessAndCallbacksNeverRun
     EXPECT_EQ(Bus::GoogleSdkRuntime::GetLocalizedPrice(SomeDefinition(), "$0.99"), "$0.99");
     EXPECT_TRUE(flow->purchases.empty());
     EXPECT_TRUE(flow->dirty.empty());
+    EXPECT_TRUE(flow->saveNow.empty());
+    EXPECT_EQ(flow->detailedRedeems, 0);
 }
 
 TEST_F(GoogleSdkRuntime, PropertiesFollowTheRegisteredFlow) {

@@ -54,14 +54,19 @@ std::string StartupOutcome::ToJson() const {
 }
 
 StartupRun::StartupRun(host::Engine& engine, std::ostream* lines) : engine_(engine), lines_(lines) {
-    Bus::LoadingView::AddStepListener(engine_, [this](float progress, const std::string& status) {
-        outcome_.steps.push_back({progress, status});
-        if (lines_)
-            *lines_ << Bus::Json{{"progress", std::round(progress * 1000) / 1000},
-                                 {"status", status}}
-                           .dump()
-                    << std::endl;
-    });
+    stepListener_ = Bus::LoadingView::AddStepListener(
+        engine_, [this](float progress, const std::string& status) {
+            outcome_.steps.push_back({progress, status});
+            if (lines_)
+                *lines_ << Bus::Json{{"progress", std::round(progress * 1000) / 1000},
+                                     {"status", status}}
+                               .dump()
+                        << std::endl;
+        });
+}
+
+StartupRun::~StartupRun() {
+    Bus::LoadingView::RemoveStepListener(engine_, stepListener_);
 }
 
 void StartupRun::Note(const std::string& event) {

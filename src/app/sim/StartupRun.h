@@ -67,7 +67,11 @@ bool PrepareOnlineEngine(host::Engine& engine, const std::filesystem::path& data
 class StartupRun {
   public:
     // lines: where each loading step and event is printed as one JSON line, or null.
+    // Listens to the engine's loading view until destroyed.
     StartupRun(host::Engine& engine, std::ostream* lines);
+    ~StartupRun();
+    StartupRun(const StartupRun&) = delete;
+    StartupRun& operator=(const StartupRun&) = delete;
     StartupOutcome Run(const StartupPolicy& policy);
 
   private:
@@ -75,6 +79,7 @@ class StartupRun {
     void Act(const StartupPolicy& policy, int& cancelsLeft);
     host::Engine& engine_;
     std::ostream* lines_;
+    int stepListener_ = 0;
     StartupOutcome outcome_;
 };
 

@@ -26,7 +26,8 @@ using host::ui::Ui;
 using ViewSlot = host::InstanceSlot<LoadingView>;
 
 struct StepListeners {
-    std::vector<LoadingView::StepListener> listeners;
+    std::vector<std::pair<int, LoadingView::StepListener>> listeners;
+    int next = 0;
 };
 
 std::string TableText(const char* key) {
@@ -73,12 +74,20 @@ void LoadingView::Report(float progress, const std::string& statusKey) {
     open->SetProgress(progress);
     if (!statusKey.empty()) open->SetStatusText(ConfigCtrl::GetStringByKey(statusKey));
     if (auto* observers = open->engine().FindService<StepListeners>())
-        for (const StepListener& listener : observers->listeners)
+        for (const auto& [number, listener] : observers->listeners)
             listener(open->targetProgress, open->StatusText());
 }
 
-void LoadingView::AddStepListener(host::Engine& engine, StepListener listener) {
-    engine.Service<StepListeners>().listeners.push_back(std::move(listener));
+int LoadingView::AddStepListener(host::Engine& engine, StepListener listener) {
+    StepListeners& observers = engine.Service<StepListeners>();
+    observers.listeners.emplace_back(++observers.next, std::move(listener));
+    return observers.next;
+}
+
+void LoadingView::RemoveStepListener(host::Engine& engine, int listener) {
+    if (auto* observers = engine.FindService<StepListeners>())
+        std::erase_if(observers->listeners,
+                      [listener](const auto& entry) { return entry.first == listener; });
 }
 
 void LoadingView::Awake() {

@@ -36,7 +36,9 @@ class LoadingView : public host::ComponentOf<LoadingView> {
     // With the view open: target progress (clamped) and, for a non-empty key, the key's text
     // as status; observers hear the step. With the view closed: nothing.
     static void Report(float progress, const std::string& statusKey);
-    static void AddStepListener(host::Engine& engine, StepListener listener);
+    // Returns the listener's number, for RemoveStepListener.
+    static int AddStepListener(host::Engine& engine, StepListener listener);
+    static void RemoveStepListener(host::Engine& engine, int listener);
 
     host::Ref<host::ui::Slider> progressBar;
     host::Ref<host::ui::Text> loadingText, statusText, percentText, tipText;
