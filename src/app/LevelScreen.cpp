@@ -15,10 +15,6 @@
 
 namespace tangle::LevelScreen {
 
-namespace {
-constexpr float FrameStep = 1.f / 60.f;
-}
-
 TapResult TapRoll(host::Engine& engine, int x, int y) {
     host::GameObject* object = engine.Find(CellName(RollPrefix, x, y));
     Roll* roll = object ? object->GetComponent<Roll>() : nullptr;

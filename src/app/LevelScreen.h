@@ -11,6 +11,9 @@ namespace tangle::LevelScreen {
 
 enum class TapResult { NoRoll, Refused, Applied };
 
+// The frame a driver steps the engine by: the window's 60 frames a second.
+inline constexpr float FrameStep = 1.f / 60.f;
+
 // Taps the roll standing on a cell; Applied when the game took it (the roll left the board).
 TapResult TapRoll(host::Engine& engine, int x, int y);
 // Clicks the button on the object of that name as a player would; false when nothing ran.

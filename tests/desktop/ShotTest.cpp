@@ -150,6 +150,18 @@ TEST(TakeShot, ProgramNamesEachRefusedTapAndCountsItInItsAnswer) {
          {"tangle-game: tap 1 (1,1) was refused: the roll could not move then (blocked, "
           "frozen, locked, or no free container)\n"}},
         {"quick_win", "0,1 2,0", 2, "", {"tangle-game: tap 2,0 is outside the 2 x 2 board\n"}},
+        // Timed taps come at their time whatever the board does: two keys 0.1 s apart open
+        // a lock each, and a second tap on a roll already in the air finds none.
+        {"two_keys",
+         "0,0@0.5 1,0@0.6 2,0 3,0",
+         0,
+         R"({"outcome":"won","taps_applied":4,"taps_refused":0,)",
+         {}},
+        {"quick_win",
+         "0,1@0.5 0,1@0.6 1,1",
+         0,
+         R"({"outcome":"won","taps_applied":2,"taps_refused":1,)",
+         {"tangle-game: tap 2 (0,1@0.6) was refused: no roll stands on that cell\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.taps);

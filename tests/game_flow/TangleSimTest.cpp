@@ -150,17 +150,42 @@ TEST(TangleSim, BadInputExitsWithStatusTwoAndAMessage) {
     }
 }
 
+// A timed tap is sent at its time after the start, the board quiet or not, as a player's
+// recorded input replays.
+TEST(TangleSim, TimedTapsComeAtTheirTimeWhateverTheBoardIsDoing) {
+    // Two keys 0.1 s apart, both in the air together: each opens a lock of its own, so both
+    // locked rolls then leave.
+    auto keys = Result(Sim(Level("two_keys") + " --taps '0,0@0.5 1,0@0.6 2,0 3,0'"));
+    EXPECT_EQ(keys["outcome"], "won");
+    EXPECT_EQ(keys["taps_applied"], 4);
+    EXPECT_EQ(keys["taps_refused"], 0);
+    auto patient = Result(Sim(Level("two_keys") + " --taps '0,0 1,0 2,0 3,0'"));
+    EXPECT_EQ(patient["taps_applied"], 4);
+    EXPECT_LT(keys["frames"].get<int>(), patient["frames"].get<int>())
+        << "the second key did not wait for a quiet board";
+
+    // The same roll twice, 0.1 s apart: the second tap finds it gone and is counted refused.
+    SimRun twice = Sim(Level("quick_win") + " --taps '0,1@0.5 0,1@0.6 1,1'");
+    auto json = Result(twice);
+    EXPECT_EQ(json["taps_applied"], 2);
+    EXPECT_EQ(json["taps_refused"], 1);
+    EXPECT_EQ(json["outcome"], "won");
+    // A time already past sends the tap at once; times are read as seconds.
+    EXPECT_EQ(Result(Sim(Level("quick_win") + " --taps '0,1@2 1,1@1'"))["taps_applied"], 2);
+}
+
 TEST(TangleSim, HelpDescribesTheOptions) {
     SimRun run = Sim("--help");
     EXPECT_EQ(run.status, 0);
     for (const char* option :
          {"--level", "--level-index", "--taps", "--coins", "--items", "--tool", "--revive"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    EXPECT_NE(run.out.find("\"x,y@T\" sends the tap T"), std::string::npos) << run.out;
 }
 
 TEST(SimOptions, ParsesEveryOption) {
     auto parsed =
-        ParseSimOptions({"--level", "a.json", "--level-index", "4", "--taps", " 0,1  2,3 ",
+        ParseSimOptions({"--level", "a.json", "--level-index", "4", "--taps", " 0,1  2,3@1.25 ",
                          "--coins", "5", "--items", "shuffle=2,force_collect=1", "--tool",
                          "shuffle@2", "--tool", "force_collect@1", "--revive"});
     ASSERT_EQ(parsed.error, "");
@@ -170,6 +195,8 @@ TEST(SimOptions, ParsesEveryOption) {
     ASSERT_EQ(o.taps.size(), 2u);
     EXPECT_EQ(o.taps[1].x, 2);
     EXPECT_EQ(o.taps[1].y, 3);
+    EXPECT_FALSE(o.taps[0].at);
+    EXPECT_EQ(o.taps[1].at, 1.25);
     EXPECT_EQ(*o.coins, 5);
     EXPECT_EQ(o.shuffleItems, 2);
     EXPECT_EQ(o.forceCollectItems, 1);
@@ -184,6 +211,10 @@ TEST(SimOptions, RejectsMalformedValues) {
                                                            {"--level-index", "3x"},
                                                            {"--taps", "1;2"},
                                                            {"--taps", "1,"},
+                                                           {"--taps", "1,2@"},
+                                                           {"--taps", "1,2@-1"},
+                                                           {"--taps", "1,2@soon"},
+                                                           {"--taps", "1,2@3601"},
                                                            {"--items", "shuffle"},
                                                            {"--items", "shuffle=-1"},
                                                            {"--tool", "shuffle"},

@@ -72,7 +72,7 @@ base::cli::CommandLine DesktopCommandLine(DesktopOptions& o) {
                 "the shipped level N, or the index FILE is played as (default 0)");
     shot.Custom(
             "--taps", "LIST", [&o](const std::string& v) { return ReadCellTaps(v, o.taps); },
-            "cells to tap, in order, as \"x,y x,y ...\"; each waits until the board is quiet")
+            CellTapsHelp)
         .Repeatable();
     shot.Number("--coins", "N", o.coins, 0, MaxStartCoins,
                 "the coin balance to start with (default: the new player's)");

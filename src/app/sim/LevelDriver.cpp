@@ -16,8 +16,8 @@ namespace {
 
 constexpr unsigned RandomSeed = 1;
 
-std::string Cell(CellTap c) {
-    return std::to_string(c.x) + "," + std::to_string(c.y);
+std::string Cell(const CellTap& c) {
+    return c.Text();
 }
 
 } // namespace
@@ -67,8 +67,19 @@ bool LevelDriver::WaitUntilBuilt() {
 }
 
 void LevelDriver::PressStart() {
+    startedAt_ = engine_.Time().unscaledTime;
     LevelScreen::Click(engine_, GameplayNames::StartButton);
     Settle();
+}
+
+void LevelDriver::RunUntilAfterStart(double seconds) {
+    const double due = startedAt_ + seconds;
+    const double wait = due - engine_.Time().unscaledTime;
+    if (wait <= 0) return;
+    // A frame's float step does not add up to the due time exactly: a thousandth of a frame
+    // early is on time.
+    engine_.RunUntil([&] { return engine_.Time().unscaledTime >= due - 1e-6 || Finished(); },
+                     float(wait) + 1, LevelScreen::FrameStep);
 }
 
 void LevelDriver::Settle() {
@@ -76,7 +87,10 @@ void LevelDriver::Settle() {
 }
 
 bool LevelDriver::Tap(CellTap cell) {
-    Settle();
+    if (cell.at)
+        RunUntilAfterStart(*cell.at);
+    else
+        Settle();
     if (Finished()) return false;
     const int number = ++result_.tapsSent;
     switch (LevelScreen::TapRoll(engine_, cell.x, cell.y)) {

@@ -1,7 +1,9 @@
 // LevelDriver: how the headless drivers (tangle-sim, tangle-game shot) play a level on the level
 // screen, so both play a tap list the same way: the level's randomness fixed, start pressed,
 // each tap sent once the board is quiet (as a patient player taps, and as the level tools'
-// model plays), each tap the game refuses counted and kept, and the outcome read back.
+// model plays) or, for a timed tap, at its time after the start press whatever the board is
+// doing (a recorded player's input), each tap the game refuses counted and kept, and the
+// outcome read back.
 #pragma once
 
 #include <string>
@@ -56,8 +58,9 @@ class LevelDriver {
     void PressStart();
     // Steps until the board is quiet (it takes taps again).
     void Settle();
-    // Sends the next tap of the list once the board is quiet and counts what the game did;
-    // false, sending nothing, when the level has ended by then.
+    // Sends the next tap of the list once the board is quiet (a timed tap: once its time after
+    // the start press has come) and counts what the game did; false, sending nothing, when the
+    // level has ended by then.
     bool Tap(CellTap cell);
     bool Finished() const;
     // The taps so far; Result() adds the state of the board.
@@ -65,8 +68,12 @@ class LevelDriver {
     PlayResult Result();
 
   private:
+    // Steps until `seconds` after the start press (unscaled clock), or the level's end.
+    void RunUntilAfterStart(double seconds);
+
     host::Engine& engine_;
     PlayResult result_;
+    double startedAt_ = 0; // the clock's unscaled time at the start press
 };
 
 } // namespace tangle::sim

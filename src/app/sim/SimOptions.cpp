@@ -61,7 +61,7 @@ base::cli::CommandLine SimCommandLine(SimOptions& o) {
                "number of containers");
     set.Custom(
            "--taps", "LIST", [&o](const std::string& v) { return ReadCellTaps(v, o.taps); },
-           "cells to tap, in order, as \"x,y x,y ...\"; each waits until the board is quiet")
+           CellTapsHelp)
         .Repeatable();
     set.Number("--coins", "N", o.coins, 0, MaxStartCoins,
                "the coin balance to start with (default 100)");

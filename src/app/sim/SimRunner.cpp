@@ -59,10 +59,12 @@ class Session {
         LaunchApplication(engine_);
         if (driver_.WaitUntilBuilt()) {
             driver_.PressStart();
-            for (size_t i = 0; i < options_.taps.size() && !driver_.Finished(); ++i) {
+            const std::vector<CellTap>& taps = options_.taps;
+            for (size_t i = 0; i < taps.size() && !driver_.Finished(); ++i) {
                 UseTools(int(i) + 1);
-                if (driver_.Finished() || !driver_.Tap(options_.taps[i])) break;
-                Settle();
+                if (driver_.Finished() || !driver_.Tap(taps[i])) break;
+                // A timed tap comes at its time, the board quiet or not.
+                if (i + 1 == taps.size() || !taps[i + 1].at) Settle();
             }
             if (!driver_.Finished()) UseTools(int(options_.taps.size()) + 1);
         }
