@@ -421,6 +421,36 @@ TEST(BoardModel, EveryContainerTakenIsKnownAtTheTap) {
     EXPECT_EQ(board.model.FirstEmptyContainer(), -1);
 }
 
+// The last roll leaving the board ends the player's part; a roll still standing (even one
+// that cannot move yet) or a pipe with rolls to emit keeps it open.
+TEST(BoardModel, OnlyThePayoutIsLeftOnceNoRollStandsAndNoPipeEmits) {
+    Board board(3, 2, 4);
+    PipeId pipe = board.model.AddPipe({2, 0}, {0, 1}, {16});
+    RollId front = board.Roll(0, 1);
+    RollId behind = board.Roll(0, 0);
+    EXPECT_FALSE(board.model.OnlyPayoutLeft()) << "two rolls stand";
+    ArrivalOutcome landing = board.Play(front);
+    ASSERT_EQ(landing.emissions.size(), 1u);
+    EXPECT_FALSE(board.model.OnlyPayoutLeft()) << "the emitted roll and the one behind stand";
+    board.Play(landing.emissions[0].roll);
+    EXPECT_FALSE(board.model.Pipe(pipe).Emitting());
+    EXPECT_FALSE(board.model.OnlyPayoutLeft()) << "the roll behind stands";
+    EXPECT_TRUE(board.model.Tap(behind).Accepted());
+    EXPECT_TRUE(board.model.OnlyPayoutLeft()) << "decided at the tap, before the landing";
+    board.model.Release(front);
+    board.model.Release(landing.emissions[0].roll);
+    board.model.Release(behind);
+    EXPECT_FALSE(board.model.OnlyPayoutLeft()) << "no roll left: nothing to pay";
+}
+
+TEST(BoardModel, APipeWithRollsToEmitKeepsThePlayerInTheGame) {
+    Board board(2, 2, 4);
+    board.model.AddPipe({1, 0}, {0, 1}, {8, 16});
+    RollId blocker = board.Roll(1, 1); // the pipe waits for its cell
+    EXPECT_TRUE(board.model.Tap(blocker).Accepted());
+    EXPECT_FALSE(board.model.OnlyPayoutLeft()) << "the pipe emits when the roll lands";
+}
+
 TEST(BoardModel, ClearingForgetsTheLevelButKeepsWhatTheFlowSaid) {
     Board board(2, 1);
     board.model.HoldFailCheck(true);

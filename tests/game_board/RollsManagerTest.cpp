@@ -18,6 +18,12 @@ bool Lost(const BoardWorld& world) {
 
 const std::vector<std::pair<int, int>> FourRolls = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
 
+// Rolls 8, 16, 32 and 64 for the four containers, and a fifth (128) that finds none: as long
+// as it stands the rope keeps its normal pace.
+std::string FourRollsAndOneStanding(const std::vector<std::vector<int>>& columns) {
+    return LevelText(5, 1, {{0, 0, 8}, {1, 0, 16}, {2, 0, 32}, {3, 0, 64}, {4, 0, 128}}, columns);
+}
+
 TEST(RollsManager, LossNeedsFullContainersAndNoFrontHolderThatMatches) {
     struct Case {
         const char* name;
@@ -33,9 +39,7 @@ TEST(RollsManager, LossNeedsFullContainersAndNoFrontHolderThatMatches) {
         {"only holders behind the front match", {{2, 8, 16}}, 4, true},
     };
     for (const Case& c : cases) {
-        std::string text =
-            LevelText(4, 1, {{0, 0, 8}, {1, 0, 16}, {2, 0, 32}, {3, 0, 64}}, c.columns);
-        BoardWorld world({LevelFile::FromText(text)});
+        BoardWorld world({LevelFile::FromText(FourRollsAndOneStanding(c.columns))});
         world.Begin();
         TapAll(world, std::vector(FourRolls.begin(), FourRolls.begin() + c.taps));
         world.Run(Roll::JumpDuration + 0.3f);
@@ -67,8 +71,7 @@ TEST(RollsManager, EmptyContainerIsNamedAndStopsTheFailCheck) {
 
 TEST(RollsManager, MatchingFrontHolderStartsAtTheNextPassInsteadOfALoss) {
     // Column 0 pays its code-8 holder into roll 8; behind it waits a code-16 holder.
-    std::string text = LevelText(4, 1, {{0, 0, 8}, {1, 0, 16}, {2, 0, 32}, {3, 0, 64}}, {{8, 16}});
-    BoardWorld world({LevelFile::FromText(text)});
+    BoardWorld world({LevelFile::FromText(FourRollsAndOneStanding({{8, 16}}))});
     world.Begin();
     Roll* sixteen = world.RollAt(1, 0);
     TapAll(world, FourRolls);
@@ -79,8 +82,7 @@ TEST(RollsManager, MatchingFrontHolderStartsAtTheNextPassInsteadOfALoss) {
 }
 
 TEST(RollsManager, BusyFrontHolderPostponesTheLossUntilItEnds) {
-    std::string text = LevelText(4, 1, {{0, 0, 8}, {1, 0, 16}, {2, 0, 32}, {3, 0, 64}}, {{8}});
-    BoardWorld world({LevelFile::FromText(text)});
+    BoardWorld world({LevelFile::FromText(FourRollsAndOneStanding({{8}}))});
     world.Begin();
     TapAll(world, FourRolls);
     host::Ref<KnotsHolder> holder =

@@ -99,6 +99,27 @@ TEST(KnotsHolder, PaysOutInAboutOneAndAHalfSeconds) {
     EXPECT_NEAR(took, 1.5, 0.25);
 }
 
+// While a roll still stands the rope keeps its pace; the tap that leaves the board empty
+// hands the rest of the payout (the first roll's rope still running, then the second roll's
+// three holders) a faster pace, so the level is won soon after that tap.
+TEST(KnotsHolder, OnceNoTapIsLeftTheRestOfTheRopePaysOutFast) {
+    BoardWorld world("quick_win");
+    world.Begin();
+    host::Ref<KnotsHolder> first = FrontOf(world, 0);
+    TapAndLand(world, 0, 1);
+    ASSERT_TRUE(first->isHolderBusy);
+    EXPECT_FLOAT_EQ(first->Pace(), 1.f) << "the roll at 1,1 can still be tapped";
+    world.Run(0.3f);
+    ASSERT_TRUE(first) << "a holder takes about 1.5 s at its normal pace";
+    ASSERT_TRUE(world.Tap(1, 1));
+    EXPECT_GT(first->Pace(), 1.f);
+    const double lastTap = world.engine.Time().time;
+    ASSERT_TRUE(world.RunUntil([&] { return !world.board->model.AnyRollLeft(); }, 10));
+    // The second roll's jump (0.4 s) and a few frames per holder, instead of about 2.5 s.
+    EXPECT_LT(world.engine.Time().time - lastTap, 0.8);
+    EXPECT_TRUE(world.Rolls().empty());
+}
+
 TEST(KnotsHolder, NormalTransferAdvancesTheColumnAndRevealsTheNextHolder) {
     BoardWorld world("hidden");
     world.Begin();
@@ -128,8 +149,10 @@ TEST(KnotsHolder, NormalTransferAdvancesTheColumnAndRevealsTheNextHolder) {
 }
 
 TEST(KnotsHolder, HiddenFrontHolderPaysOutUnderItsPanel) {
-    BoardWorld world({LevelFile::FromText(R"({"gridSize": {"x": 1, "y": 1},
-        "blocks": [{"position": {"x": 0, "y": 0}, "state": {"color": 8}}],
+    // The roll left standing keeps the payout at its normal pace.
+    BoardWorld world({LevelFile::FromText(R"({"gridSize": {"x": 2, "y": 1},
+        "blocks": [{"position": {"x": 0, "y": 0}, "state": {"color": 8}},
+                   {"position": {"x": 1, "y": 0}, "state": {"color": 16}}],
         "blindQueues": [{"column": [{"color": 8, "isHidden": true}]}]})")});
     world.Begin();
     host::Ref<KnotsHolder> front = FrontOf(world, 0);
@@ -144,7 +167,8 @@ TEST(KnotsHolder, HiddenFrontHolderPaysOutUnderItsPanel) {
 }
 
 TEST(KnotsHolder, BusyFrontHolderMakesOtherRollsWait) {
-    std::string text = LevelText(2, 1, {{0, 0, 8}, {1, 0, 8}}, {{8, 8, 8, 8, 8, 8}});
+    // The roll at 2,0 stays on the board, so the rope keeps its normal pace.
+    std::string text = LevelText(3, 1, {{0, 0, 8}, {1, 0, 8}, {2, 0, 16}}, {{8, 8, 8, 8, 8, 8}});
     BoardWorld world({LevelFile::FromText(text)});
     world.Begin();
     host::Ref<Roll> first = world.RollAt(0, 0);

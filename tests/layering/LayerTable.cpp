@@ -115,6 +115,7 @@ const std::vector<TestFolder>& TestFolders() {
         {"bench/client", {"bus"}},
         {"bench/game", {"game"}},
         {"bench/game_flow", {"app"}},
+        {"bench/game_end", {"app/sim", "levels"}},
         {"bench/startup", {"app/sim", "server"}},
         {"bench/desktop", {"app/desktop"}},
         {"bench/server", {"server"}},

@@ -129,6 +129,14 @@ RollId BoardModel::RollOn(Cell cell) const {
     return content ? content->roll : NoRoll;
 }
 
+bool BoardModel::OnlyPayoutLeft() const {
+    if (!AnyRollLeft()) return false;
+    for (const RollState& roll : rolls_)
+        if (roll.onBoard && !roll.gone) return false;
+    return std::none_of(pipes_.begin(), pipes_.end(),
+                        [](const PipeState& pipe) { return pipe.Emitting(); });
+}
+
 // ---------------------------------------------------------------- containers
 
 int BoardModel::FirstEmptyContainer() const {

@@ -107,6 +107,9 @@ class BoardModel {
     bool IsFull(RollId roll) const { return Knows(roll) && State(roll).holders == HoldersToFill; }
     int RollCount() const { return int(rolls_.size()); }
     bool AnyRollLeft() const { return liveRolls_ > 0; }
+    // Rolls are left, but none on the board and no pipe has one to emit: no tap can change
+    // what happens now, only the rope still to pay into the containers' rolls.
+    bool OnlyPayoutLeft() const;
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool InGrid(Cell cell) const;

@@ -7,6 +7,7 @@
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rope/KnotsHolder.h"
+#include "game/board/rope/PayoutPace.h"
 #include "host/Log.h"
 #include "host/engine/Engine.h"
 #include "host/render/Render.h"
@@ -31,8 +32,12 @@ void RollsManager::Bind(BoardContext& board) {
     levelSpawner = board.spawner;
 }
 
+float RollsManager::Pace() const {
+    return board_ ? PayoutPace(board_->model) : 1.f;
+}
+
 void RollsManager::CheckRolls() {
-    Invoke("CheckRollsInvoke", CheckRollsDelay);
+    Invoke("CheckRollsInvoke", CheckRollsDelay / Pace());
 }
 
 void RollsManager::CheckRollsInvoke() {
@@ -41,7 +46,7 @@ void RollsManager::CheckRollsInvoke() {
     for (const auto& container : containers)
         if (container && container->roll) container->roll->FindKnotsHolder();
     CheckRetry();
-    Invoke("CheckWinInvoke", CheckWinDelay);
+    Invoke("CheckWinInvoke", CheckWinDelay / Pace());
 }
 
 void RollsManager::CheckWinInvoke() {

@@ -47,6 +47,10 @@ class RollsManager : public host::ComponentOf<RollsManager> {
     int EmptyContainerCount() const;
 
   private:
+    // The matching pass and the win check after a transfer keep pace with the payout
+    // (PayoutPace); the fail check keeps its own delay.
+    float Pace() const;
+
     BoardContext* board_ = nullptr;
 };
 

@@ -1,10 +1,14 @@
 #include "game/board/rope/KnotsHolder.h"
 
+#include <algorithm>
+
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rolls/RollsManager.h"
 #include "game/board/rope/Column.h"
+#include "game/board/rope/PayoutPace.h"
 #include "game/board/rope/Rope.h"
 #include "host/Log.h"
 #include "host/engine/Engine.h"
@@ -22,6 +26,18 @@ constexpr host::Vec3 RollAttachOffset{0, 0.5f, 0};
 host::GameObject* KnotsHolder::ColumnObject() const {
     host::Transform* parent = transform()->parent();
     return parent ? parent->gameObject() : nullptr;
+}
+
+float KnotsHolder::Pace() const {
+    // A tool's transfer is the player's own action and keeps the pace the tool animates at.
+    if (!useDefaultQueueCompletion) return 1.f;
+    const LevelSpawner* spawner = levelSpawner.get();
+    const BoardContext* board = spawner ? spawner->Board() : nullptr;
+    return board ? PayoutPace(board->model) : 1.f;
+}
+
+int KnotsHolder::KnotsPerMove() const {
+    return Pace() > 1 ? std::max(1, int(knots.size()) - knotsIndex) : 1;
 }
 
 void KnotsHolder::StartRopeAnimation(Roll* roll) {
@@ -62,7 +78,7 @@ void KnotsHolder::StartRopeAnimation(Roll* roll, std::function<void()> onComplet
         MoveStartRope();
         return;
     }
-    host::Tween::Move(ropeEnd->transform(), rollPos, ropeToRollDur).OnComplete([self] {
+    host::Tween::Move(ropeEnd->transform(), rollPos, ropeToRollDur / Pace()).OnComplete([self] {
         if (self) self->MoveStartRope();
     });
 }
@@ -71,11 +87,15 @@ void KnotsHolder::MoveStartRope() {
     host::Ref<KnotsHolder> self = this;
     host::Transform* start = ropeStart ? ropeStart->transform() : transform();
     if (knotsIndex < int(knots.size())) {
-        const auto& knot = knots[size_t(knotsIndex)];
+        const int steps = KnotsPerMove();
+        const auto& knot = knots[size_t(knotsIndex + steps - 1)];
         host::Vec3 target = knot ? knot->transform()->position() : start->position();
-        host::Tween::Move(start, target, ropeMovingDur).OnComplete([self] {
-            if (self) self->KnotStep();
-        });
+        host::Tween::Move(start, target, ropeMovingDur * float(steps) / Pace())
+            .OnComplete([self, steps] {
+                for (int step = 0; step < steps && self; ++step)
+                    self->KnotStep();
+                if (self) self->MoveStartRope();
+            });
         return;
     }
     if (!knots.empty() && knots.back()) knots.back()->SetActive(false);
@@ -83,7 +103,7 @@ void KnotsHolder::MoveStartRope() {
     if (useDefaultQueueCompletion)
         if (LevelSpawner* spawner = levelSpawner.get())
             spawner->SpawnNextKnotsHolder(ColumnObject());
-    host::Tween::Move(start, rollPos, ropeToRollDur).OnComplete([self] {
+    host::Tween::Move(start, rollPos, ropeToRollDur / Pace()).OnComplete([self] {
         if (self) self->TransferEnd();
     });
 }
@@ -101,7 +121,6 @@ void KnotsHolder::KnotStep() {
     } else {
         knotRowCount += 1;
     }
-    MoveStartRope();
 }
 
 void KnotsHolder::TransferEnd() {

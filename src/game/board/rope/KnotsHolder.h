@@ -49,8 +49,15 @@ class KnotsHolder : public host::ComponentOf<KnotsHolder> {
     // The column object this holder stands in.
     host::GameObject* ColumnObject() const;
 
+    // How much faster than ropeMovingDur and ropeToRollDur the rope moves now (PayoutPace;
+    // a tool's transfer keeps its pace).
+    // Sped up, the rope start crosses all the knots left in one move, taking each knot step
+    // as it arrives: one tween per knot would cost a frame per knot whatever its length.
+    float Pace() const;
+
   private:
     void KnotStep();
+    int KnotsPerMove() const;
     void TransferEnd();
 };
 
