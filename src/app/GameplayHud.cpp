@@ -242,9 +242,7 @@ void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToo
     flow.winPanel = win.panel;
     BuildCoinPile(win.card, managers);
     BoldLabel(win.card, "RewardText", Placement::At(Centre, {600, 90}, {0, -115}),
-              '+' + std::to_string(CoinsAnimation::PayoutSteps * CoinsAnimation::CoinsPerStep) +
-                  " coins",
-              60, look::Gold);
+              '+' + std::to_string(CoinsAnimation::PileCoins) + " coins", 60, look::Gold);
     CardButton(win.card, N::NextButton, look::Green, "Next", -270)
         .OnClick(Flow(flow, [](GameManager& g) { g.Next(); }));
 

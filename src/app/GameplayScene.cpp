@@ -99,8 +99,10 @@ void BuildGameplayScene(const SceneOptions& options) {
     // The coins manager shows its balance on this screen's label: a new one when it starts,
     // a surviving one at once.
     if (CoinsManager* coins = managers.coins) {
-        coins->collectedCoinsText = hud.coinsLabel;
-        if (returning) coins->SetCoinsText(coins->collectedCoins);
+        if (returning)
+            coins->ShowOn(hud.coinsLabel);
+        else
+            coins->collectedCoinsText = hud.coinsLabel;
     }
 }
 

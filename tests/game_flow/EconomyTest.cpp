@@ -138,12 +138,11 @@ TEST(ItemInventoryManager, ConsumePrefersTheItemThenCoinsThenRefuses) {
     }
 }
 
-TEST(CoinsAnimation, PilePaysFiftyCoinsInTwentyFiveStepsWhateverItsSize) {
-    FlowWorld world;
-    world.AddEconomy();
-    world.Frame();
-    world.facade.Clear();
-    auto* pile = host::GameObject::Create("CoinPile");
+namespace {
+
+// A pile of eight coin images under an inactive object, bound to the shared managers.
+CoinsAnimation* MakeCoinPile(host::GameObject*& pile) {
+    pile = host::GameObject::Create("CoinPile");
     pile->SetActive(false);
     auto* images = host::GameObject::Create("PileOfCoins", pile->transform());
     for (int i = 0; i < 8; ++i)
@@ -152,25 +151,56 @@ TEST(CoinsAnimation, PilePaysFiftyCoinsInTwentyFiveStepsWhateverItsSize) {
     auto* animation = pile->AddComponent<CoinsAnimation>();
     animation->pileOfCoins = images;
     SharedManagers::Current().Bind(*animation);
+    return animation;
+}
 
-    world.engine.RunFor(1.f);
-    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 100) << "nothing before it is shown";
+} // namespace
+
+TEST(CoinsAnimation, PileCountsACreditedRewardUpOnTheLabelInTwentyFiveStepsAndPaysNothing) {
+    FlowWorld world;
+    world.AddEconomy();
+    world.Frame();
+    world.facade.Clear();
+    host::GameObject* pile = nullptr;
+    CoinsAnimation* animation = MakeCoinPile(pile);
+    auto& coins = *CoinsManager::Instance();
+
+    coins.AddCoinsShownLater(CoinsAnimation::PileCoins);
+    EXPECT_EQ(coins.collectedCoins, 150) << "credited when decided";
+    EXPECT_EQ(host::PlayerPrefs::GetInt("CoinsAmount"), 150);
+    EXPECT_EQ(world.facade.Dirty(), std::vector<std::string>{"coins_added"});
+    EXPECT_EQ(world.coinsLabel->text, "$100") << "the label waits for the pile";
+
     pile->SetActive(true);
-    EXPECT_TRUE(images->activeSelf());
+    EXPECT_TRUE(animation->pileOfCoins->activeSelf());
     world.engine.RunFor(1.25f);
-    int midway = CoinsManager::Instance()->collectedCoins;
-    EXPECT_GT(midway, 100);
-    EXPECT_LT(midway, 150);
+    EXPECT_NE(world.coinsLabel->text, "$100");
+    EXPECT_NE(world.coinsLabel->text, "$150");
     world.engine.RunFor(2.f);
-    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 150);
+    EXPECT_EQ(world.coinsLabel->text, "$150");
     EXPECT_EQ(animation->count, 25);
-    EXPECT_EQ(world.facade.Dirty(), std::vector<std::string>(25, "coins_added"));
+    EXPECT_EQ(coins.collectedCoins, 150) << "the pile shows, it does not pay";
+    EXPECT_EQ(world.facade.Dirty().size(), 1u);
     EXPECT_EQ(world.audio().CountPlays("Coins"), 1u);
 
     pile->SetActive(false);
     pile->SetActive(true);
     world.engine.RunFor(3.f);
-    EXPECT_EQ(CoinsManager::Instance()->collectedCoins, 150) << "a pile pays once";
+    EXPECT_EQ(coins.collectedCoins, 150) << "a pile runs once";
+}
+
+TEST(CoinsAnimation, APileCutShortShowsTheWholeRewardAtOnce) {
+    FlowWorld world;
+    world.AddEconomy();
+    world.Frame();
+    host::GameObject* pile = nullptr;
+    MakeCoinPile(pile);
+    CoinsManager::Instance()->AddCoinsShownLater(CoinsAnimation::PileCoins);
+    pile->SetActive(true);
+    world.engine.RunFor(0.3f);
+    world.engine.Destroy(pile);
+    EXPECT_EQ(world.coinsLabel->text, "$150");
+    EXPECT_EQ(CoinsManager::Instance()->UnshownCoins(), 0);
 }
 
 TEST(CoinsManager, BalanceAndItemsOutliveTheProgramInTheStoreFile) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
@@ -106,6 +108,91 @@ TEST(GameManager, NextStoresTheFollowingLevelMarksTheSaveAndRebuildsTheScreen) {
     EXPECT_EQ(w.Coins(), 150) << "the balance survives the scene change";
     EXPECT_EQ(CoinsManager::Instance()->collectedCoinsText->text, "$150")
         << "the new screen's label shows the balance";
+}
+
+namespace {
+
+// Wins the first level and runs until the win is decided (the panel comes a second later).
+void WinTheLevel(GameplayWorld& w) {
+    ASSERT_TRUE(w.Tap(0, 1));
+    w.Settle();
+    ASSERT_TRUE(w.Tap(1, 1));
+    ASSERT_TRUE(w.engine.RunUntil([&w] { return w.flow().isWin; }, 10.f));
+}
+
+void UntilTheWinPanel(GameplayWorld& w) {
+    ASSERT_TRUE(w.engine.RunUntil([&w] { return w.Visible(N::WinPanel); }, 3.f));
+}
+
+} // namespace
+
+// What the player does once the level is won, until the program closes.
+TEST(GameManager, AWinIsKeptInFullWhateverThePlayerPressesAndWhenTheWindowCloses) {
+    struct Case {
+        const char* what;
+        std::function<void(GameplayWorld&)> act;
+    };
+    const Case cases[] = {
+        {"the window closes before the panel", [](GameplayWorld&) {}},
+        {"the window closes on the win panel",
+         [](GameplayWorld& w) {
+             UntilTheWinPanel(w);
+             w.engine.RunFor(0.4f);
+         }},
+        {"Next as soon as the panel pops",
+         [](GameplayWorld& w) {
+             UntilTheWinPanel(w);
+             ASSERT_TRUE(w.Click(N::NextButton));
+             w.WaitForNewScreen();
+             EXPECT_EQ(w.Coins(), 150);
+             EXPECT_EQ(CoinsManager::Instance()->collectedCoinsText->text, "$150");
+         }},
+        {"reload before the panel",
+         [](GameplayWorld& w) {
+             ASSERT_TRUE(w.Click(N::ReloadButton));
+             w.WaitForNewScreen();
+             w.Settle();
+             EXPECT_EQ(w.flow().levelNo, 1) << "the won level is not played again";
+             EXPECT_EQ(w.Coins(), 150);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempDir dir;
+        {
+            GameplayWorld w({Fixture("quick_win"), Fixture("quick_loss")});
+            ASSERT_TRUE(host::UseUserStorage(w.engine, dir.path()));
+            w.Begin();
+            w.facade.Clear();
+            WinTheLevel(w);
+            EXPECT_EQ(w.Coins(), 150) << "credited at the win";
+            EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 1) << "stored at the win";
+            EXPECT_EQ(w.facade.Dirty(),
+                      (std::vector<std::string>{"level_completed", "coins_added"}));
+            c.act(w);
+        }
+        GameplayWorld again({Fixture("quick_win"), Fixture("quick_loss")});
+        ASSERT_TRUE(host::UseUserStorage(again.engine, dir.path()));
+        again.Load();
+        again.Settle();
+        EXPECT_EQ(again.flow().levelNo, 1) << "the next level comes back";
+        EXPECT_EQ(again.Coins(), 150) << "paid once, in full";
+        EXPECT_EQ(again.coinsLabel->text, "$150");
+    }
+}
+
+TEST(GameManager, WinningTheLastLevelKeepsItForPlayingAgainAndPaysNothingUnshown) {
+    GameplayWorld w(std::vector<LevelFile>(840, Fixture("quick_win")), 839);
+    w.Begin();
+    WinTheLevel(w);
+    w.Settle();
+    EXPECT_TRUE(w.Visible(N::ComingSoonPanel));
+    EXPECT_EQ(host::PlayerPrefs::GetInt("Level"), 839) << "there is no level after it";
+    EXPECT_EQ(w.Coins(), 100) << "the coming-soon panel shows no reward";
+    ASSERT_TRUE(w.Click("PlayAgainButton"));
+    w.WaitForNewScreen();
+    EXPECT_EQ(w.flow().levelNo, 839);
+    EXPECT_GT(w.RollCount(), 0);
 }
 
 TEST(GameManager, LosingShowsTheRetryPanelAndTheReviveButton) {

@@ -54,7 +54,13 @@ void CoinsAnimation::PlayCoinSound() {
 void CoinsAnimation::GiveCoins() {
     ++count;
     if (count >= PayoutSteps) CancelInvoke("GiveCoins");
-    if (coins) coins->AddCoins(CoinsPerStep);
+    if (coins) coins->ShowCreditedCoins(CoinsPerStep);
+}
+
+// Cut short: the label shows the rest of the reward at once.
+void CoinsAnimation::OnDestroy() {
+    if (started_ && count < PayoutSteps && coins)
+        coins->ShowCreditedCoins((PayoutSteps - count) * CoinsPerStep);
 }
 
 } // namespace tangle

@@ -1,5 +1,7 @@
-// CoinsAnimation: the coin pile that flies into the balance label and pays 50 coins in 25
-// steps of 2. It runs once, the first time its object becomes active.
+// CoinsAnimation: the coin pile that flies into the balance label and counts the label up by
+// its 50 coins in 25 steps of 2. It only shows the reward: whoever decides the reward credits
+// it beforehand (CoinsManager::AddCoinsShownLater), so a pile cut short by a scene change loses
+// nothing. It runs once, the first time its object becomes active.
 #pragma once
 
 #include "host/Math.h"
@@ -15,6 +17,7 @@ class CoinsAnimation : public host::ComponentOf<CoinsAnimation> {
   public:
     static constexpr int PayoutSteps = 25;
     static constexpr int CoinsPerStep = 2;
+    static constexpr int PileCoins = PayoutSteps * CoinsPerStep;
 
     host::Ref<host::GameObject> pileOfCoins;
     host::Vec2 targetPos;
@@ -27,6 +30,7 @@ class CoinsAnimation : public host::ComponentOf<CoinsAnimation> {
     CoinsAnimation();
 
     void OnEnable() override;
+    void OnDestroy() override;
 
     void CountCoins();
     void PlayCoinSound();

@@ -1,5 +1,6 @@
 #include "game/economy/CoinsManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/audio/Toast.h"
@@ -31,6 +32,26 @@ void CoinsManager::AddCoins(int amount) {
     ShowAndSave(ProgressReason::CoinsAdded);
 }
 
+void CoinsManager::AddCoinsShownLater(int amount) {
+    unshownCoins_ += amount;
+    AddCoins(amount);
+}
+
+void CoinsManager::ShowCreditedCoins(int amount) {
+    unshownCoins_ -= std::clamp(amount, 0, unshownCoins_);
+    ShowBalance();
+}
+
+void CoinsManager::ShowOn(host::ui::Text* label) {
+    collectedCoinsText = label;
+    unshownCoins_ = 0;
+    ShowBalance();
+}
+
+void CoinsManager::ShowBalance() {
+    SetCoinsText(collectedCoins - unshownCoins_);
+}
+
 void CoinsManager::LessCoins(int amount) {
     collectedCoins -= amount;
     ShowAndSave(ProgressReason::CoinsSpent);
@@ -46,12 +67,12 @@ bool CoinsManager::TrySpendCoins(int amount) {
 }
 
 void CoinsManager::ShowAndSave() {
-    SetCoinsText(collectedCoins);
+    ShowBalance();
     Progress::Of(engine()).StoreCoins(collectedCoins);
 }
 
 void CoinsManager::ShowAndSave(ProgressReason reason) {
-    SetCoinsText(collectedCoins);
+    ShowBalance();
     Progress::Of(engine()).SaveCoins(collectedCoins, reason);
 }
 
@@ -61,7 +82,8 @@ void CoinsManager::SetCoinsText(int amount) {
 
 void CoinsManager::ResetBalance() {
     collectedCoins = StartingCoins;
-    SetCoinsText(StartingCoins);
+    unshownCoins_ = 0;
+    ShowBalance();
 }
 
 } // namespace tangle

@@ -36,6 +36,14 @@ class CoinsManager : public host::ComponentOf<CoinsManager> {
     void Start() override;
 
     void AddCoins(int amount);
+    // A reward credited now (stored and told at once) whose label catches up while an
+    // animation shows it; nothing of it is lost however soon the screen goes.
+    void AddCoinsShownLater(int amount);
+    // The animation has shown this much more of the credited reward on the label.
+    void ShowCreditedCoins(int amount);
+    int UnshownCoins() const { return unshownCoins_; }
+    // The balance on a new screen's label, every credited reward shown.
+    void ShowOn(host::ui::Text* label);
     void LessCoins(int amount);
     bool TrySpendCoins(int amount);
     void ShowAndSave();
@@ -45,6 +53,9 @@ class CoinsManager : public host::ComponentOf<CoinsManager> {
 
   private:
     void ShowAndSave(ProgressReason reason);
+    void ShowBalance();
+
+    int unshownCoins_ = 0;
 };
 
 } // namespace tangle

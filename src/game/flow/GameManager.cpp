@@ -7,6 +7,7 @@
 #include "game/audio/Toast.h"
 #include "game/board/construction/BoardContext.h"
 #include "game/board/construction/LevelSpawner.h"
+#include "game/economy/CoinsAnimation.h"
 #include "game/economy/CoinsManager.h"
 #include "game/flow/DeveloperKeys.h"
 #include "game/flow/GameplayToolConfig.h"
@@ -167,14 +168,28 @@ void GameManager::StartGame() {
 
 void GameManager::Win() {
     if (isRetry && !isReviveProcessing) return;
+    if (!isWin) KeepWin();
     isWin = true;
     Invoke("InvokeWinGame", WinDelay);
+}
+
+// A win is kept the moment it is decided: the coins the win panel will show are credited and
+// the next level is stored now, so closing the window, reloading or a quick Next can neither
+// lose them nor let the won level be played for its reward again. The panel only shows them.
+void GameManager::KeepWin() {
+    if (levelNo < GetMaxLevelIndex())
+        Progress::Of(engine()).SaveLevel(levelNo + 1, ProgressReason::LevelCompleted);
+    if (ShowsWinPanel() && coins) coins->AddCoinsShownLater(CoinsAnimation::PileCoins);
+}
+
+bool GameManager::ShowsWinPanel() const {
+    return levelNo < ComingSoonLevelIndex;
 }
 
 void GameManager::InvokeWinGame() {
     PlaySound("Win");
     if (auto* tools = Tools()) tools->HandleWinStateChanged();
-    PopIn(levelNo >= ComingSoonLevelIndex ? commingSoonPanel.get() : winPanel.get());
+    PopIn(ShowsWinPanel() ? winPanel.get() : commingSoonPanel.get());
 }
 
 void GameManager::Retry() {
@@ -212,10 +227,11 @@ void GameManager::ExecuteReviveFreeCollect() {
     });
 }
 
+// After a win the next level is stored already and Next only moves on; from a level not won
+// (the developer key) it stores the following one first.
 void GameManager::Next() {
     PlayClickSound();
-    levelNo += 1;
-    Progress::Of(engine()).SaveLevel(levelNo, ProgressReason::LevelCompleted);
+    if (!isWin) Progress::Of(engine()).SaveLevel(levelNo + 1, ProgressReason::LevelCompleted);
     engine().LoadScene(0);
 }
 

@@ -120,6 +120,8 @@ class GameManager : public host::ComponentOf<GameManager> {
     void TellBoard();
     void SetGameStarted(bool started);
     void SetReviveProcessing(bool processing);
+    void KeepWin();
+    bool ShowsWinPanel() const;
     void PopIn(host::GameObject* panel);
     void HandleDeveloperKeys();
     void BuildLevel();
