@@ -411,6 +411,38 @@ TEST(BoardModel, ThreeHoldersFillARollAndItTakesNoMore) {
     EXPECT_FALSE(board.model.NeedsRope(RollId(5))) << "not a roll of the level";
 }
 
+struct CollectCase {
+    const char* what;
+    std::vector<std::pair<int, int>> contained; // colour, holders it has, left to right
+    std::vector<int> idle;
+    int maxHolders;
+    int filled;
+};
+
+TEST(BoardModel, ACollectFillsTheRollsItCanCompleteFromTheLeftWithinItsCap) {
+    const CollectCase cases[] = {
+        {"three idle holders of its colour", {{8, 0}}, {8, 8, 8}, 10, 1},
+        {"two are not enough", {{8, 0}}, {8, 8}, 10, 0},
+        {"one completes a roll that has two", {{8, 2}}, {8}, 10, 1},
+        {"the left roll is served first", {{8, 0}, {8, 0}}, {8, 8, 8, 8, 8}, 10, 1},
+        {"the cap stops the second roll", {{8, 0}, {16, 0}}, {8, 8, 8, 16, 16, 16}, 4, 1},
+        {"both within the cap", {{8, 0}, {16, 0}}, {16, 8, 16, 8, 16, 8}, 10, 2},
+        {"no holder of its colour", {{8, 0}}, {16, 16, 16}, 10, 0},
+        {"nothing contained", {}, {8, 8, 8}, 10, 0},
+    };
+    for (const CollectCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board(4, 1, 4);
+        for (int x = 0; x < int(c.contained.size()); ++x) {
+            RollId roll = board.Roll(x, 0, c.contained[size_t(x)].first);
+            board.Play(roll);
+            for (int held = 0; held < c.contained[size_t(x)].second; ++held)
+                board.model.TakeHolder(roll);
+        }
+        EXPECT_EQ(board.model.RollsACollectWouldFill(c.idle, c.maxHolders), c.filled);
+    }
+}
+
 TEST(BoardModel, EveryContainerTakenIsKnownAtTheTap) {
     Board board(4, 1, 4);
     for (int x = 0; x < 4; ++x) {

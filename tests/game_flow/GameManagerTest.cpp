@@ -40,6 +40,7 @@ void PlayToWin(GameplayWorld& w) {
     w.Settle();
 }
 
+// Fills the four containers with the first row's rolls.
 void PlayToLoss(GameplayWorld& w) {
     for (int x = 0; x < 4; ++x) {
         ASSERT_TRUE(w.Tap(x, 0)) << x;
@@ -196,7 +197,7 @@ TEST(GameManager, WinningTheLastLevelKeepsItForPlayingAgainAndPaysNothingUnshown
 }
 
 TEST(GameManager, LosingShowsTheRetryPanelAndTheReviveButton) {
-    GameplayWorld w("quick_loss");
+    GameplayWorld w("revive_frees");
     w.Begin();
     PlayToLoss(w);
     EXPECT_TRUE(w.flow().isRetry);
@@ -295,7 +296,7 @@ TEST(GameManager, SkipRefusesOnTheLastLevelAndWhenCoinsAreShort) {
 }
 
 TEST(GameManager, ReviveWithTooFewCoinsKeepsTheRetryPanel) {
-    GameplayWorld w("quick_loss");
+    GameplayWorld w("revive_frees");
     host::PlayerPrefs::SetInt("CoinsAmount", 999);
     w.Begin();
     PlayToLoss(w);
@@ -306,41 +307,47 @@ TEST(GameManager, ReviveWithTooFewCoinsKeepsTheRetryPanel) {
     EXPECT_TRUE(w.flow().isRetry);
 }
 
-TEST(GameManager, ReviveWhereNothingMatchesEndsAtOnceAndTheLossComesBack) {
-    GameplayWorld w("quick_loss");
-    host::PlayerPrefs::SetInt("CoinsAmount", 1000);
-    w.Begin();
-    PlayToLoss(w);
-    ASSERT_TRUE(w.Click(N::ReviveButton));
-    EXPECT_EQ(w.Coins(), 0);
-    EXPECT_TRUE(w.flow().isReviveProcessing);
-    EXPECT_FALSE(w.flow().isRetry);
-    EXPECT_FALSE(w.Visible(N::RetryPanel));
-    EXPECT_TRUE(w.Visible(N::ShuffleButton));
-    w.engine.RunFor(0.55f);
-    EXPECT_FALSE(w.flow().isReviveProcessing) << "the free collection found nothing";
-    w.Settle();
-    EXPECT_TRUE(w.flow().isRetry) << "the checks ran again and found the loss";
-    EXPECT_TRUE(w.Visible(N::RetryPanel));
+TEST(GameManager, AReviveThatCannotChangeTheLossIsNeitherOfferedNorSold) {
+    // Nothing matches; or the matching holders are too few to fill a roll, so every container
+    // stays taken.
+    for (const char* fixture : {"quick_loss", "flow_revive"}) {
+        SCOPED_TRACE(fixture);
+        GameplayWorld w(fixture);
+        host::PlayerPrefs::SetInt("CoinsAmount", 1000);
+        w.Begin();
+        PlayToLoss(w);
+        ASSERT_TRUE(w.flow().isRetry);
+        EXPECT_TRUE(w.Visible(N::RetryPanel));
+        EXPECT_FALSE(w.Visible(N::ReviveButton));
+        EXPECT_TRUE(w.Visible(N::RetryButton)) << "the way on";
+        w.flow().Revive();
+        w.Settle();
+        EXPECT_EQ(w.Coins(), 1000) << "nothing paid for nothing";
+        EXPECT_TRUE(w.flow().isRetry);
+        EXPECT_TRUE(w.Visible(N::RetryPanel));
+    }
 }
 
-TEST(GameManager, ReviveCollectsMatchingHoldersFromBehindTheFrontForFree) {
-    GameplayWorld w("flow_revive");
+TEST(GameManager, ReviveCollectsMatchingHoldersFromBehindTheFrontForFreeAndFreesAContainer) {
+    GameplayWorld w("revive_frees");
     host::PlayerPrefs::SetInt("CoinsAmount", 1000);
     host::PlayerPrefs::SetInt("ItemForceCollectCount", 0);
     w.Begin();
     PlayToLoss(w);
     ASSERT_TRUE(w.flow().isRetry);
     ASSERT_TRUE(w.Click(N::ReviveButton));
+    EXPECT_EQ(w.Coins(), 0);
+    EXPECT_FALSE(w.Visible(N::RetryPanel));
     w.engine.RunFor(0.6f);
     ASSERT_TRUE(w.flow().isReviveProcessing) << "the collection is running";
-    int receiving = 0;
-    for (Roll* roll : w.tools().rollsManager->GetPlacedRollsSortedLeftToRight())
-        receiving += roll->consumedKnotHoldersCount;
-    EXPECT_EQ(receiving, 4) << "two 8s and two 16s from behind the fronts";
+    std::vector<Roll*> placed = w.tools().rollsManager->GetPlacedRollsSortedLeftToRight();
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ(placed.front()->consumedKnotHoldersCount, 3) << "three 8s from behind the fronts";
     EXPECT_FALSE(w.flow().isRetry) << "the fail check stays silent while the revive runs";
     w.Settle();
     EXPECT_FALSE(w.flow().isReviveProcessing);
+    EXPECT_FALSE(w.flow().isRetry) << "the filled roll freed its container: the loss is gone";
+    EXPECT_TRUE(w.Tap(4, 0)) << "play goes on";
     EXPECT_EQ(host::PlayerPrefs::GetInt("ItemForceCollectCount"), 0)
         << "the revive's collect is free";
     EXPECT_EQ(w.Coins(), 0);

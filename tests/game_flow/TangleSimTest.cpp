@@ -94,9 +94,10 @@ TEST(TangleSim, UnfinishedLevelIsStillPlaying) {
 
 TEST(TangleSim, RevivesOnceAfterALossWithItsFreeCollection) {
     auto json =
-        Result(Sim(Level("flow_revive") + " --coins 1000 --revive --taps '0,0 1,0 2,0 3,0'"));
+        Result(Sim(Level("revive_frees") + " --coins 1000 --revive --taps '0,0 1,0 2,0 3,0'"));
     EXPECT_EQ(json["coins"], 0) << "the revive cost 1000";
-    auto without = Result(Sim(Level("flow_revive") + " --coins 1000 --taps '0,0 1,0 2,0 3,0'"));
+    EXPECT_EQ(json["outcome"], "playing") << "the filled roll freed its container";
+    auto without = Result(Sim(Level("revive_frees") + " --coins 1000 --taps '0,0 1,0 2,0 3,0'"));
     EXPECT_EQ(without["outcome"], "lost");
     EXPECT_EQ(without["coins"], 1000);
 }

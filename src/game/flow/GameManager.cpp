@@ -205,11 +205,14 @@ void GameManager::InvokeRetryGame() {
     if (auto* tools = Tools()) tools->HandleFailureStateChanged(true);
 }
 
+// A revive that cannot change the loss is neither offered nor sold.
 void GameManager::Revive() {
+    auto* tools = Tools();
+    if (!tools || !tools->ReviveCanChangeOutcome()) return;
     if (!coins || !coins->TrySpendCoins(GameplayToolConfig::ReviveCost)) return;
     SetReviveProcessing(true);
     if (retryPanel) retryPanel->SetActive(false);
-    if (auto* tools = Tools()) tools->HandleFailureStateChanged(false);
+    tools->HandleFailureStateChanged(false);
     isRetry = false;
     hasGameFailed = false;
     Invoke("ExecuteReviveFreeCollect", ReviveCollectDelay);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "game/audio/Toast.h"
+#include "game/board/construction/BoardContext.h"
 #include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollsManager.h"
@@ -89,10 +90,21 @@ void GameplayToolManager::RefreshToolAvailabilityState() {
     HideInputBlocker();
 }
 
+bool GameplayToolManager::ReviveCanChangeOutcome() {
+    if (!levelSpawner || !levelSpawner->Board()) return false;
+    std::vector<int> idleColors;
+    for (auto& item : levelSpawner->GetQueueItemsSortedFrontToBack()) {
+        KnotsHolder* holder = item ? item->holder.get() : nullptr;
+        if (holder && !holder->isHolderBusy) idleColors.push_back(holder->colorId);
+    }
+    return levelSpawner->Board()->model.RollsACollectWouldFill(
+               idleColors, GameplayToolConfig::ReviveFreeCollectMaxCount) > 0;
+}
+
 void GameplayToolManager::HandleFailureStateChanged(bool isFailed) {
     SetToolButtonsVisible(!isFailed);
     SetToolButtonsInteractable(!isFailed);
-    if (reviveButton) reviveButton->gameObject()->SetActive(isFailed);
+    if (reviveButton) reviveButton->gameObject()->SetActive(isFailed && ReviveCanChangeOutcome());
     if (isFailed)
         HideInputBlocker();
     else

@@ -76,6 +76,10 @@ class GameplayToolManager : public host::ComponentOf<GameplayToolManager> {
     void ExecuteShuffle();
     bool HasMatchingKnots(const std::vector<Roll*>& placedRolls);
     bool CanUseGameplayTools();
+    // A revive helps only when its free collect fills a roll: that frees a container, so the
+    // level is no longer lost. A collect that fills none leaves every container taken and the
+    // same loss a moment later.
+    bool ReviveCanChangeOutcome();
 
     // State hooks of the level flow.
     void RefreshToolAvailabilityState();

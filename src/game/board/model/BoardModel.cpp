@@ -148,6 +148,26 @@ int BoardModel::EmptyContainerCount() const {
     return int(std::count(containers_.begin(), containers_.end(), NoRoll));
 }
 
+int BoardModel::RollsACollectWouldFill(const std::vector<int>& idleHolderColors,
+                                       int maxHolders) const {
+    std::map<int, int> idle; // colour → holders of it
+    for (int color : idleHolderColors)
+        ++idle[color];
+    int sent = 0, filled = 0;
+    for (RollId id : containers_) {
+        if (sent >= maxHolders) break;
+        if (!NeedsRope(id)) continue;
+        const RollState& roll = State(id);
+        int& left = idle[roll.colorId];
+        const int wanted = HoldersToFill - roll.holders;
+        const int taken = std::min({wanted, left, maxHolders - sent});
+        left -= taken;
+        sent += taken;
+        if (taken == wanted) ++filled;
+    }
+    return filled;
+}
+
 // ---------------------------------------------------------------- taps
 
 TapRefusal BoardModel::Refusal(const RollState& roll) const {

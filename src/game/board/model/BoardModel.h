@@ -125,6 +125,10 @@ class BoardModel {
     int FirstEmptyContainer() const;
     int EmptyContainerCount() const;
     bool EveryContainerTaken() const { return FirstEmptyContainer() < 0; }
+    // How many contained rolls a collect would fill: it sends idle holders (their colours
+    // given, any order) to the rolls that need rope, container by container from the left, at
+    // most maxHolders of them in all. A filled roll frees its container.
+    int RollsACollectWouldFill(const std::vector<int>& idleHolderColors, int maxHolders) const;
 
   private:
     struct CellContent {
