@@ -188,7 +188,7 @@ TEST(TakeShot, TheSkipButtonShowsTheWholePriceASkipCosts) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     DesktopOptions o;
     o.command = "shot";
-    o.levelFile = std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/quick_loss.json";
+    o.levelFile = std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/revive_frees.json";
     o.taps = {{0, 0}, {1, 0}, {2, 0}, {3, 0}}; // fills the containers: the retry panel pops in
     o.seconds = 2;
     ShotPicture p = Take(o);

@@ -59,7 +59,7 @@ bool SettleInTurn(GameplayWorld& a, GameplayWorld& b, float maxSeconds = 30) {
 
 TEST(TwoEngines, InterleavedLevelsKeepTheirOwnCoinsFlowToastAndSounds) {
     GameplayWorld a("quick_win");
-    GameplayWorld b("quick_loss");
+    GameplayWorld b("revive_frees");
     On(b);
     host::PlayerPrefs::SetInt(CoinsManager::CoinsKey, 2000);
     On(a).Load();
