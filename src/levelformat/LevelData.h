@@ -107,8 +107,8 @@ struct LevelData {
     // text is not JSON, not an object, holds a value of the wrong type for a field, or goes
     // past a limit of LevelLimits (size, nesting, text length, list lengths).
     static std::optional<LevelData> Parse(const std::string& json, std::string* error = nullptr);
-    // Reads a level text (the prefix allowed) and checks that it is a level the board can
-    // build (CheckLevel). Nothing, with the reason in *error, otherwise.
+    // Reads a level text (the prefix allowed) and checks that it can be played at all
+    // (CheckLevel). Nothing, with the reason in *error, otherwise.
     static std::optional<LevelData> Load(const std::string& text, std::string* error = nullptr);
     // The text with a leading "1|" removed.
     static std::string StripVersionPrefix(const std::string& text);

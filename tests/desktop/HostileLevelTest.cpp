@@ -2,6 +2,9 @@
 // tangle-game shot): each is refused with exit status 2 and one line naming the field, its value
 // and the limit, writes nothing, and stays within a second of processor time and 1 GB of memory
 // (enforced as resource limits on the child, so a runaway read is killed rather than waited for).
+// Levels with faulty blocks that can still be played are played: a block off the grid is
+// skipped with the builder's line, odd types, colours and facings are played as the level
+// rules read them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -108,14 +111,7 @@ const Hostile Fixtures[] = {
     {"zero_side", "gridSize.x: 0 is outside 1 to 64"},
     {"negative_side", "gridSize.y: -2 is outside 1 to 64"},
     {"fractional_side", "gridSize.x: expected an integer, got 2.5"},
-    {"block_outside", "blocks[1].position: (3, 0) is outside the 3 x 2 grid"},
-    {"block_negative", "blocks[0].position: (-1, 0) is outside the 3 x 2 grid"},
-    {"unknown_type", "blocks[0].type: 7 is not a block type"},
-    {"roll_colour", "blocks[0].state.color: 3 is not a colour of the palette"},
-    {"holder_colour", "blindQueues[0].column[1].color: 1000 is not a colour of the palette"},
-    {"pipe_colour", "blocks[0].attachments[1].color: 5 is not a colour of the palette"},
-    {"pipe_off_board", "blocks[0].targetDirection: the pipe at (1, 1) faces (1, 0), off the 2 x "
-                       "2 grid"},
+    {"block_negative", "blocks: none of the 1 lies on the 3 x 2 grid"},
     {"deep_nesting", "nested deeper than the limit of 32 levels"},
     {"long_text", "a text of 2000 bytes, more than the limit of 1024"},
     {"too_many_columns", "blindQueues: 33 entries, more than the limit of 32"},
@@ -208,5 +204,56 @@ TEST(HostileLevels, OutOfRangeOptionsAndTapsOffTheBoardAreRefused) {
         ExpectRefused(run, fault, what);
         EXPECT_TRUE(run.out.empty()) << what << "\n" << run.out;
         EXPECT_FALSE(std::filesystem::exists(picture)) << what;
+    }
+}
+
+TEST(LenientLevels, FaultyBlocksAreSkippedOrReadByTheRulesAndTheRestIsPlayed) {
+    TempDir dir;
+    const std::string sim = std::string(TANGLE_BINARY_DIR) + "/bin/tangle-sim";
+    const auto picture = dir / "shot.png";
+    struct Case {
+        std::string name; // under tests/fixtures/lenient
+        std::string taps;
+        std::string played; // the start of tangle-sim's JSON line
+        std::string logged; // a line the builder logs, or ""
+    };
+    const Case cases[] = {
+        {"block_outside", "0,1", R"({"outcome":"playing","taps_applied":1,"taps_refused":0,)",
+         "Block position (3, 0) is out of grid bounds!"},
+        // Type 7 is not a pipe, so with a colour it is a roll.
+        {"unknown_type", "0,1", R"({"outcome":"playing","taps_applied":1,"taps_refused":0,)", ""},
+        {"roll_colour", "0,1", R"({"outcome":"playing","taps_applied":1,"taps_refused":0,)", ""},
+        {"holder_colour", "0,1", R"({"outcome":"playing","taps_applied":1,"taps_refused":0,)", ""},
+        // The pipe emits its 8, then its 5, each tapped away in turn.
+        {"pipe_colour", "0,2 1,2 1,2",
+         R"({"outcome":"playing","taps_applied":3,"taps_refused":0,"coins":100,"rolls_left":3,)",
+         ""},
+        // Facing off the board it still emits: the roll it made is left over.
+        {"pipe_off_board", "0,1",
+         R"({"outcome":"playing","taps_applied":1,"taps_refused":0,"coins":100,"rolls_left":2,)",
+         ""},
+        // Colour code 1 shows like 256 yet only code 1 pays into it.
+        {"colour_one", "0,0", R"({"outcome":"won","taps_applied":1,)", ""},
+        {"colour_one_holders_256", "0,0", R"({"outcome":"playing","taps_applied":1,)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            std::string(TANGLE_SOURCE_DIR) + "/tests/fixtures/lenient/" + c.name + ".json";
+        ChildRun simRun = Limited({sim, "--level", file, "--taps", c.taps}, dir);
+        EXPECT_EQ(simRun.status, 0) << simRun.err;
+        EXPECT_EQ(simRun.out.rfind(c.played, 0), 0u) << simRun.out;
+
+        std::filesystem::remove(picture);
+        ChildRun shotRun = Limited({TANGLE_GAME_BIN, "shot", "--out", picture.string(), "--level",
+                                    file, "--taps", c.taps, "--seconds", "3"},
+                                   dir);
+        EXPECT_EQ(shotRun.status, 0) << shotRun.err;
+        EXPECT_NE(shotRun.out.find(R"("taps_refused":0,)"), std::string::npos) << shotRun.out;
+        EXPECT_TRUE(std::filesystem::exists(picture));
+        EXPECT_EQ(shotRun.err.find("Failed to parse JSON data!"), std::string::npos) << shotRun.err;
+        if (!c.logged.empty()) {
+            EXPECT_NE(shotRun.err.find(c.logged), std::string::npos) << shotRun.err;
+        }
     }
 }

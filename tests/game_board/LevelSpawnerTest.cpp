@@ -174,25 +174,53 @@ TEST(LevelSpawner, WallsFrameTheBackAndBothSides) {
     EXPECT_FLOAT_EQ(walls[2]->localScale().x, 4 + 2);
 }
 
-TEST(LevelSpawner, LevelsTheBoardCannotBuildAreRefusedWithTheirFault) {
+TEST(LevelSpawner, LevelsThatCannotBePlayedAreRefusedWithTheirFault) {
     struct Case {
         std::string text, fault;
     };
     const Case cases[] = {
         {LevelText(0, 3, {{0, 0, 8}}, {{8}}), "gridSize.x: 0 is outside 1 to 64"},
-        {LevelText(3, 2, {{.x = 5, .y = 0, .color = 8}}, {{8}}),
-         "blocks[0].position: (5, 0) is outside the 3 x 2 grid"},
-        {LevelText(3, 2, {{.x = 1, .y = 1, .color = 8}, {.x = 2, .y = -1, .color = 8}}, {{8}}),
-         "blocks[1].position: (2, -1) is outside the 3 x 2 grid"},
+        {LevelText(3, 65, {{0, 0, 8}}, {{8}}), "gridSize.y: 65 is outside 1 to 64"},
+        {LevelText(2, 2, {}, {{8}}), "blocks: the level has none, so there is nothing to play"},
+        {LevelText(3, 2, {{.x = 5, .y = 0, .color = 8}, {.x = 2, .y = -1, .color = 8}}, {{8}}),
+         "blocks: none of the 2 lies on the 3 x 2 grid"},
     };
     for (const Case& c : cases) {
         BoardWorld world({LevelFile::FromText(c.text)});
         world.Begin();
-        EXPECT_TRUE(world.log.Contains("Failed to parse JSON data!"));
         EXPECT_TRUE(world.log.Contains("Level 1 cannot be played: " + c.fault)) << c.fault;
+        EXPECT_FALSE(world.log.Contains("Failed to parse JSON data!")) << "it parsed: " << c.fault;
         EXPECT_TRUE(world.spawner->transform()->children().empty());
         EXPECT_FALSE(world.spawner->levelData);
     }
+}
+
+// Blocks off the grid are skipped, each with its line; values the level rules read their own
+// way are built as they say; the rest of the level is built and plays.
+TEST(LevelSpawner, BlocksOffTheGridAreSkippedAndTheRestIsBuilt) {
+    std::vector<BlockSpec> blocks = {
+        {.x = 3, .y = 0, .color = 8},            // off the right edge
+        {.x = 1, .y = 1, .color = 1},            // colour code 1: palette entry 3
+        {.x = 0, .y = -1, .color = 8},           // off the back
+        {.x = 0, .y = 1, .color = 8, .type = 7}, // type 7: not a pipe, so a roll
+        {.x = 2, .y = 1, .type = 3, .dx = 1, .dy = 0, .attachments = {8}}, // faces off the board
+    };
+    BoardWorld world({LevelFile::FromText(LevelText(3, 2, blocks, {{8, 1000}}))});
+    world.Begin();
+    EXPECT_TRUE(world.log.Contains("Block position (3, 0) is out of grid bounds!"));
+    EXPECT_TRUE(world.log.Contains("Block position (0, -1) is out of grid bounds!"));
+    EXPECT_FALSE(world.log.Contains("Failed to parse JSON data!"));
+    EXPECT_TRUE(world.log.Contains("Spawned 5 blocks")) << "skipped ones are counted";
+    EXPECT_FALSE(world.Find("Roll_3_0"));
+    EXPECT_FALSE(world.Find("Roll_0_-1"));
+    ASSERT_TRUE(world.RollAt(1, 1));
+    EXPECT_EQ(world.RollAt(1, 1)->colorId, 1);
+    EXPECT_EQ(world.spawner->GetColor(1), world.spawner->colors[3]);
+    ASSERT_TRUE(world.RollAt(0, 1));
+    EXPECT_EQ(world.RollAt(0, 1)->colorId, 8);
+    EXPECT_TRUE(world.Find("Pipe_2_1"));
+    EXPECT_EQ(world.spawner->columnTransforms.size(), 1u) << "holder colour 1000 is built too";
+    EXPECT_TRUE(world.Tap(1, 1)) << "the level plays";
 }
 
 TEST(LevelSpawner, BlocksBecomeRollsPipesOrObstacles) {
@@ -215,17 +243,11 @@ TEST(LevelSpawner, BlocksBecomeRollsPipesOrObstacles) {
     EXPECT_TRUE(world.log.Contains("Spawned 4 blocks"));
 }
 
-TEST(LevelSpawner, EmptyBlockListAndMissingQueuesAreReported) {
+TEST(LevelSpawner, MissingQueuesAreReported) {
     BoardWorld world("no_queues");
     world.Begin();
     EXPECT_TRUE(world.log.Contains("No blind queues data found!"));
     EXPECT_TRUE(world.RollAt(0, 0));
-
-    BoardWorld empty({LevelFile::FromText(LevelText(2, 2, {}, {{8}}))});
-    empty.Begin();
-    EXPECT_TRUE(empty.log.Contains("No blocks data found!"));
-    EXPECT_TRUE(empty.Find("Tile_1_1"));
-    EXPECT_EQ(empty.spawner->columnTransforms.size(), 1u);
 }
 
 TEST(LevelSpawner, RollStateComesFromTheBlock) {

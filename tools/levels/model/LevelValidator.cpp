@@ -57,6 +57,9 @@ std::vector<std::string> ValidateLevel(const LevelData& level) {
             fault(name + " lies outside the grid");
             continue;
         }
+        if (b.type != BlockData::PlainType && b.type != LinkedType && b.type != PipeType)
+            fault(name + " has type " + std::to_string(b.type) + ", which the game reads as " +
+                  (b.state.color != 0 ? "a roll" : "an obstacle") + " (types are 0, 1 and 3)");
         auto [it, fresh] = at.emplace(std::make_pair(b.position.x, b.position.y), &b);
         if (!fresh) fault(name + " shares its cell with another block");
         if (IsRoll(b)) {

@@ -49,7 +49,7 @@ void LevelSpawner::SpawnLevel(int levelIndex) {
     if (Log::Wanted(host::LogLevel::Info)) Log::Info("JSON Content: " + reading.text);
     if (!reading.level) {
         levelData.reset();
-        Log::Error("Failed to parse JSON data!");
+        if (!reading.parsed) Log::Error("Failed to parse JSON data!");
         Log::Error("Level " + std::to_string(levelIndex + 1) +
                    " cannot be played: " + reading.fault);
         return;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/Resources.h"
+#include "levelformat/LevelCheck.h"
 #include "levelformat/LevelLimits.h"
 
 namespace tangle {
@@ -63,7 +64,12 @@ const LevelFile::Reading& LevelFile::Read() const {
         std::string text = Text(&r.readFault);
         r.empty = text.empty();
         r.text = LevelData::StripVersionPrefix(text);
-        if (!r.empty) r.level = LevelData::Load(r.text, &r.fault);
+        if (r.empty) return;
+        r.level = LevelData::Parse(r.text, &r.fault);
+        r.parsed = r.level.has_value();
+        if (!r.level) return;
+        r.fault = CheckLevel(*r.level);
+        if (!r.fault.empty()) r.level.reset();
     });
     return cache_->reading;
 }

@@ -23,11 +23,14 @@ class LevelFile {
 
     // What one reading of the level gave: whether there was no text at all (a missing or
     // empty resource, or one longer than any level may be, with the reason in readFault),
-    // the text without its version prefix, and its records, or why they cannot be played.
+    // the text without its version prefix, whether it parsed into records, and the records,
+    // or why they cannot be played (a text that does not parse, or a level with no grid or
+    // nothing on it).
     struct Reading {
         bool empty = true;
         std::string readFault;
         std::string text;
+        bool parsed = false;
         std::optional<LevelData> level;
         std::string fault;
     };
