@@ -62,7 +62,8 @@ base::cli::CommandLine DesktopCommandLine(DesktopOptions& o) {
         "shot", "Plays headless on the virtual clock and writes a PNG of the screen, with no "
                 "display: the level screen of level N (or of FILE played as level N), the start "
                 "button pressed unless --no-start, then each tap on the roll at cell x,y once "
-                "the board is quiet (as tangle-sim plays them), then S more seconds. Prints "
+                "the board is quiet, or a timed tap x,y@T at its time (as tangle-sim plays "
+                "them), then S more seconds. Prints "
                 "tangle-sim's JSON line (outcome when drawn, taps_applied, taps_refused, coins, "
                 "rolls_left, frames); each refused tap is also named on standard error, and "
                 "taps after the level has ended are not sent.");
