@@ -60,7 +60,7 @@ inline constexpr std::array<PaletteRgb, 9> DefaultPalette = {{
     {0.30f, 0.55f, 0.93f}, // cornflower blue
     {0.56f, 0.40f, 0.86f}, // violet
     {0.95f, 0.50f, 0.76f}, // pink
-    {0.58f, 0.40f, 0.28f}, // cocoa
+    {0.68f, 0.48f, 0.34f}, // caramel
 }};
 
 // The default palette's colour of a code.

@@ -20,6 +20,7 @@
 
 #include "app/desktop/Shot.h"
 #include "game/board/construction/BoardRegistry.h"
+#include "game/board/construction/BoardTemplates.h"
 #include "game/board/rolls/Roll.h"
 #include "host/render/Camera.h"
 
@@ -72,7 +73,7 @@ std::optional<ShotPicture> Draw(const Scene& scene, std::string& error) {
     session.Run(scene.seconds);
     // Each level build picks its backdrop colour at random; the picture needs one.
     session.engine().MakeCurrent();
-    host::Camera::main()->backgroundColor = {0.36f, 0.62f, 0.86f, 1};
+    host::Camera::main()->backgroundColor = tangle::BoardBackgrounds().front();
     return session.Picture(error);
 }
 

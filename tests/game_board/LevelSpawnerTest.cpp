@@ -389,9 +389,12 @@ TEST(LevelSpawner, BeltWidthAndBackgroundFollowTheLevel) {
         world.Begin();
         EXPECT_FLOAT_EQ(world.spawner->beltSprite->width, c.width) << c.levelIndex;
         EXPECT_FLOAT_EQ(world.spawner->beltSprite->height, height);
+        // A backdrop of the builder's own list, never a colour a piece can have.
+        const host::Color backdrop = host::Camera::main()->backgroundColor;
+        const auto& backdrops = world.spawner->backgrounds;
+        EXPECT_NE(std::find(backdrops.begin(), backdrops.end(), backdrop), backdrops.end());
         const auto& palette = world.spawner->colors;
-        EXPECT_NE(std::find(palette.begin(), palette.end(), host::Camera::main()->backgroundColor),
-                  palette.end());
+        EXPECT_EQ(std::find(palette.begin(), palette.end(), backdrop), palette.end());
     }
 }
 

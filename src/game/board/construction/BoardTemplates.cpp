@@ -34,16 +34,19 @@ constexpr float RollDiameter = 0.8f;
 constexpr float RollHeight = 1.f;
 constexpr float PanelPixelsPerUnit = 75.f;
 
-constexpr Color TileColor{0.93f, 0.9f, 0.86f};
+// Dark surfaces under the coloured pieces, so light and dark palette colours alike stand
+// out on them; a shade lighter than the backdrops, so the board still reads as a board.
+constexpr Color TileColor{0.13f, 0.14f, 0.19f};
 constexpr Color ObstacleColor{0.42f, 0.4f, 0.44f};
 constexpr Color WallColor{0.55f, 0.42f, 0.33f};
 constexpr Color PipeColor{0.36f, 0.38f, 0.45f};
-constexpr Color ContainerColor{0.82f, 0.84f, 0.88f};
+constexpr Color ContainerColor{0.16f, 0.17f, 0.22f};
 constexpr Color HiddenColor{0.5f, 0.5f, 0.56f};
 constexpr Color IceColor{0.72f, 0.9f, 1.f};
 constexpr Color GoldColor{0.98f, 0.78f, 0.2f};
 constexpr Color LockColor{0.6f, 0.62f, 0.66f};
 constexpr Color PanelColor{0.12f, 0.12f, 0.16f, 0.85f};
+constexpr Color BeltColor{0.09f, 0.09f, 0.12f};
 
 GameObject* Child(GameObject& parent, const std::string& name, Vec3 localPosition = {}) {
     GameObject* child = parent.engine().CreateObject(name, parent.transform());
@@ -97,6 +100,7 @@ void BuildRopeCountPanel(GameObject& panel) {
 
 constexpr Vec3 Spool{RollDiameter, RollHeight, RollDiameter};
 constexpr Vec3 SpoolMiddle{0, RollHeight * 0.5f, 0};
+constexpr Vec3 WaitingSpool{RollDiameter, RollHeight * 0.5f, RollDiameter};
 
 void BuildIce(GameObject& ice) {
     ice.transform()->SetLocalPosition(SpoolMiddle);
@@ -130,9 +134,10 @@ void BuildRoll(GameObject& root) {
     roll->tapTarget = tap;
     roll->rollModel = Model(root, "RollModel", Shape::Cylinder, Spool, SpoolMiddle, Color::White());
     roll->rollModel->SetActive(false);
-    // Waiting rolls show their colour washed out; movable ones show it solid.
-    roll->notMovableModel =
-        Model(root, "NotMovableModel", Shape::Cylinder, Spool, SpoolMiddle, Color::White(), 0.55f);
+    // Waiting rolls stand sunk to half height in their full colour and rise when they can
+    // move, so the colour reads as well on the dark board as a movable roll's.
+    roll->notMovableModel = Model(root, "NotMovableModel", Shape::Cylinder, WaitingSpool,
+                                  Vec3{0, WaitingSpool.y * 0.5f, 0}, Color::White());
     roll->hideModelTemplate = BoardTemplate::RollHidden;
     roll->frozenTemplate = BoardTemplate::RollIce;
     roll->keyTemplate = BoardTemplate::RollKey;
@@ -175,6 +180,18 @@ void Register(host::Engine& engine, const char* path, host::TemplateFactory fact
 }
 
 } // namespace
+
+const std::vector<Color>& BoardBackgrounds() {
+    static const std::vector<Color> backdrops = {
+        {0.06f, 0.08f, 0.17f}, // midnight blue
+        {0.13f, 0.06f, 0.16f}, // plum
+        {0.03f, 0.12f, 0.14f}, // deep teal
+        {0.04f, 0.11f, 0.07f}, // forest
+        {0.15f, 0.05f, 0.08f}, // wine
+        {0.08f, 0.08f, 0.11f}, // slate
+    };
+    return backdrops;
+}
 
 void RegisterBoardTemplates(host::Engine& engine) {
     Register(engine, BoardTemplate::Roll, BuildRoll);
@@ -251,6 +268,7 @@ void ConfigureLevelSpawner(LevelSpawner& spawner, GameObject* owner) {
     RegisterBoardTemplates(engine);
     const BoardLayout layout;
     spawner.colors = DefaultPalette();
+    spawner.backgrounds = BoardBackgrounds();
     spawner.gridCenter = Anchor(engine, spawner.gridCenter, owner, "GridCenter", layout.gridCenter);
     spawner.tileSpacing = layout.tileSpacing;
     spawner.boundaryWallSpacing = layout.boundaryWallSpacing;
@@ -268,7 +286,7 @@ void ConfigureLevelSpawner(LevelSpawner& spawner, GameObject* owner) {
             Anchor(engine, {}, owner, "Belt", layout.rollContainerCenter + Vec3{0, -0.3f, 0.45f});
         auto* sprite = belt->AddComponent<host::SpriteRenderer>();
         sprite->sprite = "belt";
-        sprite->color = {0.3f, 0.3f, 0.36f};
+        sprite->color = BeltColor;
         sprite->width = LevelSpawner::NarrowBeltWidth;
         sprite->height = 1.2f;
         spawner.beltSprite = sprite;

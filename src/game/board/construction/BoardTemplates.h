@@ -4,6 +4,8 @@
 // board at the bottom, containers above its open front, queue columns above the containers.
 #pragma once
 
+#include <vector>
+
 #include "host/Math.h"
 #include "host/engine/EngineFwd.h"
 
@@ -58,6 +60,11 @@ struct BoardLayout {
     host::Vec3 cameraEuler{62.f, 0, 0};
     float cameraFieldOfView = 50.f;
 };
+
+// The level backdrops: deep, muted colours in several hues, each dark enough that every
+// palette colour stands out on it (a contrast ratio of at least 3:1) even where the backdrop's
+// light is brightest. The board's own surfaces (tiles, containers, belt) are dark as well.
+const std::vector<host::Color>& BoardBackgrounds();
 
 // Registers every board template with the engine (idempotent).
 void RegisterBoardTemplates(host::Engine& engine);

@@ -62,9 +62,9 @@ void LevelSpawner::SpawnLevel(int levelIndex) {
               std::to_string(levelData->blocks.size()) + " blocks, " +
               std::to_string(levelData->blindQueues.size()) + " columns");
 
-    if (host::Camera* camera = host::Camera::main(); camera && !colors.empty()) {
-        std::uniform_int_distribution<size_t> pick(0, colors.size() - 1);
-        camera->backgroundColor = colors[pick(random_)];
+    if (host::Camera* camera = host::Camera::main(); camera && !backgrounds.empty()) {
+        std::uniform_int_distribution<size_t> pick(0, backgrounds.size() - 1);
+        camera->backgroundColor = backgrounds[pick(random_)];
     }
     if (beltSprite)
         beltSprite->width = levelIndex <= LastNarrowBeltLevel ? NarrowBeltWidth : WideBeltWidth;

@@ -52,6 +52,9 @@ class LevelSpawner : public host::ComponentOf<LevelSpawner>, private QueueColumn
     host::Ref<host::GameObject> rollContainerCenter;
     float rollContainerSpacing = 1.5f;
     std::vector<host::Color> colors;
+    // The camera backdrops a build picks from at random; none leaves the camera's own. They
+    // are kept apart from the palette, so no roll, knot or rope ever matches its backdrop.
+    std::vector<host::Color> backgrounds;
     host::Ref<host::SpriteRenderer> beltSprite;
 
     // Queue configuration.
