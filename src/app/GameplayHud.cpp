@@ -1,5 +1,6 @@
 #include "app/GameplayHud.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -44,9 +45,15 @@ using host::ui::Ui;
 constexpr float TopBarHeight = 250;
 constexpr float CardRadius = 48;
 constexpr float BarMargin = 20;    // between the bar's controls and the screen's edges
-constexpr float CornerWidth = 270; // the wheel button and the coin counter
-constexpr float TopRow = -78;      // centre of the first row of the bar, from the top
-constexpr float SecondRow = -188;  // centre of the second row
+constexpr float CornerWidth = 270; // the wheel button
+// The coin counter: a coin, then the balance up to nine digits at a readable size.
+constexpr float CoinsWidth = 340;
+constexpr float CoinIconSize = 76;
+constexpr float CoinIconInset = 14;  // from the pill's left edge
+constexpr float CoinsTextGap = 8;    // between the coin and the balance
+constexpr float CoinsTextInset = 18; // from the pill's right edge
+constexpr float TopRow = -78;        // centre of the first row of the bar, from the top
+constexpr float SecondRow = -188;    // centre of the second row
 constexpr float ToolSize = 210;
 constexpr float ToolMargin = 40; // between a tool button and the screen's edges
 constexpr float ToolRowHeight = ToolSize + ToolMargin + 30; // the badge pokes out above
@@ -154,7 +161,7 @@ void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) 
         .PassThrough();
 
     // The label takes the width the corner controls leave, shrinking to fit narrow screens.
-    constexpr float Side = CornerWidth + 2 * BarMargin;
+    constexpr float Side = std::max(CornerWidth, CoinsWidth) + 2 * BarMargin;
     constexpr float Middle = (TopRow + SecondRow) / 2;
     flow.levelText =
         BoldLabel(canvas, N::LevelLabel,
@@ -162,16 +169,22 @@ void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) 
                   "Level 1", 76)
             .ShrinkToFit(40);
 
-    auto coins = Ui::Panel(canvas, "CoinsPanel",
-                           Placement::At({1, 1}, {CornerWidth, 100},
-                                         {-(BarMargin + CornerWidth / 2), TopRow}),
-                           look::Pill)
-                     .Rounded();
-    look::Coin(coins, "CoinIcon", Placement::At({0, 0.5f}, {76, 76}, {52, 0}));
-    // Bought packs make balances of six digits and more: they shrink to fit the pill.
-    hud.coinsLabel = BoldLabel(coins, N::CoinsLabel, Placement::At(Centre, {200, 90}, {38, 0}), "",
-                               54, look::Gold)
-                         .ShrinkToFit(28);
+    auto coins =
+        Ui::Panel(canvas, "CoinsPanel",
+                  Placement::At({1, 1}, {CoinsWidth, 100}, {-(BarMargin + CoinsWidth / 2), TopRow}),
+                  look::Pill)
+            .Rounded();
+    look::Coin(coins, "CoinIcon",
+               Placement::At({0, 0.5f}, {CoinIconSize, CoinIconSize},
+                             {CoinIconInset + CoinIconSize / 2, 0}));
+    // The balance has the pill right of the coin to itself; bought packs make balances of
+    // six digits and more, which shrink to fit it.
+    constexpr float TextLeft = CoinIconInset + CoinIconSize + CoinsTextGap;
+    hud.coinsLabel =
+        BoldLabel(coins, N::CoinsLabel,
+                  Placement::Stretch({0, 0}, {1, 1}, {TextLeft, 5}, {-CoinsTextInset, -5}), "", 54,
+                  look::Gold)
+            .ShrinkToFit(28);
 
     look::RaisedButton(
         canvas, N::SpinWheelButton,
@@ -326,6 +339,9 @@ GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools,
     };
     auto canvas = Ui::Canvas("GameCanvas", GameSortingOrder, true);
     hud.scaler = canvas->GetComponent<host::ui::CanvasScaler>();
+    // The whole reference layout fits every window: a wide window does not blow the bars up
+    // over the board's height, a tall narrow one does not push the corners off the sides.
+    hud.scaler->screenMatchMode = host::ui::CanvasScaler::ScreenMatchMode::Expand;
     hud.topBarHeight = TopBarHeight;
     hud.toolRowHeight = ToolRowHeight;
 

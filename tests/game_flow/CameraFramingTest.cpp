@@ -107,6 +107,40 @@ INSTANTIATE_TEST_SUITE_P(BoardsAndScreens, CameraFramingScreens,
                                            FramingCase{"MediumBoardFullHd", 150, 1080, 1920}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A board deeper than it is wide spans most of the window's height on every window from a
+// small phone to a wide desktop screen: the interface's bars take the same share of it.
+struct WindowCase {
+    const char* what;
+    int width, height;
+};
+
+class CameraFramingWindows : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(CameraFramingWindows, NarrowBoardFillsMostOfTheWindowsHeight) {
+    const WindowCase& c = GetParam();
+    GameplayWorld w(std::vector<LevelFile>{ShippedLevel(0)});
+    host::Screen::SetSize(c.width, c.height);
+    w.Begin();
+    w.engine.Step(1 / 60.f);
+    host::Camera* camera = host::Camera::main();
+    auto* framing = camera->GetComponent<CameraFraming>();
+    ASSERT_NE(framing, nullptr);
+    host::Vec2 screen{float(c.width), float(c.height)};
+    ScreenBox box = Projected(LevelBounds(framing->FramedRoots()), *camera, screen);
+    EXPECT_GE(box.y1 - box.y0, 0.65f * screen.y)
+        << "the level spans " << box.y1 - box.y0 << " of " << c.height << " px";
+    EXPECT_LE(box.y1, ScreenRectOf(w.engine, "TopBar").yMin() + 0.5f);
+    EXPECT_GE(box.x0, 0.f);
+    EXPECT_LE(box.x1, screen.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CameraFramingWindows,
+    ::testing::Values(WindowCase{"SmallPhone", 360, 640}, WindowCase{"Phone", 540, 960},
+                      WindowCase{"TallPhone", 540, 1170}, WindowCase{"Laptop", 1280, 720},
+                      WindowCase{"FullHd", 1920, 1080}, WindowCase{"Qhd", 2560, 1440}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST(CameraFraming, ReframesWhenTheLevelIsRebuiltOrTheScreenResized) {
     GameplayWorld w("quick_win");
     w.Begin();
