@@ -106,6 +106,10 @@ std::vector<Record> AllRows(const pqxx::result& rows, Read read) {
 
 } // namespace
 
+std::span<const PreparedStatement> PostgresStore::Statements() {
+    return kStatements;
+}
+
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, std::string* error,
                                                    int connections) {
     std::string described = RedactDatabaseUrl(url);

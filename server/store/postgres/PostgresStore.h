@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "server/store/Store.h"
@@ -20,6 +21,8 @@ class PostgresStore final : public Store {
     static std::unique_ptr<PostgresStore> Open(const std::string& url, std::string* error,
                                                int connections = 8);
     ~PostgresStore() override;
+    // Every statement the store prepares, by name (for measuring the database on its own).
+    static std::span<const PreparedStatement> Statements();
 
     bool Answers() override;
 

@@ -29,6 +29,9 @@ class PostgresCluster {
     std::string PasswordUrl(const std::string& database) const;
     const std::string& Password() const { return password_; }
     int Port() const { return port_; }
+    // The folder of the cluster's programs (pgbench beside initdb) and of its Unix socket.
+    const std::string& ProgramFolder() const { return bin_; }
+    const std::string& SocketFolder() const { return root_; }
 
     // Runs SQL on a database; the first column of the first row, "" for none.
     std::string Query(const std::string& database, const std::string& sql) const;

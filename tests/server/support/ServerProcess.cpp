@@ -15,10 +15,9 @@ std::string ServerProgram() {
 }
 
 ServerProcess::ServerProcess(const std::vector<std::string>& args,
-                             const std::filesystem::path& logFile)
+                             const std::filesystem::path& logFile, const std::string& program)
     : logFile_(logFile) {
-    std::string program = ServerProgram();
-    std::vector<char*> argv{program.data()};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

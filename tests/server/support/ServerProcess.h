@@ -15,14 +15,16 @@ std::string ServerProgram();
 
 class ServerProcess {
   public:
-    // Starts the program with `args` and waits for the port it prints. Port() is 0 when it
-    // printed none (it refused to start); Log() tells why.
-    ServerProcess(const std::vector<std::string>& args, const std::filesystem::path& logFile);
+    // Starts the program (tangle-server unless another is named) with `args` and waits for the
+    // port it prints. Port() is 0 when it printed none (it refused to start); Log() tells why.
+    ServerProcess(const std::vector<std::string>& args, const std::filesystem::path& logFile,
+                  const std::string& program = ServerProgram());
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     uint16_t Port() const { return port_; }
+    int Pid() const { return pid_; }
     std::string Log() const;
     // Sends SIGTERM and waits: the exit status (-1 when it did not exit normally).
     int Stop();
