@@ -10,6 +10,13 @@ namespace {
 
 // The log is copied into the database once it holds this many pages (SQLite's own default).
 constexpr int kCheckpointPages = 1000;
+// Under steady writes the log is never found copied and unread at the start of a write, so
+// SQLite never starts it over: it grows without end, and with it every checkpoint asked after
+// each commit. From this length on the checkpoint thread makes it start over (see below).
+constexpr int kRestartPages = 4 * kCheckpointPages;
+// How long that checkpoint waits for readers still on the log, with the writes held; when
+// they take longer it gives up until the next checkpoint.
+constexpr std::chrono::milliseconds kRestartWait(20);
 
 std::unique_ptr<base::sqlite::Connection> OpenConnection(const std::filesystem::path& file,
                                                          std::chrono::milliseconds busyTimeout) {
@@ -53,7 +60,7 @@ SqlitePool::Open(const std::filesystem::path& file, int size,
             pool->readers_.push_back(OpenConnection(file, busyTimeout));
             pool->idle_.push_back(pool->readers_.back().get());
         }
-        pool->checkpointer_ = OpenConnection(file, busyTimeout);
+        pool->checkpointer_ = OpenConnection(file, std::min(busyTimeout, kRestartWait));
     } catch (const base::sqlite::Error& e) {
         if (error) *error = "cannot open database " + file.string() + ": " + e.what();
         return nullptr;
@@ -98,10 +105,22 @@ void SqlitePool::CheckpointWhenAsked() {
         // PASSIVE: copies what no reader still needs and waits for nobody; pages it could not
         // copy yet go with the next one. A failure (the disk) leaves the log as it is, and
         // every write keeps going into it.
+        int logPages = 0;
         sqlite3_wal_checkpoint_v2(checkpointer_->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                  nullptr, nullptr);
+                                  &logPages, nullptr);
+        if (logPages >= kRestartPages) StartLogOver();
         lock.lock();
     }
+}
+
+void SqlitePool::StartLogOver() {
+    // RESTART copies the rest and waits (kRestartWait at most) until no reader is on the log,
+    // so that the next write starts it over. It needs the write lock; holding the pool's own
+    // first keeps this process's writes waiting here instead of in SQLite's busy sleeps. Busy
+    // (a reader or another process took longer) leaves the log as it is for the next one.
+    std::lock_guard writes(writeMutex_);
+    sqlite3_wal_checkpoint_v2(checkpointer_->Handle(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
+                              nullptr);
 }
 
 SqlitePool::Lease::Lease(SqlitePool& pool, bool write) : pool_(pool) {

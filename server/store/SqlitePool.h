@@ -1,7 +1,8 @@
 // The SQLite connections of the store: one writer, whose page cache stays valid because no
 // other connection of the process writes, and readers that run in parallel beside it (WAL lets
 // readers work beside the writer). Checkpoints (copying the write-ahead log into the database
-// file, with its syncs) run on a thread of their own, so that no write waits for one.
+// file, with its syncs) run on a thread of their own, so that no write waits for one, except
+// for a moment when a long log is made to start over (which keeps the file's size bounded).
 #pragma once
 
 #include <chrono>
@@ -49,6 +50,7 @@ class SqlitePool {
 
   private:
     void CheckpointWhenAsked();
+    void StartLogOver();
 
     std::unique_ptr<base::sqlite::Connection> writer_;
     std::vector<std::unique_ptr<base::sqlite::Connection>> readers_;
