@@ -134,7 +134,8 @@ void SqliteAgainstBeast(benchmark::State& state, Workload workload, int connecti
                 return FromLoad(RunLoad({{fixed.Port(), fixed.Pid()}}, blind), o.durationSeconds);
             });
     }
-    std::string what = "sqlite, " + std::to_string(connections) + " connections, " +
+    std::string what = std::string(workload == Workload::Health ? "/health" : "save + load") +
+                       ", sqlite, " + std::to_string(connections) + " connections, " +
                        std::to_string(Threads()) + " threads";
     Report(state, rounds, what.c_str(), "fixed-answer Beast");
 }
