@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/GameplayScene.h"
+#include "app/LevelScreenBack.h"
 #include "app/Look.h"
 #include "app/SharedManagers.h"
 #include "app/ToastPresenter.h"
@@ -87,6 +88,7 @@ Part<host::ui::Text> BoldLabel(host::GameObject* parent, const char* name,
 struct Popup {
     host::GameObject* panel;
     host::GameObject* card;
+    host::GameObject* backdrop;
 };
 
 // A full-screen panel that dims what is behind it, with a centred rounded card under a
@@ -94,7 +96,7 @@ struct Popup {
 Popup PopupPanel(host::GameObject* canvas, const char* name, const std::string& title,
                  Vec2 cardSize) {
     auto panel = Ui::Element(canvas, name, Placement::Fill());
-    Ui::Panel(panel, "Backdrop", Placement::Fill(-BackdropOverhang), look::Dim);
+    auto backdrop = Ui::Panel(panel, "Backdrop", Placement::Fill(-BackdropOverhang), look::Dim);
     auto card =
         look::Card(panel, "Card", Placement::At(Centre, cardSize), look::CardColor, CardRadius);
     auto header =
@@ -103,7 +105,7 @@ Popup PopupPanel(host::GameObject* canvas, const char* name, const std::string& 
     BoldLabel(header, "Title", Placement::Fill(), title, 72);
     panel->transform()->SetLocalScale(host::Vec3::One() * PanelStartScale);
     panel.Hidden();
-    return {panel, card};
+    return {panel, card, backdrop.object()};
 }
 
 Part<host::ui::Button> CardButton(host::GameObject* card, const char* name, Color color,
@@ -249,20 +251,28 @@ void BuildStartPanel(host::GameObject* canvas, GameManager& flow) {
     flow.startPanel = start.object();
 }
 
+// Escape and a press on the backdrop leave the panel by this button.
+void LeaveBy(LevelScreenBack& back, const Popup& popup, host::ui::Button* button) {
+    back.exits.push_back({popup.panel, button});
+    LeaveOnBackdrop(popup.backdrop, button);
+}
+
 void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToolManager& tools,
-                        const SharedManagers& managers) {
+                        const SharedManagers& managers, LevelScreenBack& back) {
     Popup win = PopupPanel(canvas, N::WinPanel, "Level Complete!", {880, 860});
     flow.winPanel = win.panel;
     BuildCoinPile(win.card, managers);
     BoldLabel(win.card, "RewardText", Placement::At(Centre, {600, 90}, {0, -115}),
               '+' + std::to_string(CoinsAnimation::PileCoins) + " coins", 60, look::Gold);
-    CardButton(win.card, N::NextButton, look::Green, "Next", -270)
-        .OnClick(Flow(flow, [](GameManager& g) { g.Next(); }));
+    auto next = CardButton(win.card, N::NextButton, look::Green, "Next", -270)
+                    .OnClick(Flow(flow, [](GameManager& g) { g.Next(); }));
+    LeaveBy(back, win, next);
 
     Popup retry = PopupPanel(canvas, N::RetryPanel, "Out of Space!", {880, 880});
     flow.retryPanel = retry.panel;
-    CardButton(retry.card, N::RetryButton, look::Blue, "Retry", 120)
-        .OnClick(Flow(flow, [](GameManager& g) { g.Reload(); }));
+    auto retryButton = CardButton(retry.card, N::RetryButton, look::Blue, "Retry", 120)
+                           .OnClick(Flow(flow, [](GameManager& g) { g.Reload(); }));
+    LeaveBy(back, retry, retryButton);
     auto skip = CardButton(retry.card, N::SkipButton, look::Orange, "Skip Level", -60);
     look::Caption(skip)->rectTransform()->SetOffsetMax({-170, 0});
     flow.skipPriceText =
@@ -280,14 +290,15 @@ void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToo
 
     Popup soon = PopupPanel(canvas, N::ComingSoonPanel, "More Levels Soon", {880, 760});
     flow.commingSoonPanel = soon.panel;
-    CardButton(soon.card, "PlayAgainButton", look::Green, "Play Again", 20)
-        .OnClick(Flow(flow, [](GameManager& g) { g.Reload(); }));
+    auto again = CardButton(soon.card, N::PlayAgainButton, look::Green, "Play Again", 20)
+                     .OnClick(Flow(flow, [](GameManager& g) { g.Reload(); }));
+    LeaveBy(back, soon, again);
     CardButton(soon.card, "ResetButton", look::Slate, "Start Over", -180)
         .OnClick(Flow(flow, [](GameManager& g) { g.ResetGame(); }));
 }
 
 void BuildWheelPanel(host::GameObject* canvas, GameManager& flow, GameplayToolManager& tools,
-                     const SharedManagers& managers) {
+                     const SharedManagers& managers, LevelScreenBack& back) {
     Popup wheel = PopupPanel(canvas, N::SpinWheelPanel, "Lucky Wheel", {880, 1300});
     // The wheel panel is switched on and off directly, with no pop-in.
     wheel.panel->transform()->SetLocalScale(host::Vec3::One());
@@ -297,6 +308,13 @@ void BuildWheelPanel(host::GameObject* canvas, GameManager& flow, GameplayToolMa
             .OnClick(Flow(flow, [](GameManager& g) { g.SetActiveSpinWheelPanel(false); }));
     SpinWheelTimer& rules = *BuildWheelScreen(wheel.panel, wheel.card, close).timer;
     managers.Bind(rules);
+    // A prize on show is collected before the wheel closes.
+    back.exits.insert(
+        back.exits.begin(),
+        LevelScreenBack::Exit{rules.winCoinsPanel,
+                              wheel.panel->FindComponentInDescendant<host::ui::Button>(
+                                  WheelNames::PrizeCloseButton)});
+    LeaveBy(back, wheel, close);
     host::Ref<GameplayToolManager> toolsRef(&tools);
     rules.onItemsGranted = [toolsRef] {
         if (toolsRef) toolsRef->UpdateToolButtonUI();
@@ -348,8 +366,11 @@ GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools,
     BuildTopBar(canvas, flow, hud);
     BuildTools(canvas, tools);
     BuildStartPanel(canvas, flow);
-    BuildOutcomePanels(canvas, flow, tools, managers);
-    BuildWheelPanel(canvas, flow, tools, managers);
+    // Refusals for want of coins lead to the shop.
+    if (managers.coins) managers.coins->offerCoins = [] { CoinShopScreen::OpenView(); };
+    auto* back = canvas->gameObject()->AddComponent<LevelScreenBack>();
+    BuildOutcomePanels(canvas, flow, tools, managers, *back);
+    BuildWheelPanel(canvas, flow, tools, managers, *back);
     return hud;
 }
 

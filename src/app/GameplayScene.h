@@ -15,6 +15,7 @@ inline constexpr const char* StartPanel = "StartPanel";
 inline constexpr const char* StartButton = "StartButton";
 inline constexpr const char* WinPanel = "WinPanel";
 inline constexpr const char* NextButton = "NextButton";
+inline constexpr const char* PlayAgainButton = "PlayAgainButton";
 inline constexpr const char* RetryPanel = "RetryPanel";
 inline constexpr const char* RetryButton = "RetryButton";
 inline constexpr const char* SkipButton = "SkipButton";

@@ -5,6 +5,7 @@
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
+#include "app/shop/CoinShopScreen.h"
 #include "game/board/construction/LevelSpawner.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollsManager.h"
@@ -280,15 +281,17 @@ TEST(GameManager, SkipRefusesOnTheLastLevelAndWhenCoinsAreShort) {
     struct Case {
         int levels, coins;
         const char* toast;
+        bool shop; // the way to more coins is offered
     };
-    for (const Case& c :
-         {Case{1, 5000, "More Levels Coming Soon"}, Case{2, 1499, "Not Enough Coins"}}) {
+    for (const Case& c : {Case{1, 5000, "More Levels Coming Soon", false},
+                          Case{2, 1499, "Not Enough Coins", true}}) {
         std::vector<LevelFile> levels(size_t(c.levels), Fixture("quick_win"));
         GameplayWorld w(levels);
         host::PlayerPrefs::SetInt("CoinsAmount", c.coins);
         w.Begin();
         w.flow().SkipLevel();
         EXPECT_EQ(w.LastToast(), c.toast);
+        EXPECT_EQ(CoinShopScreen::IsOpen(), c.shop) << c.toast;
         EXPECT_EQ(w.Coins(), c.coins);
         EXPECT_EQ(w.flow().levelNo, 0);
         EXPECT_TRUE(w.flow().gameStarted);
@@ -302,6 +305,7 @@ TEST(GameManager, ReviveWithTooFewCoinsKeepsTheRetryPanel) {
     PlayToLoss(w);
     ASSERT_TRUE(w.Click(N::ReviveButton));
     EXPECT_EQ(w.LastToast(), "Not Enough Coins");
+    EXPECT_TRUE(CoinShopScreen::IsOpen()) << "the refusal offers the way to more coins";
     EXPECT_EQ(w.Coins(), 999);
     EXPECT_TRUE(w.Visible(N::RetryPanel));
     EXPECT_TRUE(w.flow().isRetry);

@@ -62,8 +62,13 @@ bool CoinsManager::TrySpendCoins(int amount) {
         LessCoins(amount);
         return true;
     }
-    if (toast) toast->ShowToast(NotEnoughCoinsText);
+    RefuseForWantOfCoins();
     return false;
+}
+
+void CoinsManager::RefuseForWantOfCoins() {
+    if (toast) toast->ShowToast(NotEnoughCoinsText);
+    if (offerCoins) offerCoins();
 }
 
 void CoinsManager::ShowAndSave() {

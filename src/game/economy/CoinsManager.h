@@ -3,6 +3,8 @@
 // tells the cloud save of every change. One shared instance that survives scene changes.
 #pragma once
 
+#include <functional>
+
 #include "game/save/Progress.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
@@ -31,6 +33,9 @@ class CoinsManager : public host::ComponentOf<CoinsManager> {
     host::Ref<host::ui::Text> collectedCoinsText;
     // Tells the player of a refused spend; set by the screen that makes the manager.
     host::Ref<Toast> toast;
+    // Where a refusal for want of coins leads the player: the level screen opens its coin
+    // shop. Without one the toast alone tells.
+    std::function<void()> offerCoins;
 
     void Awake() override;
     void Start() override;
@@ -46,6 +51,8 @@ class CoinsManager : public host::ComponentOf<CoinsManager> {
     void ShowOn(host::ui::Text* label);
     void LessCoins(int amount);
     bool TrySpendCoins(int amount);
+    // "Not Enough Coins", and the way to more.
+    void RefuseForWantOfCoins();
     void ShowAndSave();
     void SetCoinsText(int amount);
     // The balance back to a new player's (after the stored progress was wiped).

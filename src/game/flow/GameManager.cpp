@@ -250,8 +250,12 @@ void GameManager::SkipLevel() {
         ShowToast("More Levels Coming Soon");
         return;
     }
-    if (!coins || coins->collectedCoins < skipLevelCoinAmount) {
+    if (!coins) {
         ShowToast(CoinsManager::NotEnoughCoinsText);
+        return;
+    }
+    if (coins->collectedCoins < skipLevelCoinAmount) {
+        coins->RefuseForWantOfCoins();
         return;
     }
     coins->LessCoins(skipLevelCoinAmount);
