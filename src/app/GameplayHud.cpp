@@ -254,7 +254,7 @@ void BuildStartPanel(host::GameObject* canvas, GameManager& flow) {
 // Escape and a press on the backdrop leave the panel by this button.
 void LeaveBy(LevelScreenBack& back, const Popup& popup, host::ui::Button* button) {
     back.exits.push_back({popup.panel, button});
-    LeaveOnBackdrop(popup.backdrop, button);
+    LeaveOnBackdrop(popup.backdrop, back);
 }
 
 void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToolManager& tools,

@@ -58,10 +58,10 @@ bool EditingText(host::Engine& engine) {
 
 } // namespace
 
-void LeaveOnBackdrop(host::GameObject* backdrop, host::ui::Button* backButton) {
-    host::Ref<host::ui::Button> button(backButton);
-    MakeBackdropLeave(backdrop, [button] {
-        if (button) button->Click();
+void LeaveOnBackdrop(host::GameObject* backdrop, LevelScreenBack& back) {
+    host::Ref<LevelScreenBack> ref(&back);
+    MakeBackdropLeave(backdrop, [ref] {
+        if (ref) ref->GoBack();
     });
 }
 

@@ -38,7 +38,8 @@ class LevelScreenBack : public host::ComponentOf<LevelScreenBack> {
     bool editedText_ = false; // a text field was being edited at the end of the last frame
 };
 
-// A press on the backdrop leaves the panel through its back button.
-void LeaveOnBackdrop(host::GameObject* backdrop, host::ui::Button* backButton);
+// A press on a panel's backdrop goes back as Escape does (a prize shown on the wheel is
+// collected before the wheel closes).
+void LeaveOnBackdrop(host::GameObject* backdrop, LevelScreenBack& back);
 
 } // namespace tangle

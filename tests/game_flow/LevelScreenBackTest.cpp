@@ -6,6 +6,7 @@
 #include "app/LevelScreen.h"
 #include "app/giftcode/GiftCodeView.h"
 #include "app/screens/SettingView.h"
+#include "app/screens/WheelScreen.h"
 #include "app/shop/CoinShopScreen.h"
 #include "game/flow/GameManager.h"
 #include "game_flow/FlowWorld.h"
@@ -137,6 +138,24 @@ TEST(LevelScreenBack, EscapeAndAPressOutsideLeaveEveryPanelAsItsBackButtonDoes) 
                 escape ? Escape(w) : PressOutside(w);
             c.expectLeft(w, before);
         }
+    }
+}
+
+TEST(LevelScreenBack, AWheelPrizeOnShowIsCollectedBeforeTheWheelCloses) {
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "press outside");
+        GameplayWorld w("quick_win");
+        w.Begin();
+        ASSERT_TRUE(w.Click(N::SpinWheelButton));
+        ASSERT_TRUE(w.Click(WheelNames::FreeSpinButton));
+        ASSERT_TRUE(w.engine.RunUntil([&w] { return w.Visible(WheelNames::PrizePanel); }, 20.f));
+        const int paid = w.Coins();
+        escape ? Escape(w) : PressOutside(w);
+        EXPECT_FALSE(w.Visible(WheelNames::PrizePanel)) << "collected";
+        EXPECT_TRUE(w.Visible(N::SpinWheelPanel));
+        EXPECT_EQ(w.Coins(), paid);
+        escape ? Escape(w) : PressOutside(w);
+        EXPECT_FALSE(w.Visible(N::SpinWheelPanel));
     }
 }
 

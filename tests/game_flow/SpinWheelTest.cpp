@@ -7,6 +7,7 @@
 
 #include "app/GameplayScene.h"
 #include "app/screens/WheelScreen.h"
+#include "app/shop/CoinShopScreen.h"
 #include "game/audio/Toast.h"
 #include "game/economy/CoinsManager.h"
 #include "game/economy/ItemInventoryManager.h"
@@ -228,6 +229,8 @@ TEST(SpinWheelTimer, PaidSpinsDuringTheCooldown) {
         EXPECT_EQ(w.wheel->IsSpinning(), c.spins);
         EXPECT_EQ(w.Coins(), c.spins ? c.coins - WheelSpinCost : c.coins);
         EXPECT_EQ(w.LastToast(), c.spins ? "" : "Not Enough Coins");
+        EXPECT_EQ(CoinShopScreen::IsOpen(), !c.spins) << "a refusal offers the way to coins";
+        CoinShopScreen::CloseView();
         w.SpinToTheEnd();
         EXPECT_EQ(w.Visible(W::PrizePanel), c.spins);
         EXPECT_EQ(Stored(), spun) << "a paid spin leaves the free spin's time alone";

@@ -102,7 +102,10 @@ void SpinWheelTimer::SpinWheelOnCLick() {
     }
     if (isTimerRunning) {
         if (!coins || coins->collectedCoins < spinCost) {
-            if (toast) toast->ShowToast(CoinsManager::NotEnoughCoinsText);
+            if (coins)
+                coins->RefuseForWantOfCoins();
+            else if (toast)
+                toast->ShowToast(CoinsManager::NotEnoughCoinsText);
             return;
         }
         coins->LessCoins(spinCost);
