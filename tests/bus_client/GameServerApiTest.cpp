@@ -143,6 +143,37 @@ TEST(GameServerApi, EveryOperationSendsItsMethodPathHeadersAndBody) {
     }
 }
 
+// A snapshot and the legal bundle have limits well below the transport's: an answer of
+// 1.5 MB (an envelope with a long string) fails those two and passes every other operation.
+TEST(GameServerApi, SnapshotAndLegalAnswersHaveTheirOwnSmallerLimit) {
+    const std::string answer =
+        R"({"code":0,"data":{"value":")" + std::string(1536 * 1024, 'v') + R"("}})";
+    for (const auto& op : Operations()) {
+        SCOPED_TRACE(op.name);
+        ApiWorld w;
+        w.SignIn();
+        w.server.Reply(ScriptedReply::Json(answer));
+        bool ok = true;
+        std::string message;
+        ASSERT_TRUE(w.RunCall([&](bool& done) {
+            op.start(w, [&](bool success, std::string text) {
+                ok = success;
+                message = text;
+                done = true;
+            });
+        }));
+        size_t limit = op.name == "LoadCloudData"         ? GameServerApi::MaxSnapshotAnswerBytes
+                       : op.name == "GetLoginLegalBundle" ? GameServerApi::MaxLegalAnswerBytes
+                                                          : 0;
+        if (limit == 0 || limit >= answer.size()) {
+            EXPECT_EQ(message.find("larger than"), std::string::npos) << message;
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(message, "Answer refused: larger than " + std::to_string(limit) + " bytes.");
+    }
+}
+
 TEST(GameServerApi, SignatureCoversAppIdTimestampAndSecretOnly) {
     ApiWorld w;
     auto a = w.api.BuildRequest("/api/v1/redeem", "POST", R"({"code":"A"})", true);

@@ -145,6 +145,48 @@ TEST(HttpNetworkClient, TimeoutEndsTheExchangeWithStatusZero) {
         << x.response->ErrorMessage;
 }
 
+// An answer over the request's limit fails with a line that says so, and the client never
+// holds more than the limit: a declared length, a chunked stream that never ends, and the
+// default limit for a request that sets none.
+TEST(HttpNetworkClient, AnswerOverItsLimitFailsAndIsNotHeld) {
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+        size_t limit;
+    };
+    const std::string chunk(64 * 1024, 'x');
+    const Case cases[] = {
+        {"declared length", ScriptedReply::Json(std::string(2 * 1024 * 1024, 'y')), 1024 * 1024},
+        {"endless chunks", ScriptedReply::Endless(chunk, 0), 1024 * 1024},
+        {"default limit", ScriptedReply::Endless(chunk, 0), NetworkRequest::DefaultMaxAnswerBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange x;
+        x.server.Reply(c.reply);
+        auto request = Request(x.server.BaseUrl() + "/big", "GET");
+        request.MaxAnswerBytes = c.limit;
+        x.Send(request);
+        ASSERT_TRUE(x.Run());
+        EXPECT_FALSE(x.response->Success);
+        EXPECT_LE(x.response->Body.size(), c.limit);
+        EXPECT_EQ(x.response->ErrorMessage,
+                  "Answer refused: larger than " + std::to_string(c.limit) + " bytes.");
+        EXPECT_EQ(x.world.transport.ActiveTransfers(), 0);
+    }
+}
+
+TEST(HttpNetworkClient, AnswerOfExactlyItsLimitIsTaken) {
+    Exchange x;
+    x.server.Reply(ScriptedReply::Json(std::string(1000, 'z')));
+    auto request = Request(x.server.BaseUrl() + "/", "GET");
+    request.MaxAnswerBytes = 1000;
+    x.Send(request);
+    ASSERT_TRUE(x.Run());
+    EXPECT_TRUE(x.response->Success);
+    EXPECT_EQ(x.response->Body.size(), 1000u);
+}
+
 TEST(HttpNetworkClient, RefusesSchemesOtherThanHttp) {
     Exchange x;
     x.Send(Request("file:///etc/passwd", "GET"));

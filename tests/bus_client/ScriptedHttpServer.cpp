@@ -6,9 +6,12 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cstdio>
 #include <strings.h>
 
 namespace testing_http {
@@ -36,6 +39,23 @@ struct ScriptedHttpServer::Impl {
 
 namespace {
 
+asio::awaitable<void> WriteEndlessChunks(tcp::socket& socket, const ScriptedReply& reply) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType +
+                       "\r\nTransfer-Encoding: chunked\r\n\r\n";
+    co_await asio::async_write(socket, asio::buffer(head), asio::use_awaitable);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", reply.body.size());
+    std::string chunk = size + reply.body + "\r\n";
+    asio::steady_timer timer(socket.get_executor());
+    for (;;) {
+        co_await asio::async_write(socket, asio::buffer(chunk), asio::use_awaitable);
+        if (reply.chunkDelayMs > 0) {
+            timer.expires_after(std::chrono::milliseconds(reply.chunkDelayMs));
+            co_await timer.async_wait(asio::use_awaitable);
+        }
+    }
+}
+
 asio::awaitable<void> Serve(tcp::socket socket, ScriptedHttpServer* server,
                             std::function<ScriptedReply(const RecordedRequest&)> answer,
                             std::atomic<int>* closed) {
@@ -53,6 +73,7 @@ asio::awaitable<void> Serve(tcp::socket socket, ScriptedHttpServer* server,
             recorded.body = request.body();
             ScriptedReply reply = answer(recorded);
             if (reply.drop) break; // the socket closes as Serve ends
+            if (reply.endless) co_await WriteEndlessChunks(socket, reply);
             if (reply.hang) {
                 // Never answer; keep reading so the client's closing is noticed.
                 char sink[256];

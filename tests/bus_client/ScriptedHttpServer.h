@@ -1,7 +1,8 @@
 // A small HTTP server for tests, on 127.0.0.1 with a port the system picks, running on its
 // own thread. It records every request (method, target, headers in the order received,
 // body) and answers each with what the test's script returns: a status, headers and a body,
-// or no answer at all (the connection is held open until the server stops).
+// a chunked body that never ends, or no answer at all (the connection is held open until the
+// server stops).
 #pragma once
 
 #include <atomic>
@@ -32,6 +33,9 @@ struct ScriptedReply {
     std::string contentType = "application/json";
     bool hang = false; // never answer
     bool drop = false; // close the connection without an answer
+    // Sends `body` as one chunk after another, `chunkDelayMs` apart, until the client leaves.
+    bool endless = false;
+    int chunkDelayMs = 0;
 
     static ScriptedReply Json(std::string body, int status = 200) {
         return {status, std::move(body), "application/json", false};
@@ -41,6 +45,9 @@ struct ScriptedReply {
     }
     static ScriptedReply Hang() { return {0, "", "", true}; }
     static ScriptedReply Drop() { return {0, "", "", false, true}; }
+    static ScriptedReply Endless(std::string chunk, int chunkDelayMs) {
+        return {200, std::move(chunk), "application/json", false, false, true, chunkDelayMs};
+    }
 };
 
 class ScriptedHttpServer {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <mutex>
 
+#include "bus/network/AnswerBody.h"
 #include "host/engine/Engine.h"
 
 namespace Bus {
@@ -62,9 +63,10 @@ class CurlMulti {
 
 namespace {
 
+// A body over its limit aborts the transfer.
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    size_t length = size * count;
+    return static_cast<AnswerBody*>(user)->Append(data, length) ? length : CURL_WRITEFUNC_ERROR;
 }
 
 // One platform request from creation to release; the destructor is the release.
@@ -108,9 +110,13 @@ class Transfer {
         long status = 0;
         if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
         response.StatusCode = status;
-        response.Body = body_;
+        response.Body = body_.Bytes();
         response.Success = finish_.result == CURLE_OK && status > 0 && status < 400;
-        if (!response.Success) {
+        if (body_.TooLarge() || finish_.result == CURLE_FILESIZE_EXCEEDED) {
+            response.Success = false;
+            response.ErrorMessage =
+                "Answer refused: larger than " + std::to_string(body_.Limit()) + " bytes.";
+        } else if (!response.Success) {
             if (finish_.result != CURLE_OK)
                 response.ErrorMessage = errorBuffer_[0] ? std::string(errorBuffer_)
                                                         : curl_easy_strerror(finish_.result);
@@ -166,7 +172,11 @@ class Transfer {
         curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &AppendBody);
+        body_.SetLimit(request.MaxAnswerBytes);
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
+        // A declared length over the limit is refused before any of the body is read.
+        curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.MaxAnswerBytes));
         curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(request.TimeoutSeconds));
         if (!request.Body.empty()) {
             curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -191,7 +201,7 @@ class Transfer {
     std::shared_ptr<CurlMulti> multi_;
     CURL* easy_;
     curl_slist* headers_ = nullptr;
-    std::string body_;
+    AnswerBody body_;
     char errorBuffer_[CURL_ERROR_SIZE];
     CurlMulti::Finish finish_;
     bool added_ = false;

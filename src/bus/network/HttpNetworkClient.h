@@ -1,7 +1,8 @@
 // The HTTP transport over libcurl's multi interface, driven by the frame loop: each Send is
 // a frame task that adds one transfer and checks it once per frame; the shared multi handle
 // is advanced at most once per frame, never blocking. Certificates are verified, only http
-// and https are allowed, redirects are not followed. A transfer is released on every path:
+// and https are allowed, redirects are not followed, an answer longer than the request's
+// limit fails the exchange. A transfer is released on every path:
 // done, failed, or its task stopped (runner destroyed) while waiting.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The transport's records: a finished request (URL, method, body, headers in the order they
-// were set, timeout) and the outcome of one exchange.
+// were set, timeout, the largest answer it takes) and the outcome of one exchange.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,12 @@ struct NetworkRequest {
     std::string Method;
     std::string Body;           // "" means no body
     int32_t TimeoutSeconds = 0; // whole exchange; 0 means none
+    // A longer answer body ends the exchange as a failure: a hostile or broken server cannot
+    // make the client hold more than this.
+    size_t MaxAnswerBytes = DefaultMaxAnswerBytes;
     HeaderMap Headers;
+
+    static constexpr size_t DefaultMaxAnswerBytes = 4 * 1024 * 1024;
 };
 
 struct NetworkResponse {

@@ -68,14 +68,15 @@ host::Task GameServerApi::Exchange(std::string logPath, NetworkRequest request,
 template <class TResponse>
 void GameServerApi::Start(host::Component* runner, const std::string& path,
                           const std::string& method, const std::string& body, bool requiresAuth,
-                          ServiceCallback<TResponse> callback) {
+                          size_t maxAnswerBytes, ServiceCallback<TResponse> callback) {
     if (!runner) {
         host::Log::Error("GameServerApi: no runner for the request. path=" + path);
         if (callback) callback(ServiceResult<TResponse>::Fail(NoResponseMessage, 0, ""));
         return;
     }
-    runner->StartTask(Exchange<TResponse>(path.substr(0, path.find('?')),
-                                          BuildRequest(path, method, body, requiresAuth),
+    NetworkRequest request = BuildRequest(path, method, body, requiresAuth);
+    request.MaxAnswerBytes = maxAnswerBytes;
+    runner->StartTask(Exchange<TResponse>(path.substr(0, path.find('?')), std::move(request),
                                           std::move(callback)));
 }
 
@@ -83,14 +84,15 @@ template <class TResponse, class TRequest>
 void GameServerApi::Post(host::Component* runner, const std::string& path, const TRequest& request,
                          bool requiresAuth, ServiceCallback<TResponse> callback) {
     if (!EnsureConfig(callback)) return;
-    Start<TResponse>(runner, path, "POST", WriteJson(request), requiresAuth, std::move(callback));
+    Start<TResponse>(runner, path, "POST", WriteJson(request), requiresAuth,
+                     NetworkRequest::DefaultMaxAnswerBytes, std::move(callback));
 }
 
 template <class TResponse>
 void GameServerApi::Get(host::Component* runner, const std::string& path, bool requiresAuth,
-                        ServiceCallback<TResponse> callback) {
+                        size_t maxAnswerBytes, ServiceCallback<TResponse> callback) {
     if (!EnsureConfig(callback)) return;
-    Start<TResponse>(runner, path, "GET", "", requiresAuth, std::move(callback));
+    Start<TResponse>(runner, path, "GET", "", requiresAuth, maxAnswerBytes, std::move(callback));
 }
 
 void GameServerApi::AuthenticateWithGoogle(host::Component* runner,
@@ -120,7 +122,7 @@ void GameServerApi::RecoverRechargeOrder(host::Component* runner,
 void GameServerApi::QueryRechargeOrder(host::Component* runner, const std::string& orderNo,
                                        ServiceCallback<RechargeQueryResponseData> callback) {
     Get(runner, "/api/v1/recharge/query?order_no=" + EscapeDataString(orderNo), true,
-        std::move(callback));
+        NetworkRequest::DefaultMaxAnswerBytes, std::move(callback));
 }
 
 void GameServerApi::SaveCloudData(host::Component* runner, const CloudSaveRequest& request,
@@ -130,7 +132,8 @@ void GameServerApi::SaveCloudData(host::Component* runner, const CloudSaveReques
 
 void GameServerApi::LoadCloudData(host::Component* runner, const std::string& key,
                                   ServiceCallback<CloudSaveLoadData> callback) {
-    Get(runner, "/api/v1/gamedata/load?key=" + EscapeDataString(key), true, std::move(callback));
+    Get(runner, "/api/v1/gamedata/load?key=" + EscapeDataString(key), true, MaxSnapshotAnswerBytes,
+        std::move(callback));
 }
 
 void GameServerApi::Redeem(host::Component* runner, const RedeemRequest& request,
@@ -143,7 +146,7 @@ void GameServerApi::GetLoginLegalBundle(host::Component* runner, const std::stri
     std::string path = "/api/v1/legal/login-bundle";
     if (!locale.empty()) path += "?locale=" + EscapeDataString(locale);
     Get<LoginLegalBundleResponseData>(
-        runner, path, false,
+        runner, path, false, MaxLegalAnswerBytes,
         [callback = std::move(callback)](ServiceResult<LoginLegalBundleResponseData> result) {
             if (result.Success) Bus::NormalizeLoginLegalBundle(result.Data);
             if (callback) callback(std::move(result));

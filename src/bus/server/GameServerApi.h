@@ -35,6 +35,11 @@ class GameServerApi {
     static constexpr const char* EmptyPayloadMessage = "Response payload is empty.";
     static constexpr const char* BusinessErrorMessage = "Server returned a business error.";
     static constexpr const char* ParseFailedPrefix = "Response parse failed: ";
+    // The largest answers taken: a snapshot (the server stores at most a 256 KiB request, so
+    // twice that leaves room for escaping) and the legal bundle; every other answer takes the
+    // transport's default.
+    static constexpr size_t MaxSnapshotAnswerBytes = 512 * 1024;
+    static constexpr size_t MaxLegalAnswerBytes = 1024 * 1024;
 
     // All three are shared and must outlive the API object.
     GameServerApi(const GoogleSdkLocalConfig& config, INetworkClient& networkClient,
@@ -81,10 +86,11 @@ class GameServerApi {
               bool requiresAuth, ServiceCallback<TResponse> callback);
     template <class TResponse>
     void Get(host::Component* runner, const std::string& path, bool requiresAuth,
-             ServiceCallback<TResponse> callback);
+             size_t maxAnswerBytes, ServiceCallback<TResponse> callback);
     template <class TResponse>
     void Start(host::Component* runner, const std::string& path, const std::string& method,
-               const std::string& body, bool requiresAuth, ServiceCallback<TResponse> callback);
+               const std::string& body, bool requiresAuth, size_t maxAnswerBytes,
+               ServiceCallback<TResponse> callback);
     template <class TResponse>
     // logPath: the path without its query, which may carry a player's key.
     host::Task Exchange(std::string logPath, NetworkRequest request,
