@@ -1,5 +1,6 @@
 #include "server/store/DatabaseLocation.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,28 @@ namespace {
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsKeywordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// libpq's other form, "host=db port=5432 dbname=tangle": a keyword, optional spaces, "=".
+bool IsKeywordConnectionString(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    size_t keyword = i;
+    while (i < text.size() && IsKeywordChar(text[i]))
+        ++i;
+    if (i == keyword) return false;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    return i < text.size() && text[i] == '=';
 }
 
 } // namespace
@@ -27,7 +50,8 @@ std::optional<DatabaseLocation> DatabaseLocation::Parse(const std::string& text,
         if (error) *error = why;
         return std::nullopt;
     };
-    if (StartsWith(text, "postgresql://") || StartsWith(text, "postgres://")) {
+    if (StartsWith(text, "postgresql://") || StartsWith(text, "postgres://") ||
+        IsKeywordConnectionString(text)) {
         return Postgres(text);
     }
     std::string path = text;
@@ -47,10 +71,49 @@ std::string DatabaseLocation::Describe() const {
 
 namespace {
 
+// The values of "password" in a keyword connection string: a quoted value ('…', with
+// backslash escapes) or a word up to the next space.
+void KeywordPasswords(const std::string& text, std::vector<std::pair<size_t, size_t>>& found) {
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        size_t keyword = i;
+        while (i < text.size() && IsKeywordChar(text[i]))
+            ++i;
+        bool isPassword = text.compare(keyword, i - keyword, "password") == 0;
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        if (i >= text.size() || text[i] != '=') return; // not (or no longer) keyword form
+        ++i;
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        size_t begin = i, end;
+        if (i < text.size() && text[i] == '\'') {
+            begin = ++i;
+            for (; i < text.size() && text[i] != '\''; ++i)
+                if (text[i] == '\\') ++i;
+            end = std::min(i, text.size());
+            i = std::min(i + 1, text.size());
+        } else {
+            while (i < text.size() && !IsSpace(text[i]))
+                ++i;
+            end = i;
+        }
+        if (isPassword) found.emplace_back(begin, end - begin);
+    }
+}
+
 // Calls `password(begin, length)` for each password in `url`, last first, so that replacing
 // one keeps the positions of the others.
 template <class OnPassword> void ForEachPassword(const std::string& url, OnPassword password) {
     std::vector<std::pair<size_t, size_t>> found;
+    if (IsKeywordConnectionString(url)) {
+        KeywordPasswords(url, found);
+        for (auto it = found.rbegin(); it != found.rend(); ++it)
+            password(it->first, it->second);
+        return;
+    }
     size_t start = url.find("://");
     start = start == std::string::npos ? 0 : start + 3;
     // libpq reads user information up to an "@" that comes before the first "/".

@@ -1,6 +1,7 @@
 // Where the server's data lives: a SQLite file (the default, "sqlite:PATH" or a plain path) or
-// a PostgreSQL database ("postgresql://…" or "postgres://…", a libpq connection URI). The
-// text may carry a password, so only Describe() goes into logs and messages.
+// a PostgreSQL database ("postgresql://…" or "postgres://…", a libpq connection URI, or
+// libpq's keyword form "host=… dbname=…"). The text may carry a password, so only Describe()
+// goes into logs and messages.
 #pragma once
 
 #include <filesystem>
@@ -31,7 +32,7 @@ struct DatabaseLocation {
 };
 
 // A PostgreSQL connection URI with the password of its user part and of a "password="
-// parameter replaced by "***".
+// parameter replaced by "***"; in the keyword form, the value of "password" (quoted or not).
 std::string RedactDatabaseUrl(const std::string& url);
 // `text` (a driver's message about `url`) with every occurrence of the URL's passwords
 // replaced by "***".

@@ -22,6 +22,10 @@ TEST(DatabaseLocation, ReadsSqlitePathsAndPostgresUrls) {
         {"postgresql://u@db:5432/tangle", true, Kind::Postgres, "postgresql://u@db:5432/tangle"},
         {"postgres:///tangle?host=/run/pg", true, Kind::Postgres,
          "postgres:///tangle?host=/run/pg"},
+        {"host=127.0.0.1 port=1 user=tangle password=PW dbname=tangle", true, Kind::Postgres,
+         "host=127.0.0.1 port=1 user=tangle password=PW dbname=tangle"},
+        {"  dbname = tangle", true, Kind::Postgres, "  dbname = tangle"},
+        {"sqlite:a=b.db", true, Kind::Sqlite, "/srv/a=b.db"},
         {"mysql://u:secret@h/db", false, Kind::Sqlite, ""},
         {"sqlite:", false, Kind::Sqlite, ""},
         {"", false, Kind::Sqlite, ""},
@@ -50,6 +54,10 @@ TEST(DatabaseLocation, PasswordsNeverShow) {
          "postgresql://db/game?user=t&password=***&sslmode=require"},
         {"postgresql://u:a:b@db/game?password=s3cret", "postgresql://u:***@db/game?password=***"},
         {"postgresql:///game?host=/run/pg", "postgresql:///game?host=/run/pg"},
+        {"host=127.0.0.1 port=1 user=tangle password=PW dbname=tangle",
+         "host=127.0.0.1 port=1 user=tangle password=*** dbname=tangle"},
+        {"password = 'a b\\'c' host=db", "password = '***' host=db"},
+        {"host=db password=", "host=db password=***"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tangle::server::RedactDatabaseUrl(c.url), c.shown);
@@ -58,6 +66,9 @@ TEST(DatabaseLocation, PasswordsNeverShow) {
     EXPECT_EQ(tangle::server::HideDatabasePasswords("bad token \"s3cret\" in s3cret",
                                                     "postgresql://u:s3cret@h/d"),
               "bad token \"***\" in ***");
+    EXPECT_EQ(
+        tangle::server::HideDatabasePasswords("password PW refused", "host=h password=PW dbname=d"),
+        "password *** refused");
 }
 
 TEST(Settings, DatabaseAndItsConnectionsComeFromTheSettings) {
