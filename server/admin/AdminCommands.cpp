@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "server/admin/Printable.h"
 #include "server/domain/GiftCodes.h"
 #include "server/domain/IsoTime.h"
 
@@ -72,8 +73,9 @@ int AddCode(const std::vector<std::string>& args, Store& store, int64_t now, std
 int ListCodes(const std::vector<std::string>&, Store& store, int64_t, std::ostream& out,
               std::ostream&) {
     for (const auto& c : store.Codes()) {
-        out << c.code << "\t" << c.uses << "\t" << (c.maxUses > 0 ? std::to_string(c.maxUses) : "-")
-            << "\t" << Time(c.expiresAt) << "\t" << c.rewardJson << "\n";
+        out << Printable(c.code) << "\t" << c.uses << "\t"
+            << (c.maxUses > 0 ? std::to_string(c.maxUses) : "-") << "\t" << Time(c.expiresAt)
+            << "\t" << Printable(c.rewardJson) << "\n";
     }
     return 0;
 }
@@ -81,9 +83,9 @@ int ListCodes(const std::vector<std::string>&, Store& store, int64_t, std::ostre
 int ListPlayers(const std::vector<std::string>&, Store& store, int64_t, std::ostream& out,
                 std::ostream&) {
     for (const auto& p : store.Players()) {
-        out << p.id << "\t" << p.subject << "\t" << p.displayName << "\t"
-            << (p.acceptedTerms ? "accepted" : "not-accepted") << "\t" << Time(p.createdAt) << "\t"
-            << Time(p.lastSignInAt) << "\n";
+        out << Printable(p.id) << "\t" << Printable(p.subject) << "\t" << Printable(p.displayName)
+            << "\t" << (p.acceptedTerms ? "accepted" : "not-accepted") << "\t" << Time(p.createdAt)
+            << "\t" << Time(p.lastSignInAt) << "\n";
     }
     return 0;
 }
@@ -91,8 +93,10 @@ int ListPlayers(const std::vector<std::string>&, Store& store, int64_t, std::ost
 int ListOrders(const std::vector<std::string>&, Store& store, int64_t, std::ostream& out,
                std::ostream&) {
     for (const auto& o : store.Orders()) {
-        out << o.orderNo << "\t" << o.playerId << "\t" << o.productId << "\t" << o.status << "\t"
-            << (o.storeOrderId.empty() ? "-" : o.storeOrderId) << "\t" << Time(o.createdAt) << "\n";
+        out << Printable(o.orderNo) << "\t" << Printable(o.playerId) << "\t"
+            << Printable(o.productId) << "\t" << Printable(o.status) << "\t"
+            << (o.storeOrderId.empty() ? "-" : Printable(o.storeOrderId)) << "\t"
+            << Time(o.createdAt) << "\n";
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "server/api/Endpoints.h"
 #include "server/api/RequestGuard.h"
+#include "server/domain/DisplayName.h"
 #include "server/http/RequestBody.h"
 #include "server/http/ServerLog.h"
 
@@ -37,7 +38,9 @@ Json AuthGoogle(const ApiContext& ctx, const ApiCall& call) {
                                      "id token rejected: nonce does not match");
     }
     std::string displayName = Bus::StrOrEmpty(request.display_name);
-    if (displayName.empty()) displayName = identity->name;
+    if (auto problem = DisplayNameProblem(displayName)) throw ApiError::BadRequest(*problem);
+    // The provider's name stands in only when it passes the same rule.
+    if (displayName.empty() && !DisplayNameProblem(identity->name)) displayName = identity->name;
 
     bool isNew = false;
     PlayerRecord player =

@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 #include "server/Settings.h"
 #include "server/admin/AdminCommands.h"
+#include "server/admin/Printable.h"
 
 using tangle::server::RunAdminCommand;
 using tangle::server::Store;
@@ -75,11 +76,28 @@ TEST_P(AdminCommands, PlayersAndOrdersListWhatTheServerStored) {
     ASSERT_TRUE(store->AddOrder(
         {"TO1", player.id, "coins_pack_1", "created", "", false, 1767225600, 1767225600}));
     auto players = Admin(*store, {"players", "list"});
-    EXPECT_EQ(players.out, player.id + "\tsub-1\tAda\tLovelace\taccepted\t2026-01-01T00:00:00Z\t"
+    // The tab inside the name is escaped, so the columns stay readable.
+    EXPECT_EQ(players.out, player.id + "\tsub-1\tAda\\tLovelace\taccepted\t2026-01-01T00:00:00Z\t"
                                        "2026-01-01T00:00:00Z\n");
     auto orders = Admin(*store, {"orders", "list"});
     EXPECT_EQ(orders.out,
               "TO1\t" + player.id + "\tcoins_pack_1\tcreated\t-\t2026-01-01T00:00:00Z\n");
+}
+
+// Whatever reached the database, a listing never writes a byte the terminal acts on.
+TEST_P(AdminCommands, ListingsEscapeWhatATerminalWouldActOn) {
+    auto store = db.Open();
+    bool isNew = false;
+    auto player = store->SignIn("sub-\x1b]0;owned\x07",
+                                "\x1b[2J\xe2\x80\xae"
+                                "evil\\\xc2\x9b",
+                                true, 1767225600, &isNew);
+    auto players = Admin(*store, {"players", "list"});
+    EXPECT_EQ(players.out, player.id +
+                               "\tsub-\\x1b]0;owned\\x07\t\\x1b[2J\\u{202e}evil\\\\\\u{009b}\t"
+                               "accepted\t2026-01-01T00:00:00Z\t2026-01-01T00:00:00Z\n");
+    for (unsigned char c : players.out)
+        EXPECT_TRUE(c == '\t' || c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
 }
 
 INSTANTIATE_FOR_EVERY_BACKEND(AdminCommands);
@@ -110,4 +128,19 @@ TEST(Settings, ParseNeedsEverySecretAndChecksTypes) {
         EXPECT_FALSE(tangle::server::Settings::Parse(text, "", &error)) << text;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+TEST(Printable, EscapesWhatATerminalActsOnAndKeepsTheRest) {
+    struct Case {
+        std::string text, shown;
+    } cases[] = {
+        {"plain text", "plain text"},     {"Zoë 李雷", "Zoë 李雷"},
+        {"a\tb\nc", "a\\tb\\x0ac"},       {std::string("n\0ul", 4), "n\\x00ul"},
+        {"\x1b[2J", "\\x1b[2J"},          {"\x7f", "\\x7f"},
+        {"\xc2\x9b", "\\u{009b}"},        {"\xe2\x80\xae", "\\u{202e}"},
+        {"back\\slash", "back\\\\slash"}, {"\xff\xfe", "\\xff\\xfe"},
+        {"\xe2\x80", "\\xe2\\x80"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tangle::server::Printable(c.text), c.shown);
 }

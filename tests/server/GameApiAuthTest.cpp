@@ -1,5 +1,7 @@
 // Sign-in with the development identity provider's ID token, and the token it issues.
 #include "ServerFixture.h"
+#include "server/admin/Printable.h"
+#include "server/domain/DisplayName.h"
 
 using servertest::ServerFixture;
 
@@ -51,6 +53,47 @@ TEST_F(GameApiAuth, DisplayNameFallsBackToTheIdTokenName) {
     EXPECT_EQ(answer.Data()["display_name"], "Player sub-2");
 }
 
+namespace {
+
+// A JSON string of raw bytes (a name that is not UTF-8 goes on the wire as it is).
+std::string RawJsonString(const std::string& bytes) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+TEST_F(GameApiAuth, UnfitDisplayNamesAnswer400AndCreateNoPlayer) {
+    auto client = NewClient();
+    const std::string names[] = {std::string(200 * 1024, 'n'), std::string(65, 'x'),
+                                 std::string("a\0b", 3),       "esc\x1b[31m",
+                                 "abc\xe2\x80\xaexyz",         "bad\xc0\xaf"};
+    for (const auto& name : names) {
+        auto answer = client->Post("/api/v1/auth/google",
+                                   R"({"id_token":")" + MintIdToken("unfit", "n") +
+                                       R"(","nonce":"n","display_name":)" + RawJsonString(name) +
+                                       R"(,"accepted_terms":true})");
+        EXPECT_EQ(answer.status, 400) << name.size();
+        EXPECT_EQ(answer.Code(), 1001) << name.size();
+    }
+    // No player was created: the next sign-in of that subject is a new user.
+    auto fine = Auth(*client, MintIdToken("unfit", "n"), "n", std::string(64, 'y'));
+    EXPECT_EQ(fine.Code(), 0) << fine.body;
+    EXPECT_EQ(fine.Data()["is_new_user"], true);
+}
+
 TEST_F(GameApiAuth, RejectedIdTokensAnswer401AndCreateNoPlayer) {
     auto client = NewClient();
     struct Case {
@@ -89,4 +132,40 @@ TEST_F(GameApiAuth, TokensAppearInTheLogOnlyMasked) {
         if (line.find(token.substr(0, 16) + "...") != std::string::npos) mentioned = true;
     }
     EXPECT_TRUE(mentioned);
+}
+
+TEST(DisplayName, ShortPrintableUtf8PassesAndEverythingElseIsRefused) {
+    struct Case {
+        std::string name;
+        bool ok;
+    } cases[] = {
+        {"", true},
+        {"Ada Lovelace", true},
+        {"Zoë 李雷 😀", true},
+        {std::string(64, 'a'), true},
+        {std::string(65, 'a'), false},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 64; ++i)
+                 s += "é"; // 64 characters, 128 bytes
+             return s;
+         }(),
+         true},
+        {std::string(200 * 1024, 'n'), false},
+        {std::string("a\0b", 3), false},
+        {"a\x1b[31mred", false},
+        {"tab\there", false},
+        {"del\x7f", false},
+        {"c1\xc2\x9b", false},
+        {"abc\xe2\x80\xaexyz", false}, // right-to-left override
+        {"\xe2\x81\xa6iso\xe2\x81\xa9", false},
+        {"mark\xe2\x80\x8f", false},
+        {"bad\xff", false},
+        {"overlong\xc0\xaf", false},
+        {"surrogate\xed\xa0\x80", false},
+        {"cut\xe2\x80", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!tangle::server::DisplayNameProblem(c.name), c.ok)
+            << tangle::server::Printable(c.name);
 }
