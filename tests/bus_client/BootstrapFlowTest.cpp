@@ -151,6 +151,68 @@ TEST(GoogleSdkBootstrapFlow, ATokenNearExpiryIsRefreshedOnceAndAFailedRefreshSay
     std::filesystem::remove(settings);
 }
 
+// A server that never finishes an answer: each request ends when its timeout passes (on the
+// engine's clock) with nothing received. The legal bundle answers when `legalAnswers`.
+class NeverEndingServer final : public INetworkClient {
+  public:
+    explicit NeverEndingServer(bool legalAnswers) : legalAnswers_(legalAnswers) {}
+    host::Task Send(NetworkRequest request, NetworkCallback callback) override {
+        timeouts.push_back(request.TimeoutSeconds);
+        NetworkResponse response;
+        if (legalAnswers_ && request.Url.find("/legal/") != std::string::npos) {
+            response.Success = true;
+            response.StatusCode = 200;
+            response.Body = R"({"code":0,"message":"ok","data":{"policy_set_id":"p1",)"
+                            R"("require_checkbox":false,"documents":[]}})";
+        } else {
+            co_await host::Wait::RealSeconds(static_cast<float>(request.TimeoutSeconds));
+            response.ErrorMessage = "Operation timed out";
+        }
+        callback(response);
+    }
+    std::vector<int32_t> timeouts;
+
+  private:
+    bool legalAnswers_;
+};
+
+TEST(GoogleSdkBootstrapFlow, AStartAgainstAServerThatNeverAnswersStopsWithinItsDeadline) {
+    for (bool legalAnswers : {false, true}) {
+        SCOPED_TRACE(legalAnswers ? "the sign-in hangs" : "the legal bundle hangs");
+        host::Engine engine;
+        host::LogCapture log;
+        auto settings = std::filesystem::temp_directory_path() /
+                        ("tangle-deadline-" + std::to_string(::getpid()) + ".json");
+        std::ofstream(settings) << R"({"gameServerBaseUrl":"http://127.0.0.1:9","appId":"a",)"
+                                   R"("appSecret":"s","googleWebClientId":"web",)"
+                                   R"("timeoutSeconds":30})";
+        NeverEndingServer* server = nullptr;
+        auto& services = BootstrapServices::Of(engine);
+        services.settingsFile = settings;
+        services.makeNetworkClient = [&] {
+            auto made = std::make_unique<NeverEndingServer>(legalAnswers);
+            server = made.get();
+            return made;
+        };
+        services.makeLoginProvider = [](const GoogleSdkLocalConfig&) {
+            return std::make_unique<SilentProvider>();
+        };
+        GoogleSdkBootstrapFlow& flow = GoogleSdkBootstrapFlow::EnsureInstance();
+        flow.BeginBootstrap({});
+        ASSERT_TRUE(engine.RunUntil([&] { return !flow.IsBootstrapRunning(); },
+                                    GoogleSdkBootstrapFlow::StartDeadlineSeconds + 0.5))
+            << "still starting after the deadline";
+        EXPECT_FALSE(flow.IsBootstrapCompleted());
+        EXPECT_TRUE(flow.ServerUnreachable()) << "the start offers retry or offline play";
+        ASSERT_FALSE(server->timeouts.empty());
+        for (int32_t timeout : server->timeouts)
+            EXPECT_LE(timeout, GoogleSdkBootstrapFlow::StartDeadlineSeconds);
+        if (auto* registered = GoogleSdkRuntime::BootstrapFlow())
+            GoogleSdkRuntime::Unregister(registered);
+        std::filesystem::remove(settings);
+    }
+}
+
 TEST(GoogleSdkBootstrapFlow, UnconfiguredOnlineLayerCompletesAndCallsEveryActionOnceInOrder) {
     FlowWorld w;
     GoogleSdkBootstrapFlow& flow = GoogleSdkBootstrapFlow::EnsureInstance();

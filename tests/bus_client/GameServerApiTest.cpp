@@ -174,6 +174,74 @@ TEST(GameServerApi, SnapshotAndLegalAnswersHaveTheirOwnSmallerLimit) {
     }
 }
 
+TEST(RequestBudget, TimeoutsShareWhatIsLeftAndNothingIsSentOnceItIsSpent) {
+    double now = 100;
+    RequestBudget budget([&] { return now; });
+    EXPECT_EQ(budget.TimeoutFor(30), 30) << "no budget open: the configured timeout";
+    budget.Open(20);
+    EXPECT_EQ(budget.TimeoutFor(30), 20);
+    EXPECT_EQ(budget.TimeoutFor(5), 5);
+    EXPECT_EQ(budget.TimeoutFor(0), 20) << "no configured timeout: the budget still ends it";
+    double started = budget.Now();
+    now += 12.5;
+    budget.Spend(started);
+    EXPECT_EQ(budget.TimeoutFor(30), 7);
+    started = budget.Now();
+    now += 6.5;
+    budget.Spend(started);
+    EXPECT_EQ(budget.TimeoutFor(30), 1);
+    started = budget.Now();
+    now += 0.5;
+    budget.Spend(started);
+    EXPECT_EQ(budget.TimeoutFor(30), std::nullopt) << "less than a second left";
+    budget.Close();
+    EXPECT_EQ(budget.TimeoutFor(30), 30);
+}
+
+// A transport whose every exchange lasts its whole timeout on a clock the test owns.
+class TimingOutTransport final : public INetworkClient {
+  public:
+    explicit TimingOutTransport(double& now) : now_(now) {}
+    host::Task Send(NetworkRequest request, NetworkCallback callback) override {
+        timeouts.push_back(request.TimeoutSeconds);
+        now_ += request.TimeoutSeconds;
+        NetworkResponse response;
+        response.ErrorMessage = "Operation timed out";
+        callback(response);
+        co_return;
+    }
+    std::vector<int32_t> timeouts;
+
+  private:
+    double& now_;
+};
+
+TEST(GameServerApi, AnOpenBudgetBoundsTheTimeOfAllRequestsTogether) {
+    testing_client::ClientWorld world;
+    double now = 0;
+    TimingOutTransport transport(now);
+    GoogleSdkLocalConfig config;
+    config.gameServerBaseUrl = "http://127.0.0.1:9";
+    config.appId = "a";
+    config.appSecret = "s";
+    config.timeoutSeconds = 8;
+    JwtSession session;
+    GameServerApi api(config, transport, session);
+    api.Budget() = RequestBudget([&] { return now; });
+    api.Budget().Open(20);
+    std::vector<std::string> messages;
+    for (int i = 0; i < 4; ++i) {
+        std::optional<ServiceResult<LoginLegalBundleResponseData>> result;
+        api.GetLoginLegalBundle(world.runner, "en-US", [&](auto r) { result = std::move(r); });
+        ASSERT_TRUE(world.Pump([&] { return result.has_value(); }, 5));
+        EXPECT_EQ(result->StatusCode, 0);
+        messages.push_back(StrOrEmpty(result->ErrorMessage));
+    }
+    EXPECT_EQ(transport.timeouts, (std::vector<int32_t>{8, 8, 4})) << "20 s in all";
+    EXPECT_EQ(messages.back(), GameServerApi::BudgetSpentMessage);
+    EXPECT_EQ(now, 20);
+}
+
 TEST(GameServerApi, SignatureCoversAppIdTimestampAndSecretOnly) {
     ApiWorld w;
     auto a = w.api.BuildRequest("/api/v1/redeem", "POST", R"({"code":"A"})", true);

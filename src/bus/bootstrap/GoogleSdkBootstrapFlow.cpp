@@ -120,6 +120,7 @@ void GoogleSdkBootstrapFlow::BeginBootstrap(std::function<void()> onCompleted) {
 host::Task GoogleSdkBootstrapFlow::BootstrapRoutine() {
     bootstrapStarted = true;
     serverUnreachable = false;
+    gameServerApi->Budget().Open(StartDeadlineSeconds);
     loginProvider->Initialize();
     UpdateLoading(0.24f, "loading_status_checking_google");
 
@@ -132,6 +133,7 @@ host::Task GoogleSdkBootstrapFlow::BootstrapRoutine() {
         host::Log::Warning(std::string("GoogleSdkBootstrapFlow: bootstrap stopped without a "
                                        "server token. serverUnreachable=") +
                            (serverUnreachable ? "True" : "False"));
+        gameServerApi->Budget().Close();
         bootstrapStarted = false;
         co_return;
     }
@@ -164,6 +166,7 @@ host::Task GoogleSdkBootstrapFlow::BootstrapRoutine() {
     }
 
     UpdateLoading(0.98f, "loading_status_entering_game");
+    gameServerApi->Budget().Close();
     bootstrapCompleted = true;
     if (LoginGateway* gateway = GetLoginGateway(false)) gateway->Hide();
     std::vector<std::function<void()>> completed = std::exchange(pendingBootstrapCompleted, {});

@@ -44,6 +44,9 @@ class GoogleSdkBootstrapFlow : public host::ComponentOf<GoogleSdkBootstrapFlow>,
     static constexpr float PurchaseRetryIntervalSeconds = 1.5f;
     // How often, in real seconds, a signed-in run checks whether its token needs refreshing.
     static constexpr float TokenCheckIntervalSeconds = 5.0f;
+    // The most the start waits for the server in all (time on a sign-in screen not counted):
+    // after it the start stops as when nothing answers.
+    static constexpr double StartDeadlineSeconds = 20.0;
     static constexpr const char* ResetBusyMessage = "Authentication is busy. Please try again.";
     static constexpr const char* SignOutFailedMessage = "Sign out failed.";
 

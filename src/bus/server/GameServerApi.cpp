@@ -58,8 +58,10 @@ template <class TResponse>
 host::Task GameServerApi::Exchange(std::string logPath, NetworkRequest request,
                                    ServiceCallback<TResponse> callback) {
     std::optional<NetworkResponse> response;
+    double startedAt = budget_.Now();
     co_await networkClient_.Send(std::move(request),
                                  [&response](const NetworkResponse& r) { response = r; });
+    budget_.Spend(startedAt);
     auto result = ParseResponse<TResponse>(response ? &*response : nullptr);
     if (!result.Success) LogFailure(logPath, result.StatusCode, StrOrEmpty(result.ErrorMessage));
     if (callback) callback(std::move(result));
@@ -74,7 +76,14 @@ void GameServerApi::Start(host::Component* runner, const std::string& path,
         if (callback) callback(ServiceResult<TResponse>::Fail(NoResponseMessage, 0, ""));
         return;
     }
+    std::optional<int> timeout = budget_.TimeoutFor(config_.timeoutSeconds);
+    if (!timeout) {
+        LogFailure(path.substr(0, path.find('?')), 0, BudgetSpentMessage);
+        if (callback) callback(ServiceResult<TResponse>::Fail(BudgetSpentMessage, 0, ""));
+        return;
+    }
     NetworkRequest request = BuildRequest(path, method, body, requiresAuth);
+    request.TimeoutSeconds = *timeout;
     request.MaxAnswerBytes = maxAnswerBytes;
     runner->StartTask(Exchange<TResponse>(path.substr(0, path.find('?')), std::move(request),
                                           std::move(callback)));

@@ -13,6 +13,7 @@
 #include "bus/config/GoogleSdkLocalConfig.h"
 #include "bus/config/JwtSession.h"
 #include "bus/network/INetworkClient.h"
+#include "bus/server/RequestBudget.h"
 #include "bus/server/ServiceResult.h"
 #include "host/objects/Component.h"
 #include "wire/ApiEnvelope.h"
@@ -35,6 +36,8 @@ class GameServerApi {
     static constexpr const char* EmptyPayloadMessage = "Response payload is empty.";
     static constexpr const char* BusinessErrorMessage = "Server returned a business error.";
     static constexpr const char* ParseFailedPrefix = "Response parse failed: ";
+    static constexpr const char* BudgetSpentMessage =
+        "Request not sent: the time for waiting on the server is spent.";
     // The largest answers taken: a snapshot (the server stores at most a 256 KiB request, so
     // twice that leaves room for escaping) and the legal bundle; every other answer takes the
     // transport's default.
@@ -64,6 +67,10 @@ class GameServerApi {
     // The bundle comes back normalized (LegalBundleNormalizer.h).
     void GetLoginLegalBundle(host::Component* runner, const std::string& locale,
                              ServiceCallback<LoginLegalBundleResponseData> callback);
+
+    // While open, requests share its time (RequestBudget.h); a refused request fails with
+    // status 0, as when nothing answers.
+    RequestBudget& Budget() { return budget_; }
 
     // The signed request for a path; public so the wire contract can be checked directly.
     NetworkRequest BuildRequest(const std::string& path, const std::string& method,
@@ -103,6 +110,7 @@ class GameServerApi {
     const GoogleSdkLocalConfig& config_;
     INetworkClient& networkClient_;
     JwtSession& jwtSession_;
+    RequestBudget budget_;
 };
 
 template <class T> ServiceResult<T> GameServerApi::ParseResponse(const NetworkResponse* response) {
