@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/embedded/EmbeddedServer.h"
+#include "host/engine/Engine.h"
+#include "host/objects/UserData.h"
 
 using tangle::embedded::EmbeddedServer;
 namespace fs = std::filesystem;
@@ -73,4 +75,33 @@ TEST(EmbeddedServer, StartsOnLoopbackWithPrivateSettingsKeptAcrossRestarts) {
     EXPECT_EQ(ReadJson(again->clientSettingsFile())["appSecret"], firstSecret);
     again.reset();
     fs::remove_all(dir);
+}
+
+// Under umask 000 the data folder, its parents and the server folder are still the user's
+// alone; a server folder that others can write is refused rather than used.
+TEST(EmbeddedServer, DataFoldersArePrivateWhateverTheUmaskAndAnOpenServerFolderIsRefused) {
+    fs::path root = fs::temp_directory_path() / ("tangle-umask-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::path data = root / "share" / "tangle";
+    mode_t before = ::umask(0);
+    std::string error;
+    {
+        host::Engine engine;
+        host::UseUserStorage(engine, data, &error);
+        auto server = EmbeddedServer::Start(data, &error);
+        ::umask(before);
+        ASSERT_NE(server, nullptr) << error;
+    }
+    ::umask(before);
+    EXPECT_EQ(Mode(root), 0700u);
+    EXPECT_EQ(Mode(data), 0700u);
+    EXPECT_EQ(Mode(data / "server"), 0700u);
+
+    fs::permissions(data / "server", fs::perms::all);
+    EXPECT_EQ(EmbeddedServer::Start(data, &error), nullptr);
+    EXPECT_NE(error.find("can be written by other users"), std::string::npos) << error;
+    fs::permissions(data / "server", fs::perms::owner_all | fs::perms::group_read);
+    error.clear();
+    EXPECT_NE(EmbeddedServer::Start(data, &error), nullptr) << error;
+    fs::remove_all(root);
 }

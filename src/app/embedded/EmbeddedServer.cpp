@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/shop/store/StorePurchasesFile.h"
+#include "base/PrivateFolder.h"
 #include "host/Log.h"
 #include "server/Server.h"
 #include "server/Settings.h"
@@ -58,9 +59,9 @@ bool WritePrivateFile(const std::filesystem::path& file, const std::string& text
 std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::path& dataDir,
                                                       std::string* error) {
     std::filesystem::path dir = dataDir / "server";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    // The folder holds the server's keys: one another user can write could hold theirs.
+    if (!base::CreatePrivateFolders(dir, error) || !base::OnlyOwnerCanWrite(dir, error))
+        return nullptr;
     auto settings = server::Settings::LoadOrCreate(dir / "settings.json", error);
     if (!settings) return nullptr;
     std::unique_ptr<EmbeddedServer> self(new EmbeddedServer());

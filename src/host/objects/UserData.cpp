@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/PrivateFolder.h"
 #include "host/Log.h"
 #include "host/store/Prefs.h"
 #include "host/store/SecureStorage.h"
@@ -23,6 +24,8 @@ bool UseUserStorage(Engine& engine, const std::filesystem::path& dir, std::strin
         problems += (problems.empty() ? "" : "\n") + message;
     };
     std::string message;
+    if (!base::CreatePrivateFolders(dir, &message)) note(message);
+    message.clear();
     if (auto store = PreferenceStore::OpenFile(dir / PreferenceStore::FileName, &message,
                                                PreferenceStore::IfDamaged::MoveAside))
         PlayerPrefs::Use(engine, std::move(store));
