@@ -99,6 +99,7 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
             std::piecewise_construct, std::make_tuple(),
             std::make_tuple(FieldAllocator<char>(arena)));
         parser.body_limit(options.bodyLimit);
+        parser.header_limit(options.headerLimit);
         stream.expires_after(std::chrono::seconds(options.idleTimeoutSeconds));
         co_await http::async_read_header(stream, buffer, parser,
                                          asio::redirect_error(asio::use_awaitable, ec));
@@ -127,7 +128,11 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
         bool keepAlive = raw.keep_alive();
         HttpResponse answer;
         try {
-            answer = Handle(raw, request);
+            // HTTP/1.1 makes Host mandatory; a request without one is malformed.
+            if (raw.version() >= 11 && raw.find(http::field::host) == raw.end())
+                answer = ErrorAnswer(400, "an HTTP/1.1 request needs a Host header");
+            else
+                answer = Handle(raw, request);
         } catch (const std::exception&) {
             answer = ErrorAnswer(500, "internal server error");
         }

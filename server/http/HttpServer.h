@@ -21,6 +21,8 @@ struct HttpServerOptions {
     uint16_t port = 0; // 0: the system picks a free port
     int threads = 4;
     size_t bodyLimit = 256 * 1024;
+    // The whole header block of a request (request line and every field line together).
+    uint32_t headerLimit = 8 * 1024;
     int idleTimeoutSeconds = 30;
     // The answer for a request the core refuses itself (400 malformed target, 413 body or
     // 431 headers above the limits, 500 a handler that threw); plain text when empty.

@@ -123,6 +123,58 @@ TEST(HttpServer, RefusesBodiesAboveTheLimitAndBadTargetsAndSurvivesAFailingHandl
     EXPECT_NE(raw.ReadResponse().find("GET /after"), std::string::npos);
 }
 
+// One limit for the whole header block, however it arrives and on whichever request of a
+// connection; and HTTP/1.1 needs a Host.
+TEST(HttpServer, TheHeaderBlockHasOneLimitOnEveryRequestOfAConnection) {
+    auto server = StartEcho();
+    std::string manyLines;
+    for (int i = 0; i < 10000; ++i)
+        manyLines += "X-" + std::to_string(i) + ": v\r\n";
+    struct Case {
+        const char* what;
+        std::string before; // requests answered first on the same connection
+        std::string headers;
+        bool lineByLine;
+        const char* status;
+    } cases[] = {
+        {"ten thousand lines at once", "", manyLines, false, "HTTP/1.1 431"},
+        {"ten thousand lines one by one", "", manyLines, true, "HTTP/1.1 431"},
+        {"after a kept-alive request", "GET /a HTTP/1.1\r\nHost: t\r\n\r\n", manyLines, true,
+         "HTTP/1.1 431"},
+        {"after a kept-alive request, at once", "GET /a HTTP/1.1\r\nHost: t\r\n\r\n", manyLines,
+         false, "HTTP/1.1 431"},
+        {"just under the limit", "", "X-Fill: " + std::string(7000, 'f') + "\r\n", false,
+         "HTTP/1.1 200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Raw raw(server->Port());
+        if (!c.before.empty()) {
+            raw.Send(c.before);
+            EXPECT_EQ(raw.ReadResponse().rfind("HTTP/1.1 200", 0), 0u);
+        }
+        std::string request = "GET /b HTTP/1.1\r\nHost: t\r\n" + c.headers + "\r\n";
+        boost::system::error_code ec;
+        if (c.lineByLine) {
+            for (size_t at = 0; at < request.size() && !ec;) {
+                size_t end = request.find("\r\n", at) + 2;
+                asio::write(raw.socket, asio::buffer(request.data() + at, end - at), ec);
+                at = end;
+            }
+        } else {
+            asio::write(raw.socket, asio::buffer(request), ec);
+        }
+        std::string answer = raw.ReadResponse();
+        EXPECT_EQ(answer.rfind(c.status, 0), 0u) << answer.substr(0, 80);
+    }
+    Raw raw(server->Port());
+    raw.Send("GET /c HTTP/1.1\r\nX-Probe: 1\r\n\r\n");
+    EXPECT_EQ(raw.ReadResponse().rfind("HTTP/1.1 400", 0), 0u) << "HTTP/1.1 without Host";
+    Raw old(server->Port());
+    old.Send("GET /c HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(old.ReadResponse().rfind("HTTP/1.0 200", 0), 0u) << "HTTP/1.0 needs none";
+}
+
 TEST(HttpServer, StopEndsOpenConnectionsAndIsIdempotent) {
     auto server = StartEcho();
     Raw idle(server->Port());
