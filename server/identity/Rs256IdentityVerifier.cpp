@@ -38,6 +38,32 @@ std::optional<json> DecodeJsonPart(const std::string& part) {
     return value;
 }
 
+// The largest time a claim may name: far beyond any real token, and small enough that adding
+// the clock skew cannot overflow.
+constexpr int64_t LatestTimeClaim = int64_t(1) << 40;
+
+// A time claim (seconds since 1970) as a whole number, or nullopt for anything that is not a
+// number within [0, LatestTimeClaim]: the range is checked before any conversion, so a huge
+// integer cannot wrap and a huge or non-finite double is never cast.
+std::optional<int64_t> TimeClaim(const json& value) {
+    if (value.is_number_unsigned()) {
+        auto t = value.get<uint64_t>();
+        if (t > uint64_t(LatestTimeClaim)) return std::nullopt;
+        return static_cast<int64_t>(t);
+    }
+    if (value.is_number_integer()) {
+        auto t = value.get<int64_t>();
+        if (t < 0 || t > LatestTimeClaim) return std::nullopt;
+        return t;
+    }
+    if (value.is_number_float()) {
+        double t = value.get<double>();
+        if (!(t >= 0 && t <= double(LatestTimeClaim))) return std::nullopt; // NaN fails too
+        return static_cast<int64_t>(t);
+    }
+    return std::nullopt;
+}
+
 std::string TextClaim(const json& claims, const char* key) {
     auto it = claims.find(key);
     return it != claims.end() && it->is_string() ? it->get<std::string>() : "";
@@ -82,12 +108,16 @@ class Rs256IdentityVerifier final : public IdentityVerifier {
         int64_t skew = options_.clockSkewSeconds;
         auto exp = claims->find("exp");
         if (exp == claims->end() || !exp->is_number()) return fail("no expiry");
-        if (now - skew >= exp->get<int64_t>()) return fail("expired");
+        std::optional<int64_t> expiry = TimeClaim(*exp);
+        if (!expiry) return fail("exp out of range");
+        if (now - skew >= *expiry) return fail("expired");
         for (const char* notBefore : {"iat", "nbf"}) {
             auto t = claims->find(notBefore);
-            if (t != claims->end() && (!t->is_number() || t->get<int64_t>() > now + skew)) {
+            if (t == claims->end()) continue;
+            std::optional<int64_t> time = TimeClaim(*t);
+            if (!time) return fail(std::string(notBefore) + " out of range");
+            if (*time > now + skew)
                 return fail(std::string("issued in the future (") + notBefore + ")");
-            }
         }
         std::string subject = TextClaim(*claims, "sub");
         if (subject.empty()) return fail("no subject");

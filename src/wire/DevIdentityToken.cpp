@@ -73,6 +73,10 @@ std::optional<DevIdentityClaims> DevIdentityToken::Verify(const std::string& tok
     if (claims->aud != audience) return fail("wrong audience");
     if (claims->sub.empty()) return fail("no subject");
     if (claims->exp <= now) return fail("token expired");
+    // The minting machine's clock may run a little ahead; a token from further ahead (or from
+    // before 1970) was not minted by a clock at all.
+    if (claims->iat < 0 || claims->iat > now + IssuedAheadSeconds)
+        return fail("issued in the future (iat)");
     return claims;
 }
 

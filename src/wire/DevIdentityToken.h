@@ -1,6 +1,6 @@
 // The ID token of the desktop development identity provider: a compact JWS signed with
 // HS256 and the shared identity key. The credential stand-in mints it; the game server
-// verifies signature, issuer, audience (the web client id) and expiry.
+// verifies signature, issuer, audience (the web client id), expiry and issue time.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +25,13 @@ struct DevIdentityClaims {
 class DevIdentityToken {
   public:
     static constexpr const char* Issuer = "tangle-dev-identity";
+    static constexpr int64_t IssuedAheadSeconds = 60;
 
     // Signs the claims as given (an empty iss becomes Issuer).
     static std::string Mint(const DevIdentityClaims& claims, const std::string& identityKey);
-    // The claims of a token that is signed with the key, names Issuer and the audience, and
-    // has not expired at `now`; nullopt and the reason in *error otherwise.
+    // The claims of a token that is signed with the key, names Issuer and the audience, has
+    // not expired at `now` and was issued no later than IssuedAheadSeconds after it; nullopt
+    // and the reason in *error otherwise.
     static std::optional<DevIdentityClaims> Verify(const std::string& token,
                                                    const std::string& identityKey,
                                                    const std::string& audience, int64_t now,

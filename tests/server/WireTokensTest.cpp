@@ -86,6 +86,10 @@ TEST(DevIdentityToken, RefusesWrongKeyAudienceIssuerExpiryAndTampering) {
     wrongIssuer.iss = "someone-else";
     auto noSubject = claims;
     noSubject.sub = "";
+    auto issuedAhead = claims;
+    issuedAhead.iat = 1500 + Bus::DevIdentityToken::IssuedAheadSeconds + 1;
+    auto issuedBefore1970 = claims;
+    issuedBefore1970.iat = -1;
     // An unsigned token that claims alg "none".
     std::string unsignedToken =
         "eyJhbGciOiJub25lIn0." + good.substr(good.find('.') + 1, good.rfind('.') - good.find('.'));
@@ -102,6 +106,8 @@ TEST(DevIdentityToken, RefusesWrongKeyAudienceIssuerExpiryAndTampering) {
         {good, "web-client", 2001, "expired"},
         {Tamper(good, 1), "web-client", 1500, ""},
         {Bus::DevIdentityToken::Mint(noSubject, "id-key"), "web-client", 1500, "subject"},
+        {Bus::DevIdentityToken::Mint(issuedAhead, "id-key"), "web-client", 1500, "future"},
+        {Bus::DevIdentityToken::Mint(issuedBefore1970, "id-key"), "web-client", 1500, "future"},
         {unsignedToken, "web-client", 1500, "HS256"},
         {"a.b", "web-client", 1500, "JWS"},
         {"", "web-client", 1500, "JWS"},
