@@ -35,6 +35,8 @@ HttpResponse GameApi::Handle(const HttpRequest& request) const {
             ctx_.refusals.Refused(line, line);
         }
         return ErrorEnvelope(error);
+    } catch (const NulInText& error) {
+        return ErrorEnvelope(ApiError::BadRequest(error.what()));
     } catch (const StoreUnavailable& error) {
         // Every request fails while the database is down: a few lines, then a summary.
         ctx_.refusals.Refused("unavailable: the database cannot be reached",

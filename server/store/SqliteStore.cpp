@@ -249,6 +249,8 @@ bool SqliteStore::Answers() {
 
 PlayerRecord SqliteStore::SignIn(const std::string& subject, const std::string& displayName,
                                  bool acceptedTerms, int64_t now, bool* isNew) {
+    RefuseNul(subject, "subject");
+    RefuseNul(displayName, "display name");
     PlayerRecord player;
     commits_->Run([&](Connection& db) {
         std::optional<PlayerRecord> found;
@@ -372,6 +374,8 @@ std::optional<GrantRecord> SqliteStore::FindGrantByOrder(const std::string& orde
 
 void SqliteStore::SaveGameData(const std::string& playerId, const std::string& key,
                                const std::string& value, int64_t now) {
+    RefuseNul(key, "key");
+    RefuseNul(value, "value");
     commits_->Run([&](Connection& db) {
         Statement s(db,
                     "INSERT INTO game_data (player_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
@@ -384,6 +388,7 @@ void SqliteStore::SaveGameData(const std::string& playerId, const std::string& k
 
 std::optional<GameDataRecord> SqliteStore::LoadGameData(const std::string& playerId,
                                                         const std::string& key) {
+    RefuseNul(key, "key");
     auto db = pool_->Read();
     Statement s(*db, "SELECT value, updated_at FROM game_data WHERE player_id = ? AND key = ?");
     s.Bind(1, playerId).Bind(2, key);
@@ -418,6 +423,7 @@ std::vector<CodeRecord> SqliteStore::Codes() {
 
 RedeemResult SqliteStore::Redeem(const std::string& code, const std::string& playerId,
                                  int64_t now) {
+    RefuseNul(code, "code");
     RedeemResult result;
     commits_->Run([&](Connection& db) { result = RedeemOnce(db, code, playerId, now); });
     return result;

@@ -82,6 +82,17 @@ struct GrantResult {
     bool firstForPlayer = false; // a new grant that is the player's first
 };
 
+// PostgreSQL cannot keep a NUL in text and SQLite can: both stores refuse one in the text a
+// player chooses (subject, display name, key, value, code), so the same input means the same
+// thing on either. The API answers the refusal with a 400.
+struct NulInText : std::invalid_argument {
+    explicit NulInText(const char* field)
+        : std::invalid_argument(std::string(field) + " holds a NUL byte") {}
+};
+inline void RefuseNul(const std::string& text, const char* field) {
+    if (text.find('\0') != std::string::npos) throw NulInText(field);
+}
+
 class Store {
   public:
     virtual ~Store() = default;

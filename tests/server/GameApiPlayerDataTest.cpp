@@ -95,6 +95,28 @@ TEST_F(GameApiGameData, ValuesUpTo64KiBAreKeptAndLargerOnesRefused) {
     EXPECT_EQ(client->Get("/api/v1/gamedata/load").status, 400) << "a key is required";
 }
 
+TEST_F(GameApiGameData, ANulInAKeyOrValueIsA400AndOverwritesNothing) {
+    auto client = NewClient();
+    SignIn(*client, "alice");
+    ASSERT_EQ(client->Post("/api/v1/gamedata/save", Json{{"key", "k"}, {"value", "kept"}}).Code(),
+              0);
+    const std::string nul("\0", 1);
+    for (const Json& body : {Json{{"key", "k" + nul + "x"}, {"value", "other"}},
+                             Json{{"key", "k"}, {"value", "a" + nul + "b"}}}) {
+        auto refused = client->Post("/api/v1/gamedata/save", body);
+        EXPECT_EQ(refused.status, 400) << body.dump();
+        EXPECT_EQ(refused.Code(), 1001);
+    }
+    EXPECT_EQ(client->Get("/api/v1/gamedata/load?key=k%00x").status, 400);
+    EXPECT_EQ(client->Get("/api/v1/gamedata/load?key=k").Data()["value"], "kept");
+    auto other = NewClient();
+    auto signIn =
+        other->Post("/api/v1/auth/google", Json{{"id_token", MintIdToken("alice" + nul + "x", "n")},
+                                                {"nonce", "n"},
+                                                {"accepted_terms", true}});
+    EXPECT_EQ(signIn.status, 400) << "a subject with a NUL is nobody's";
+}
+
 class GameApiRedeem : public ServerFixture {
   protected:
     void AddCode(const std::vector<std::string>& args) {

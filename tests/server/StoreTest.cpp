@@ -126,6 +126,31 @@ TEST_P(StoreTest, SavesReplaceTheValueOfTheirKey) {
     EXPECT_EQ(store->LoadGameData("q", "k")->value, "theirs");
 }
 
+// PostgreSQL would cut each of these at the NUL (and so overwrite key "k", or sign in as
+// "pg"); both backends refuse them and keep what they hold.
+TEST_P(StoreTest, TextWithANulIsRefusedAlikeAndChangesNothing) {
+    auto store = db.Open();
+    bool isNew = false;
+    auto pg = store->SignIn("pg", "Pat", true, 10, &isNew);
+    store->SaveGameData(pg.id, "k", "kept", 10);
+    const std::string nul("\0", 1);
+    EXPECT_THROW(store->SaveGameData(pg.id, "k" + nul + "x", "other", 11),
+                 tangle::server::NulInText);
+    EXPECT_THROW(store->SaveGameData(pg.id, "k", "a" + nul + "b", 11), tangle::server::NulInText);
+    EXPECT_THROW(store->LoadGameData(pg.id, "k" + nul + "x"), tangle::server::NulInText);
+    EXPECT_THROW(store->SignIn("pg" + nul + "nul", "Mallory", true, 11, &isNew),
+                 tangle::server::NulInText);
+    EXPECT_THROW(store->SignIn("other", "Ma" + nul + "llory", true, 11, &isNew),
+                 tangle::server::NulInText);
+    EXPECT_THROW(store->Redeem("CODE" + nul + "X", pg.id, 11), tangle::server::NulInText);
+    auto kept = store->LoadGameData(pg.id, "k");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->value, "kept");
+    EXPECT_EQ(kept->updatedAt, 10);
+    ASSERT_EQ(store->Players().size(), 1u);
+    EXPECT_EQ(store->Players()[0].displayName, "Pat");
+}
+
 TEST_P(StoreTest, GiftCodesAreRedeemedOncePerPlayerWithinTheirLimitAndDate) {
     auto store = db.Open();
     ASSERT_TRUE(store->AddCode({"OPEN", R"({"coins":1})", 0, 0, 0, 1}));

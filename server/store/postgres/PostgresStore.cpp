@@ -129,6 +129,8 @@ PostgresStore::~PostgresStore() = default;
 
 PlayerRecord PostgresStore::SignIn(const std::string& subject, const std::string& displayName,
                                    bool acceptedTerms, int64_t now, bool* isNew) {
+    RefuseNul(subject, "subject");
+    RefuseNul(displayName, "display name");
     PlayerRecord player;
     pool_->RunOnce([&](pqxx::connection& c) {
         pqxx::nontransaction tx(c);
@@ -279,6 +281,8 @@ std::optional<GrantRecord> PostgresStore::FindGrantByOrder(const std::string& or
 
 void PostgresStore::SaveGameData(const std::string& playerId, const std::string& key,
                                  const std::string& value, int64_t now) {
+    RefuseNul(key, "key");
+    RefuseNul(value, "value");
     pool_->RunOnce([&](pqxx::connection& c) {
         pqxx::nontransaction tx(c);
         tx.exec_prepared("save_game_data", playerId, key, value, now);
@@ -287,6 +291,7 @@ void PostgresStore::SaveGameData(const std::string& playerId, const std::string&
 
 std::optional<GameDataRecord> PostgresStore::LoadGameData(const std::string& playerId,
                                                           const std::string& key) {
+    RefuseNul(key, "key");
     std::optional<GameDataRecord> data;
     pool_->Run([&](pqxx::connection& c) {
         data = FirstRow<GameDataRecord>(
@@ -319,6 +324,7 @@ std::vector<CodeRecord> PostgresStore::Codes() {
 
 RedeemResult PostgresStore::Redeem(const std::string& code, const std::string& playerId,
                                    int64_t now) {
+    RefuseNul(code, "code");
     RedeemResult result;
     pool_->Run([&](pqxx::connection& c) {
         pqxx::work tx(c);
