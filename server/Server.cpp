@@ -1,9 +1,11 @@
 #include "server/Server.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <charconv>
 
 #include "server/GameService.h"
 #include "server/http/HttpServer.h"
+#include "server/http/ServerLog.h"
 
 namespace tangle::server {
 
@@ -28,6 +30,13 @@ bool ParseListenAddress(const std::string& listen, std::string& host, uint16_t& 
     return true;
 }
 
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "::1" || host == "[::1]") return true;
+    boost::system::error_code ec;
+    auto address = boost::asio::ip::make_address(host, ec);
+    return !ec && address.is_loopback();
+}
+
 std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLocation& db,
                                       std::string* error, const std::string& listen) {
     auto fail = [&](const std::string& why) {
@@ -38,6 +47,16 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLo
     HttpServerOptions options;
     if (!ParseListenAddress(listen, options.address, options.port)) {
         return fail("listen address must be HOST:PORT, not \"" + listen + "\"");
+    }
+    if (settings.identityVerifier == "development" && !IsLoopbackHost(options.address)) {
+        if (!settings.insecureDevIdentity) {
+            return fail("the development identity verifier serves only on loopback: its "
+                        "identity key ships with every client, so anyone could sign in as any "
+                        "player. Use \"identity_verifier\": \"production\", or "
+                        "--insecure-dev-identity for a test setup");
+        }
+        LogLine("WARNING: development identity verifier on " + options.address +
+                ": anyone with a client can sign in as any player (--insecure-dev-identity)");
     }
     auto impl = std::make_unique<Impl>();
     std::string why;

@@ -17,7 +17,9 @@ class Server {
   public:
     // listen: "127.0.0.1:0" picks a free port. nullptr and *error when anything is wrong
     // with the settings, the database, the products, the legal documents or the address.
-    // The database is opened with settings.databaseConnections connections.
+    // The database is opened with settings.databaseConnections connections. The development
+    // identity verifier is refused off loopback unless settings.insecureDevIdentity, and
+    // then each start logs a warning.
     static std::unique_ptr<Server> Start(const Settings& settings, const DatabaseLocation& db,
                                          std::string* error,
                                          const std::string& listen = "127.0.0.1:0");
@@ -38,5 +40,7 @@ class Server {
 
 // Splits "HOST:PORT"; false when it is not of that form.
 bool ParseListenAddress(const std::string& listen, std::string& host, uint16_t& port);
+// Whether a listen host reaches only this machine: 127.0.0.0/8, ::1 or localhost.
+bool IsLoopbackHost(const std::string& host);
 
 } // namespace tangle::server

@@ -39,6 +39,9 @@ struct Settings {
     // Where the data lives when the command line names no database.
     std::optional<DatabaseLocation> database;
     int databaseConnections = 8; // per server
+    // The development verifier's key ships with every client, so a server off loopback runs
+    // it only when the operator says so (--insecure-dev-identity; never read from the file).
+    bool insecureDevIdentity = false;
     // The server's clock in Unix seconds; tests move it to expire tokens and codes.
     std::function<int64_t()> clock;
 

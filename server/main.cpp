@@ -19,6 +19,7 @@ struct Options {
     std::string listen = "127.0.0.1:8787";
     std::string db; // "": the settings' database, else tangle-server.db
     std::string settings;
+    bool insecureDevIdentity = false;
     std::vector<std::string> command; // an admin command: its words and its own options
 };
 
@@ -28,7 +29,8 @@ const char* const kSignInHelp =
     "  development   the default: the development identity verifier takes HS256 ID tokens\n"
     "                signed with the setting identity_key (required then), issuer\n"
     "                \"tangle-dev-identity\", audience web_client_id, as the desktop game's\n"
-    "                credential bridge mints them\n"
+    "                credential bridge mints them; on loopback only, unless\n"
+    "                --insecure-dev-identity\n"
     "  production    RS256 ID tokens checked against the JSON Web Key Set in the setting\n"
     "                identity_jwks_file (read again when the file changes), an issuer listed\n"
     "                in identity_issuers (an array), the audience web_client_id, the expiry\n"
@@ -61,6 +63,9 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
              "(default: the shipped assets/server files), threads (default: one for every four "
              "cores, at least 2; 1 to 256), "
              "database, database_connections (connections each server keeps open, default 8)");
+    set.Flag("--insecure-dev-identity", o.insecureDevIdentity,
+             "let the development identity verifier serve on an address other than loopback "
+             "(its key ships with every client: for test setups only; every start warns)");
     set.Rest("COMMAND", o.command, "an admin command, below");
     line.SetEpilogue(
         "Endpoints (open: no checks; signed: X-App-Id, X-Timestamp and X-Sign; player: "
@@ -103,6 +108,7 @@ int Serve(const Options& o) {
     auto db = ChooseDatabase(o, &*settings);
     if (!db) return base::cli::ExitUsage;
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    settings->insecureDevIdentity = o.insecureDevIdentity;
     auto server = Server::Start(*settings, *db, &error, o.listen);
     if (!server) {
         std::cerr << "tangle-server: " << error << "\n";

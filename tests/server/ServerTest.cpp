@@ -72,6 +72,44 @@ TEST_F(Server, DesktopSettingsAreCreatedOnceWithPrivateRandomSecrets) {
     EXPECT_TRUE(tangle::server::Server::Start(*first, dir / "desktop.db", &error)) << error;
 }
 
+// The development verifier's key is in every client: off loopback it needs the operator's
+// explicit flag, and then every start says what it means.
+TEST_F(Server, TheDevelopmentVerifierServesOffLoopbackOnlyWhenToldAndThenWarns) {
+    auto warnings = [&] {
+        int n = 0;
+        for (const auto& line : LogLines())
+            n += line.rfind("WARNING: development identity verifier", 0) == 0;
+        return n;
+    };
+    std::string error;
+    EXPECT_FALSE(tangle::server::Server::Start(settings, dir / "other.db", &error, "0.0.0.0:0"));
+    EXPECT_NE(error.find("serves only on loopback"), std::string::npos) << error;
+    EXPECT_EQ(warnings(), 0);
+
+    for (const char* loopback : {"127.0.0.1:0", "127.8.9.10:0"}) {
+        error.clear();
+        EXPECT_TRUE(tangle::server::Server::Start(settings, dir / "other.db", &error, loopback))
+            << loopback << ": " << error;
+    }
+    EXPECT_EQ(warnings(), 0) << "loopback: as today";
+
+    Settings told = settings;
+    told.insecureDevIdentity = true;
+    for (int start = 1; start <= 2; ++start) {
+        auto open = tangle::server::Server::Start(told, dir / "other.db", &error, "0.0.0.0:0");
+        ASSERT_TRUE(open) << error;
+        EXPECT_EQ(warnings(), start) << "one warning on every start";
+    }
+}
+
+TEST(IsLoopbackHost, OnlyAddressesThatStayOnThisMachine) {
+    for (const char* host : {"127.0.0.1", "127.255.0.1", "::1", "[::1]", "localhost"})
+        EXPECT_TRUE(tangle::server::IsLoopbackHost(host)) << host;
+    for (const char* host : {"0.0.0.0", "::", "10.0.0.1", "192.168.1.2", "example.com", "",
+                             "128.0.0.1", "localhost.example.com"})
+        EXPECT_FALSE(tangle::server::IsLoopbackHost(host)) << host;
+}
+
 TEST(ParseListenAddress, AcceptsHostAndPortOnly) {
     struct Case {
         const char* text;

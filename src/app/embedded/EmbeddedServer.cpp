@@ -65,14 +65,19 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::pat
     auto settings = server::Settings::LoadOrCreate(dir / "settings.json", error);
     if (!settings) return nullptr;
     std::unique_ptr<EmbeddedServer> self(new EmbeddedServer());
-    self->server_ = server::Server::Start(*settings, dir / "server.db", error, "127.0.0.1:0");
+    const std::string host = "127.0.0.1";
+    self->server_ = server::Server::Start(*settings, dir / "server.db", error, host + ":0");
     if (!self->server_) return nullptr;
     nlohmann::ordered_json client = {{"gameServerBaseUrl", self->baseUrl()},
                                      {"appId", settings->appId},
                                      {"appSecret", settings->appSecret},
-                                     {"googleWebClientId", settings->webClientId},
-                                     {ClientIdentityKeyField, settings->identityKey},
-                                     {ClientStoreKeyField, settings->storeKey}};
+                                     {"googleWebClientId", settings->webClientId}};
+    // The signing keys let the desktop stand-ins mint ID and purchase tokens; they may leave
+    // the server only for a server that nobody but this machine reaches.
+    if (server::IsLoopbackHost(host)) {
+        client[ClientIdentityKeyField] = settings->identityKey;
+        client[ClientStoreKeyField] = settings->storeKey;
+    }
     // Granted purchases are consumed at the desktop store, whose file sits in the data folder.
     self->server_->SetPurchaseConsumer(
         std::make_shared<StoreConsumer>(dataDir / shop::StorePurchasesFile::FileName));
