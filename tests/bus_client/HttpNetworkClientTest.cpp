@@ -170,6 +170,7 @@ TEST(HttpNetworkClient, AnswerOverItsLimitFailsAndIsNotHeld) {
         ASSERT_TRUE(x.Run());
         EXPECT_FALSE(x.response->Success);
         EXPECT_LE(x.response->Body.size(), c.limit);
+        EXPECT_EQ(x.response->StatusCode, 0) << "no whole answer arrived";
         EXPECT_EQ(x.response->ErrorMessage,
                   "Answer refused: larger than " + std::to_string(c.limit) + " bytes.");
         EXPECT_EQ(x.world.transport.ActiveTransfers(), 0);
@@ -185,6 +186,21 @@ TEST(HttpNetworkClient, AnswerOfExactlyItsLimitIsTaken) {
     ASSERT_TRUE(x.Run());
     EXPECT_TRUE(x.response->Success);
     EXPECT_EQ(x.response->Body.size(), 1000u);
+}
+
+// Headers at once, then a byte a second for ever: the exchange times out as if nothing had
+// answered (status 0), which is what sends the start to its unreachable screen.
+TEST(HttpNetworkClient, AnAnswerThatNeverEndsTimesOutWithStatusZero) {
+    Exchange x;
+    x.server.Reply(ScriptedReply::Endless(" ", 200));
+    auto request = Request(x.server.BaseUrl() + "/slow", "GET");
+    request.TimeoutSeconds = 1;
+    x.Send(request);
+    ASSERT_TRUE(x.Run(5));
+    EXPECT_FALSE(x.response->Success);
+    EXPECT_EQ(x.response->StatusCode, 0);
+    EXPECT_NE(x.response->ErrorMessage.find("imed out"), std::string::npos)
+        << x.response->ErrorMessage;
 }
 
 TEST(HttpNetworkClient, RefusesSchemesOtherThanHttp) {

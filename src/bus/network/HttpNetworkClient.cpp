@@ -109,6 +109,9 @@ class Transfer {
         NetworkResponse response;
         long status = 0;
         if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+        // An answer that did not arrive whole (timed out mid-body, cut off, too long) is no
+        // answer: its status line alone says nothing about the server's state.
+        if (finish_.result != CURLE_OK) status = 0;
         response.StatusCode = status;
         response.Body = body_.Bytes();
         response.Success = finish_.result == CURLE_OK && status > 0 && status < 400;

@@ -38,7 +38,7 @@ struct NetworkRequest {
 
 struct NetworkResponse {
     bool Success = false;     // connected, answer arrived whole, status below 400
-    int64_t StatusCode = 0;   // 0 when no answer arrived
+    int64_t StatusCode = 0;   // 0 when no whole answer arrived
     std::string Body;         // filled on failure as well (error pages, error envelopes)
     std::string ErrorMessage; // "" on success, never empty on failure
 };
