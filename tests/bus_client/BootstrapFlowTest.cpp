@@ -106,6 +106,24 @@ class SilentProvider final : public ILoginProvider {
     }
 };
 
+// Points the engine's online layer at a configured server reached through `network` (made
+// when the flow asks; its pointer is returned), with a provider that signs in silently at
+// once. The settings are written to `settingsFile`; the caller removes it.
+template <class Network>
+Network* UseServer(host::Engine& engine, const std::filesystem::path& settingsFile,
+                   const std::string& settings, std::unique_ptr<Network> network) {
+    std::ofstream(settingsFile) << settings;
+    Network* made = network.get();
+    auto& services = BootstrapServices::Of(engine);
+    services.settingsFile = settingsFile;
+    auto shared = std::make_shared<std::unique_ptr<Network>>(std::move(network));
+    services.makeNetworkClient = [shared] { return std::move(*shared); };
+    services.makeLoginProvider = [](const GoogleSdkLocalConfig&) {
+        return std::make_unique<SilentProvider>();
+    };
+    return made;
+}
+
 } // namespace
 
 TEST(GoogleSdkBootstrapFlow, ATokenNearExpiryIsRefreshedOnceAndAFailedRefreshSaysSoOnce) {
@@ -113,19 +131,10 @@ TEST(GoogleSdkBootstrapFlow, ATokenNearExpiryIsRefreshedOnceAndAFailedRefreshSay
     host::LogCapture log;
     auto settings = std::filesystem::temp_directory_path() /
                     ("tangle-refresh-" + std::to_string(::getpid()) + ".json");
-    std::ofstream(settings) << R"({"gameServerBaseUrl":"http://127.0.0.1:9","appId":"a",)"
-                               R"("appSecret":"s","googleWebClientId":"web"})";
-    ScriptedServer* server = nullptr;
-    auto& services = BootstrapServices::Of(engine);
-    services.settingsFile = settings;
-    services.makeNetworkClient = [&] {
-        auto made = std::make_unique<ScriptedServer>();
-        server = made.get();
-        return made;
-    };
-    services.makeLoginProvider = [](const GoogleSdkLocalConfig&) {
-        return std::make_unique<SilentProvider>();
-    };
+    ScriptedServer* server = UseServer(engine, settings,
+                                       R"({"gameServerBaseUrl":"http://127.0.0.1:9","appId":"a",)"
+                                       R"("appSecret":"s","googleWebClientId":"web"})",
+                                       std::make_unique<ScriptedServer>());
     GoogleSdkBootstrapFlow& flow = GoogleSdkBootstrapFlow::EnsureInstance();
     flow.BeginBootstrap({});
     ASSERT_TRUE(engine.RunUntil([&] { return flow.IsBootstrapCompleted(); }, 1));
@@ -183,20 +192,11 @@ TEST(GoogleSdkBootstrapFlow, AStartAgainstAServerThatNeverAnswersStopsWithinItsD
         host::LogCapture log;
         auto settings = std::filesystem::temp_directory_path() /
                         ("tangle-deadline-" + std::to_string(::getpid()) + ".json");
-        std::ofstream(settings) << R"({"gameServerBaseUrl":"http://127.0.0.1:9","appId":"a",)"
-                                   R"("appSecret":"s","googleWebClientId":"web",)"
-                                   R"("timeoutSeconds":30})";
-        NeverEndingServer* server = nullptr;
-        auto& services = BootstrapServices::Of(engine);
-        services.settingsFile = settings;
-        services.makeNetworkClient = [&] {
-            auto made = std::make_unique<NeverEndingServer>(legalAnswers);
-            server = made.get();
-            return made;
-        };
-        services.makeLoginProvider = [](const GoogleSdkLocalConfig&) {
-            return std::make_unique<SilentProvider>();
-        };
+        NeverEndingServer* server =
+            UseServer(engine, settings,
+                      R"({"gameServerBaseUrl":"http://127.0.0.1:9","appId":"a",)"
+                      R"("appSecret":"s","googleWebClientId":"web","timeoutSeconds":30})",
+                      std::make_unique<NeverEndingServer>(legalAnswers));
         GoogleSdkBootstrapFlow& flow = GoogleSdkBootstrapFlow::EnsureInstance();
         flow.BeginBootstrap({});
         ASSERT_TRUE(engine.RunUntil([&] { return !flow.IsBootstrapRunning(); },

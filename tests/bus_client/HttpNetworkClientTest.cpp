@@ -132,17 +132,23 @@ TEST(HttpNetworkClient, UnreachablePortFailsWithStatusZero) {
     EXPECT_EQ(x.world.transport.ActiveTransfers(), 0);
 }
 
+// No answer, or headers at once and then a byte every 200 ms for ever: either way the
+// exchange times out as if nothing had answered (status 0), which is what sends the start to
+// its unreachable screen.
 TEST(HttpNetworkClient, TimeoutEndsTheExchangeWithStatusZero) {
-    Exchange x;
-    x.server.Reply(ScriptedReply::Hang());
-    auto request = Request(x.server.BaseUrl() + "/slow", "GET");
-    request.TimeoutSeconds = 1;
-    x.Send(request);
-    ASSERT_TRUE(x.Run(5));
-    EXPECT_FALSE(x.response->Success);
-    EXPECT_EQ(x.response->StatusCode, 0);
-    EXPECT_NE(x.response->ErrorMessage.find("imed out"), std::string::npos)
-        << x.response->ErrorMessage;
+    for (const ScriptedReply& reply : {ScriptedReply::Hang(), ScriptedReply::Endless(" ", 200)}) {
+        SCOPED_TRACE(reply.endless ? "endless answer" : "no answer");
+        Exchange x;
+        x.server.Reply(reply);
+        auto request = Request(x.server.BaseUrl() + "/slow", "GET");
+        request.TimeoutSeconds = 1;
+        x.Send(request);
+        ASSERT_TRUE(x.Run(5));
+        EXPECT_FALSE(x.response->Success);
+        EXPECT_EQ(x.response->StatusCode, 0);
+        EXPECT_NE(x.response->ErrorMessage.find("imed out"), std::string::npos)
+            << x.response->ErrorMessage;
+    }
 }
 
 // An answer over the request's limit fails with a line that says so, and the client never
@@ -186,21 +192,6 @@ TEST(HttpNetworkClient, AnswerOfExactlyItsLimitIsTaken) {
     ASSERT_TRUE(x.Run());
     EXPECT_TRUE(x.response->Success);
     EXPECT_EQ(x.response->Body.size(), 1000u);
-}
-
-// Headers at once, then a byte a second for ever: the exchange times out as if nothing had
-// answered (status 0), which is what sends the start to its unreachable screen.
-TEST(HttpNetworkClient, AnAnswerThatNeverEndsTimesOutWithStatusZero) {
-    Exchange x;
-    x.server.Reply(ScriptedReply::Endless(" ", 200));
-    auto request = Request(x.server.BaseUrl() + "/slow", "GET");
-    request.TimeoutSeconds = 1;
-    x.Send(request);
-    ASSERT_TRUE(x.Run(5));
-    EXPECT_FALSE(x.response->Success);
-    EXPECT_EQ(x.response->StatusCode, 0);
-    EXPECT_NE(x.response->ErrorMessage.find("imed out"), std::string::npos)
-        << x.response->ErrorMessage;
 }
 
 TEST(HttpNetworkClient, RefusesSchemesOtherThanHttp) {
