@@ -14,7 +14,7 @@ std::unique_ptr<GameService> GameService::Open(const Settings& settings, const D
         if (error) *error = why;
         return std::unique_ptr<GameService>();
     };
-    service->store_ = OpenStore(db, settings.databaseConnections, &why);
+    service->store_ = OpenStore(db, settings.ConnectionsFor(db.kind), &why);
     if (!service->store_) return fail();
     auto productsFile =
         settings.productsFile.empty() ? DefaultAssetDir() / "products.json" : settings.productsFile;

@@ -62,7 +62,7 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLo
     std::string why;
     impl->service = GameService::Open(settings, db, &why);
     if (!impl->service) return fail(why);
-    options.threads = settings.threads;
+    options.threads = settings.ThreadsFor(db.kind);
     options.errorAnswer = [](int status, const std::string& message) {
         ErrorCode code = status == 400   ? ErrorCode::BadRequest
                          : status == 500 ? ErrorCode::Internal

@@ -17,9 +17,9 @@ class Server {
   public:
     // listen: "127.0.0.1:0" picks a free port. nullptr and *error when anything is wrong
     // with the settings, the database, the products, the legal documents or the address.
-    // The database is opened with settings.databaseConnections connections. The development
-    // identity verifier is refused off loopback unless settings.insecureDevIdentity, and
-    // then each start logs a warning.
+    // The database is opened with settings.ConnectionsFor(db.kind) connections, and
+    // settings.ThreadsFor(db.kind) threads serve. The development identity verifier is refused
+    // off loopback unless settings.insecureDevIdentity, and then each start logs a warning.
     static std::unique_ptr<Server> Start(const Settings& settings, const DatabaseLocation& db,
                                          std::string* error,
                                          const std::string& listen = "127.0.0.1:0");

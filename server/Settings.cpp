@@ -71,13 +71,31 @@ std::string Settings::Problem() const {
     }
     if (storeKey.empty()) return "setting \"store_key\" is missing";
     if (webClientId.empty()) return "setting \"web_client_id\" is missing";
-    for (auto [range, value] : {std::pair{kTokenLifetime, tokenLifetimeSeconds},
-                                std::pair{kTimestampWindow, timestampWindowSeconds},
-                                std::pair{kThreads, int64_t{threads}}}) {
+    for (auto [range, value] :
+         {std::pair{kTokenLifetime, tokenLifetimeSeconds},
+          std::pair{kTimestampWindow, timestampWindowSeconds},
+          std::pair{kThreads, int64_t{ThreadsFor(DatabaseLocation::Kind::Sqlite)}}}) {
         if (std::string problem = OutOfRange(range, value); !problem.empty()) return problem;
     }
-    if (databaseConnections <= 0) return "setting \"database_connections\" must be positive";
+    if (databaseConnections < 0) return "setting \"database_connections\" must be positive";
     return "";
+}
+
+namespace {
+constexpr int kPostgresThreadsAndConnections = 16;
+constexpr int kSqliteConnections = 8;
+} // namespace
+
+int Settings::ThreadsFor(DatabaseLocation::Kind kind) const {
+    if (threads != 0) return threads;
+    return kind == DatabaseLocation::Kind::Postgres ? kPostgresThreadsAndConnections
+                                                    : DefaultThreads();
+}
+
+int Settings::ConnectionsFor(DatabaseLocation::Kind kind) const {
+    if (databaseConnections != 0) return databaseConnections;
+    return kind == DatabaseLocation::Kind::Postgres ? kPostgresThreadsAndConnections
+                                                    : kSqliteConnections;
 }
 
 // Reads one setting. Messages name the key but never echo the value (it may be a secret).
@@ -118,7 +136,9 @@ std::optional<Settings> Settings::Parse(const std::string& text, const std::file
     }
     Settings s;
     std::string products, legal, database, jwks;
-    int64_t threads = s.threads, connections = s.databaseConnections;
+    int64_t threads = DefaultThreads(), connections = 0;
+    bool threadsGiven = root.contains("threads"),
+         connectionsGiven = root.contains("database_connections");
     if (!Read(root, "app_id", true, s.appId, error) ||
         !Read(root, "app_secret", true, s.appSecret, error) ||
         !Read(root, "identity_key", false, s.identityKey, error) ||
@@ -142,8 +162,12 @@ std::optional<Settings> Settings::Parse(const std::string& text, const std::file
         if (error) *error = problem;
         return std::nullopt;
     }
-    s.threads = static_cast<int>(threads);
-    s.databaseConnections = static_cast<int>(std::clamp<int64_t>(connections, -1, 1024));
+    if (connectionsGiven && connections <= 0) {
+        if (error) *error = "setting \"database_connections\" must be positive";
+        return std::nullopt;
+    }
+    if (threadsGiven) s.threads = static_cast<int>(threads);
+    s.databaseConnections = static_cast<int>(std::clamp<int64_t>(connections, 0, 1024));
     if (!database.empty()) {
         std::string why;
         s.database = DatabaseLocation::Parse(database, base, &why);

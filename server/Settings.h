@@ -35,10 +35,10 @@ struct Settings {
     int64_t timestampWindowSeconds = 300;
     std::filesystem::path productsFile; // empty: the shipped products file
     std::filesystem::path legalDir;     // empty: the shipped legal documents
-    int threads = DefaultThreads();     // the HTTP threads, one event loop each
+    int threads = 0; // the HTTP threads, one event loop each; 0: ThreadsFor's default
     // Where the data lives when the command line names no database.
     std::optional<DatabaseLocation> database;
-    int databaseConnections = 8; // per server
+    int databaseConnections = 0; // per server; 0: ConnectionsFor's default
     // The development verifier's key ships with every client, so a server off loopback runs
     // it only when the operator says so (--insecure-dev-identity; never read from the file).
     bool insecureDevIdentity = false;
@@ -46,6 +46,13 @@ struct Settings {
     std::function<int64_t()> clock;
 
     int64_t Now() const;
+    // The threads and database connections for a database of this kind: the settings' own,
+    // else the defaults measured with bench_server --compare on 15 cores. SQLite: one thread
+    // for every four cores (DefaultThreads) and 8 connections. PostgreSQL: 16 and 16, since
+    // each handler holds its thread while it waits on the database (1.6 times the requests of
+    // 4 and 8; 32 and 32 answered no more).
+    int ThreadsFor(DatabaseLocation::Kind kind) const;
+    int ConnectionsFor(DatabaseLocation::Kind kind) const;
 
     // Reads the keys app_id, app_secret, identity_key, store_key, web_client_id,
     // token_lifetime_seconds (required) and timestamp_window_seconds, products_file,

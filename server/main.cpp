@@ -60,9 +60,10 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
              "(the audience of players' ID tokens) and token_lifetime_seconds (all required; "
              "there are no built-in secrets), the sign-in check, and optionally "
              "timestamp_window_seconds (default 300, at most 86400), products_file, legal_dir "
-             "(default: the shipped assets/server files), threads (default: one for every four "
-             "cores, at least 2; 1 to 256), "
-             "database, database_connections (connections each server keeps open, default 8)");
+             "(default: the shipped assets/server files), threads (1 to 256; default on SQLite one "
+             "for every four cores, at least 2, on PostgreSQL 16), database, "
+             "database_connections (connections each server keeps open; default 8 on SQLite, "
+             "16 on PostgreSQL; both defaults measured with bench_server --compare)");
     set.Flag("--insecure-dev-identity", o.insecureDevIdentity,
              "let the development identity verifier serve on an address other than loopback "
              "(its key ships with every client: for test setups only; every start warns)");

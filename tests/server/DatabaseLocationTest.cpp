@@ -78,7 +78,12 @@ TEST(Settings, DatabaseAndItsConnectionsComeFromTheSettings) {
     auto none = tangle::server::Settings::Parse(base + "}", "/etc/tangle", &error);
     ASSERT_TRUE(none) << error;
     EXPECT_FALSE(none->database);
-    EXPECT_EQ(none->databaseConnections, 8);
+    // Without them in the settings, threads and connections follow the database's kind.
+    using Kind = tangle::server::DatabaseLocation::Kind;
+    EXPECT_EQ(none->ConnectionsFor(Kind::Sqlite), 8);
+    EXPECT_EQ(none->ThreadsFor(Kind::Sqlite), tangle::server::DefaultThreads());
+    EXPECT_EQ(none->ConnectionsFor(Kind::Postgres), 16);
+    EXPECT_EQ(none->ThreadsFor(Kind::Postgres), 16);
 
     auto pg = tangle::server::Settings::Parse(
         base + R"(,"database":"postgresql://t@db/game","database_connections":16})", "/etc/tangle",
@@ -86,6 +91,18 @@ TEST(Settings, DatabaseAndItsConnectionsComeFromTheSettings) {
     ASSERT_TRUE(pg) << error;
     EXPECT_EQ(pg->database->url, "postgresql://t@db/game");
     EXPECT_EQ(pg->databaseConnections, 16);
+
+    // Given ones win over either default; zero is refused, not taken for "the default".
+    auto given = tangle::server::Settings::Parse(base + R"(,"threads":3,"database_connections":5})",
+                                                 "/etc/tangle", &error);
+    ASSERT_TRUE(given) << error;
+    for (Kind kind : {Kind::Sqlite, Kind::Postgres}) {
+        EXPECT_EQ(given->ThreadsFor(kind), 3);
+        EXPECT_EQ(given->ConnectionsFor(kind), 5);
+    }
+    EXPECT_FALSE(tangle::server::Settings::Parse(base + R"(,"database_connections":0})",
+                                                 "/etc/tangle", &error));
+    EXPECT_NE(error.find("database_connections"), std::string::npos) << error;
 
     auto file = tangle::server::Settings::Parse(base + R"(,"database":"sqlite:game.db"})",
                                                 "/etc/tangle", &error);
