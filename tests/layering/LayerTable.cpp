@@ -59,6 +59,11 @@ std::vector<Layer> DeclaredLayers() {
          "",
          {"app", "app/sim", "app/embedded", "game", "bus", "wire", "host", "host/sdl", "base",
           "levelformat"}},
+        // The browser program: the app in a page, on the same SDL backend as the desktop's.
+        {"web",
+         "src/web",
+         "web",
+         {"app", "game", "bus", "wire", "host", "host/sdl", "base", "levelformat"}},
         {"server", "server", "server", {"wire", "base"}},
         {"levels", "tools/levels", "levels", {"levelformat", "base"}},
         {"sounds", "tools/sounds", "", {}},

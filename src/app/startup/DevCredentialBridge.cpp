@@ -3,9 +3,13 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "host/Log.h"
 #include "host/engine/EngineFwd.h"
+#if defined(__EMSCRIPTEN__)
+#include "app/browser/BrowserLoop.h"
+#endif
 #include "wire/DevIdentityToken.h"
 
 namespace tangle::startup {
@@ -47,8 +51,11 @@ void DevCredentialBridge::Register(host::Engine& engine, const std::string& clas
 }
 
 DevCredentialBridge::DevCredentialBridge(host::NativeMessageSender send, Options options)
-    : send_(std::move(send)), options_(std::move(options)), accounts_(options_.accountsFile),
-      thread_([this] { Run(); }) {}
+    : send_(std::move(send)), options_(std::move(options)), accounts_(options_.accountsFile) {
+#if !defined(__EMSCRIPTEN__)
+    thread_ = std::thread([this] { Run(); });
+#endif
+}
 
 DevCredentialBridge::~DevCredentialBridge() {
     {
@@ -56,10 +63,14 @@ DevCredentialBridge::~DevCredentialBridge() {
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void DevCredentialBridge::Post(std::function<void()> job) {
+#if defined(__EMSCRIPTEN__)
+    // One thread in the browser: the bridge's work runs on the page's loop, between frames.
+    return browser::BrowserLoop::RunLater(0, alive_, std::move(job));
+#endif
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -99,6 +110,14 @@ void DevCredentialBridge::ClearCredentialState(const host::NativeArgs& args) {
 }
 
 void DevCredentialBridge::Choose(const ChooserAnswer& answer) {
+#if defined(__EMSCRIPTEN__)
+    // Nothing waits for the answer here: the sign-in that opened the chooser goes on with it.
+    if (auto waiting = std::exchange(choosing_, std::nullopt))
+        Post([this, waiting = *waiting, answer] {
+            FinishChoice(waiting.receiver, waiting.clientId, waiting.nonce, answer);
+        });
+    return;
+#endif
     {
         std::lock_guard lock(mutex_);
         answer_ = answer;
@@ -127,6 +146,10 @@ void DevCredentialBridge::DoSignIn(std::string receiver, std::string clientId, s
         LocalAccountsFile known;
         known.accounts = accounts_.Load().accounts;
         send_(AccountChooser::ObjectName, "Open", Bus::WriteJson(known));
+#if defined(__EMSCRIPTEN__)
+        choosing_ = Choosing{receiver, clientId, nonce};
+        return;
+#endif
         ChooserAnswer answer;
         {
             std::unique_lock lock(mutex_);
@@ -135,19 +158,28 @@ void DevCredentialBridge::DoSignIn(std::string receiver, std::string clientId, s
             answer = *answer_;
             answer_.reset();
         }
-        if (answer.cancelled) {
-            send_(receiver, SignInAnswer, Failure("userCancelled", CancelledMessage));
-            return;
-        }
-        account = accounts_.Choose(answer.name);
-        if (!account) {
-            send_(receiver, SignInAnswer, Failure("userCancelled", CancelledMessage));
-            return;
-        }
+        FinishChoice(receiver, clientId, nonce, answer);
+        return;
     }
+    Answer(receiver, *account, clientId, nonce);
+}
+
+void DevCredentialBridge::FinishChoice(const std::string& receiver, const std::string& clientId,
+                                       const std::string& nonce, const ChooserAnswer& answer) {
+    std::optional<LocalAccount> account;
+    if (!answer.cancelled) account = accounts_.Choose(answer.name);
+    if (!account) {
+        send_(receiver, SignInAnswer, Failure("userCancelled", CancelledMessage));
+        return;
+    }
+    Answer(receiver, *account, clientId, nonce);
+}
+
+void DevCredentialBridge::Answer(const std::string& receiver, const LocalAccount& account,
+                                 const std::string& clientId, const std::string& nonce) {
     Bus::Json answer = {{"success", true},
-                        {"idToken", Mint(*account, clientId, nonce)},
-                        {"displayName", account->name}};
+                        {"idToken", Mint(account, clientId, nonce)},
+                        {"displayName", account.name}};
     send_(receiver, SignInAnswer, answer.dump());
 }
 

@@ -55,6 +55,11 @@ class DevCredentialBridge {
     void Post(std::function<void()> job);
     void Run();
     void DoSignIn(std::string receiver, std::string clientId, std::string nonce, bool silent);
+    // After the chooser's answer: the chosen account's token, or a cancel.
+    void FinishChoice(const std::string& receiver, const std::string& clientId,
+                      const std::string& nonce, const ChooserAnswer& answer);
+    void Answer(const std::string& receiver, const LocalAccount& account,
+                const std::string& clientId, const std::string& nonce);
     std::string Mint(const LocalAccount& account, const std::string& clientId,
                      const std::string& nonce) const;
 
@@ -66,7 +71,14 @@ class DevCredentialBridge {
     std::deque<std::function<void()>> jobs_;
     std::optional<ChooserAnswer> answer_;
     bool stop_ = false;
-    std::thread thread_;
+    // In the browser: the sign-in whose chooser is open, and the life of jobs queued on the
+    // page's loop.
+    struct Choosing {
+        std::string receiver, clientId, nonce;
+    };
+    std::optional<Choosing> choosing_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::thread thread_; // none in the browser
 };
 
 } // namespace tangle::startup

@@ -3,6 +3,11 @@
 #include <charconv>
 #include <limits>
 #include <sstream>
+#if defined(__EMSCRIPTEN__)
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#endif
 
 namespace base::cli {
 
@@ -18,7 +23,18 @@ std::optional<long long> ReadWhole(std::string_view text, long long min, long lo
 std::optional<double> ReadReal(std::string_view text, double min, double max) {
     double value = 0;
     const char* end = text.data() + text.size();
+#if defined(__EMSCRIPTEN__)
+    // The browser toolchain's C++ library reads no floating-point numbers with from_chars.
+    std::string copy(text);
+    char* copyEnd = nullptr;
+    value = std::strtod(copy.c_str(), &copyEnd);
+    const char* stop = text.data() + (copyEnd - copy.c_str());
+    std::errc ec = copyEnd == copy.c_str() || std::isspace((unsigned char)copy[0])
+                       ? std::errc::invalid_argument
+                       : std::errc();
+#else
     auto [stop, ec] = std::from_chars(text.data(), end, value);
+#endif
     // Written as a negation so that NaN, which compares false with everything, is refused.
     if (text.empty() || ec != std::errc() || stop != end || !(value >= min && value <= max))
         return std::nullopt;

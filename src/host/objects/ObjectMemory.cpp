@@ -115,7 +115,12 @@ FreeBlock* Refill(std::size_t c) {
         return head;
     }
     const std::size_t size = (c + 1) * Granule;
+#if defined(__EMSCRIPTEN__)
+    // The browser toolchain's C++ library predates make_unique_for_overwrite.
+    shared.slabs.push_back(std::unique_ptr<std::byte[]>(new std::byte[SlabBytes]));
+#else
     shared.slabs.push_back(std::make_unique_for_overwrite<std::byte[]>(SlabBytes));
+#endif
     std::byte* slab = shared.slabs.back().get();
     FreeBlock* head = nullptr;
     for (std::size_t at = (SlabBytes / size) * size; at >= size; at -= size) {

@@ -252,31 +252,38 @@ void SdlApp::Render() {
         double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }
 
+bool SdlApp::Frame() {
+    if (!PumpEvents()) return false;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (lastStep_ == 0) lastStep_ = now;
+    engine_.Step(float(double(now - lastStep_) / double(SDL_GetPerformanceFrequency())));
+    lastStep_ = now;
+    if (Device::Of(engine_).quitRequested) return false;
+    Render();
+    if (engine_.FrameCount() == 1)
+        Log::Info("First frame shown " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - launch_)
+                                     .count()) +
+                  " ms after start");
+    if (afterFrame_) afterFrame_(engine_.FrameCount());
+    return true;
+}
+
 void SdlApp::Run() {
     if (engine_.Time().targetFrameRate <= 0) engine_.Time().targetFrameRate = 60;
     Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    while (PumpEvents()) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        float dt = float(double(now - last) / double(freq));
-        last = now;
-        engine_.Step(dt);
-        if (Device::Of(engine_).quitRequested) break;
-        Render();
-        if (engine_.FrameCount() == 1)
-            Log::Info("First frame shown " +
-                      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now() - launch_)
-                                         .count()) +
-                      " ms after start");
-        if (afterFrame_) afterFrame_(engine_.FrameCount());
+    lastStep_ = SDL_GetPerformanceCounter();
+    for (;;) {
+        Uint64 start = SDL_GetPerformanceCounter();
+        if (!Frame()) break;
         double budget = 1.0 / engine_.Time().targetFrameRate;
-        auto spent = [&] { return double(SDL_GetPerformanceCounter() - now) / double(freq); };
+        auto spent = [&] { return double(SDL_GetPerformanceCounter() - start) / double(freq); };
         while (catchUp_ && catchUp_() && spent() < budget && !Device::Of(engine_).quitRequested) {
             SDL_Delay(1);
             Uint64 stepAt = SDL_GetPerformanceCounter();
-            engine_.Step(float(double(stepAt - last) / double(freq)));
-            last = stepAt;
+            engine_.Step(float(double(stepAt - lastStep_) / double(freq)));
+            lastStep_ = stepAt;
         }
         if (spent() < budget) SDL_Delay(Uint32((budget - spent()) * 1000.0));
     }

@@ -63,6 +63,10 @@ class SdlApp {
     bool PumpEvents();
     // Builds and draws one picture of the current state.
     void Render();
+    // One frame: the window's events, an engine step of the time since the last, the picture.
+    // False once the window was closed or the game quit. For loops that the platform drives
+    // (the browser calls it once per display refresh).
+    bool Frame();
     // Runs frames at the engine's target frame rate until closed or quit.
     void Run();
 
@@ -97,6 +101,7 @@ class SdlApp {
     double nudgeUntil_ = 0;
     double nudgeStart_ = 0;
     double lastRenderMs_ = 0;
+    std::uint64_t lastStep_ = 0; // performance counter at the last engine step
     bool closed_ = false;
     std::chrono::steady_clock::time_point launch_ = std::chrono::steady_clock::now();
 };

@@ -72,6 +72,17 @@ bool CreateKeyFile(const std::filesystem::path& file, std::string* error) {
         ::unlink(temp.c_str());
         return false;
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser's file system has no hard links; one page alone writes its folder, so a
+    // rename that keeps a key already there serves the same end.
+    if (::access(file.c_str(), F_OK) == 0 || ::rename(temp.c_str(), file.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        return true;
+    }
+    *error = Errno("cannot create", file);
+    ::unlink(temp.c_str());
+    return false;
+#endif
     if (::link(temp.c_str(), file.c_str()) != 0 && errno != EEXIST) {
         *error = Errno("cannot create", file);
         ::unlink(temp.c_str());

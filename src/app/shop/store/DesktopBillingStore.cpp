@@ -1,5 +1,8 @@
 #include "app/shop/store/DesktopBillingStore.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "app/browser/BrowserLoop.h"
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -79,7 +82,11 @@ std::shared_ptr<DesktopBillingStore> DesktopBillingStore::Register(host::Engine&
 }
 
 DesktopBillingStore::DesktopBillingStore(Options options)
-    : options_(std::move(options)), file_(options_.purchasesFile), thread_([this] { Run(); }) {}
+    : options_(std::move(options)), file_(options_.purchasesFile) {
+#if !defined(__EMSCRIPTEN__)
+    thread_ = std::thread([this] { Run(); });
+#endif
+}
 
 DesktopBillingStore::~DesktopBillingStore() {
     {
@@ -87,10 +94,14 @@ DesktopBillingStore::~DesktopBillingStore() {
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void DesktopBillingStore::Post(std::function<void()> job) {
+#if defined(__EMSCRIPTEN__)
+    // One thread in the browser: the store's work runs on the page's loop, between frames.
+    return browser::BrowserLoop::RunLater(0, alive_, std::move(job));
+#endif
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -99,6 +110,9 @@ void DesktopBillingStore::Post(std::function<void()> job) {
 }
 
 void DesktopBillingStore::PostAfter(double seconds, std::function<void()> job) {
+#if defined(__EMSCRIPTEN__)
+    return browser::BrowserLoop::RunLater(seconds, alive_, std::move(job));
+#endif
     {
         std::lock_guard lock(mutex_);
         delayed_.push_back({std::chrono::steady_clock::now() +

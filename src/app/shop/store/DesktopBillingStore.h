@@ -115,7 +115,9 @@ class DesktopBillingStore {
     bool connected_ = false;
     Listener purchasesUpdated_;
     Listener stateListener_;
-    std::thread thread_;
+    // Jobs queued on the browser's loop run only while this lives.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::thread thread_; // none in the browser
 };
 
 } // namespace tangle::shop

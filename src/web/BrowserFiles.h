@@ -1,0 +1,23 @@
+// The player's files in the browser: a folder kept in the page's IndexedDB. Load copies it into
+// memory when the page opens (the game starts once Loaded); PersistIfChanged writes it back
+// whenever a file in it changed since the last write, one write at a time, and the page writes
+// it once more when it is hidden or closed.
+#pragma once
+
+namespace tangle::web {
+
+class BrowserFiles {
+  public:
+    static constexpr const char* DataDirectory = "/data";
+
+    static void Load();
+    static bool Loaded();
+    // Writes the folder back now (unless a write is under way, which then runs once more).
+    static void Persist();
+    // Cheap when nothing changed: compares the files' sizes and times with the last write's.
+    static void PersistIfChanged();
+    // Tells the page that the first level screen takes taps (for its timing figure).
+    static void MarkInteractive();
+};
+
+} // namespace tangle::web
