@@ -33,8 +33,8 @@ EM_JS(void, MountAndLoad, (const char* dir), {
         state.written = false;
         FS.syncfs(false, function(err) {
             state.writing = false;
+            state.failed = !!err;
             if (err) console.error("tangle: the kept files could not be written: " + err);
-            else state.writes = (state.writes || 0) + 1;
             if (state.again) { state.again = false; Module.tangleFilesPersist(); }
         });
     };
@@ -42,6 +42,10 @@ EM_JS(void, MountAndLoad, (const char* dir), {
 
 EM_JS(int, IsLoaded, (), { return Module.tangleFiles && Module.tangleFiles.loaded ? 1 : 0; });
 EM_JS(void, PersistNow, (), { Module.tangleFilesPersist(); });
+EM_JS(int, IsIdle, (), {
+    var state = Module.tangleFiles;
+    return state && state.loaded && !state.writing && !state.again && !state.failed ? 1 : 0;
+});
 EM_JS(void, SignalInteractive, (), {
     if (typeof Module.onTangleInteractive === "function") Module.onTangleInteractive();
 });
@@ -85,6 +89,10 @@ void BrowserFiles::PersistIfChanged() {
     if (now == lastWritten) return;
     lastWritten = std::move(now);
     PersistNow();
+}
+
+bool BrowserFiles::Written() {
+    return IsIdle() && Fingerprint() == lastWritten;
 }
 
 void BrowserFiles::MarkInteractive() {

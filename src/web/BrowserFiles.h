@@ -16,6 +16,8 @@ class BrowserFiles {
     static void Persist();
     // Cheap when nothing changed: compares the files' sizes and times with the last write's.
     static void PersistIfChanged();
+    // Whether every change of the folder so far is in IndexedDB (no write pending or failed).
+    static bool Written();
     // Tells the page that the first level screen takes taps (for its timing figure).
     static void MarkInteractive();
 };

@@ -10,8 +10,11 @@
 
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
+#include "app/desktop/StateFile.h"
 #include "app/startup/OnlineStartup.h"
+#include "game/save/Progress.h"
 #include "host/Log.h"
+#include "host/device/Screen.h"
 #include "host/draw/UiDraw.h"
 #include "host/engine/Engine.h"
 #include "host/objects/UserData.h"
@@ -20,6 +23,7 @@
 #include "host/store/Prefs.h"
 #include "host/ui/UiSystem.h"
 #include "web/BrowserFiles.h"
+#include "web/PageState.h"
 
 namespace tangle::web {
 
@@ -65,6 +69,10 @@ bool Start(Game& g) {
         std::make_shared<host::sdl::SdlFontMetrics>(g.app->text()));
     g.app->SetInterfaceDrawer(host::draw::DrawInterface);
     g.app->SetAfterFrame([&g](long long frame) {
+        if (frame % PageState::EveryFrames == 0)
+            PageState::Publish(g.engine, host::Screen::width(), host::Screen::height(),
+                               Progress::Of(g.engine).Level(), Progress::Of(g.engine).Coins(),
+                               g.app->lastRenderMs());
         if (g.interactive || g.engine.ActiveSceneName() != GameplaySceneName ||
             !LevelScreen::IsBuilt(g.engine))
             return;

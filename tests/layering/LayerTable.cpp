@@ -63,7 +63,7 @@ std::vector<Layer> DeclaredLayers() {
         {"web",
          "src/web",
          "web",
-         {"app", "game", "bus", "wire", "host", "host/sdl", "base", "levelformat"}},
+         {"app", "app/desktop", "game", "bus", "wire", "host", "host/sdl", "base", "levelformat"}},
         {"server", "server", "server", {"wire", "base"}},
         {"levels", "tools/levels", "levels", {"levelformat", "base"}},
         {"sounds", "tools/sounds", "", {}},
