@@ -32,7 +32,7 @@ built() { touch "$PREFIX/.done-$1"; }
 # shellcheck source=tools/web/emsdk-env.sh
 source "$HERE/emsdk-env.sh" "$WORK"
 
-echo "tangle web: building the third-party libraries once into $PREFIX (a few minutes)"
+echo "tangle web: building the third-party libraries once into $PREFIX (3 to 10 minutes)"
 cd "$WORK/src"
 if [ ! -f "$WORK/src/.fetched" ]; then
   apt-get source -qq libsdl2 libsdl2-ttf libsdl2-mixer freetype sqlite3 openssl \
