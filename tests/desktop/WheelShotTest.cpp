@@ -74,7 +74,7 @@ TEST(WheelScreen, OpensBeforeStartDrawsItsPrizesAndEndsASpinOnThePrize) {
     bool prizeShown = false;
     for (const std::string& t : texts)
         prizeShown |=
-            t.rfind("+ ", 0) == 0 || t.rfind("Refresh x", 0) == 0 || t.rfind("Collect x", 0) == 0;
+            t.rfind("+ ", 0) == 0 || t.rfind("Shuffle x", 0) == 0 || t.rfind("Collect x", 0) == 0;
     EXPECT_TRUE(prizeShown);
     if (const char* out = std::getenv("TANGLE_WHEEL_SHOT")) {
         std::string ignored;

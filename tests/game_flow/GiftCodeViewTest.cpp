@@ -78,7 +78,7 @@ TEST(GiftCodeRewards, ThePayloadsFormsResolveToItemsAndTheirSummary) {
         {R"({"coins": 100, "shuffle": 2})",
          {{"coins", 100}, {Shuffle, 2}},
          "Coins x100, Shuffle x2"},
-        {R"({"item_type": 2, "amount": 3})", {{Collect, 3}}, "Force Collect x3"},
+        {R"({"item_type": 2, "amount": 3})", {{Collect, 3}}, "Collect x3"},
         {R"({"item_type": 0, "amount": 500})", {{"coins", 500}}, "Coins x500"},
         {R"([{"itemType": 1, "count": 1}, {"item_type": 7, "count": 1}, 5])",
          {{Shuffle, 1}},
@@ -86,7 +86,7 @@ TEST(GiftCodeRewards, ThePayloadsFormsResolveToItemsAndTheirSummary) {
         {R"({"coins": 10, "coin": 5})", {{"coins", 10}, {"coins", 5}}, "Coins x15"},
         {R"({"item_type": "1", "amount": 2.9})", {{Shuffle, 2}}, "Shuffle x2"},
         {R"({"item_type": 1, "amount": 0.5})", {}, ""},
-        {R"({" Force_Collect ": " 4 ", "gems": 9})", {{Collect, 4}}, "Force Collect x4"},
+        {R"({" Force_Collect ": " 4 ", "gems": 9})", {{Collect, 4}}, "Collect x4"},
         {R"({"gems": 9, "stars": 1})", {}, ""},
         {R"({})", {}, ""},
         {R"({"coins": -5, "shuffle": "lots"})", {}, ""},
@@ -144,7 +144,7 @@ TEST(GiftCodeView, SendsTheTrimmedCodeOnceGrantsAndClosesOrShowsWhy) {
     EXPECT_EQ(w.flow->saveNow, std::vector<std::string>{"gift_code_reward"});
     EXPECT_TRUE(w.flow->dirty.empty()) << "no notice per item while granting";
     EXPECT_FALSE(GiftCodeView::IsOpen());
-    EXPECT_EQ(w.LastToast(), "Redeemed: Coins x100, Force Collect x1");
+    EXPECT_EQ(w.LastToast(), "Redeemed: Coins x100, Collect x1");
 }
 
 TEST(GiftCodeView, OpensOnceAndBindsToWhateverTemplateItIsGiven) {

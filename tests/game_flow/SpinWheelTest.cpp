@@ -166,6 +166,14 @@ TEST(SpinWheelTimer, FreeSpinStoresItsTimeCountsDownAndPaysThePrizeUnderThePoint
     EXPECT_EQ(w.Items(GameplayToolConfig::ItemForceCollectKey),
               collectBefore + (!coins && !shuffle ? prize.GrantedItemCount() : 0));
 
+    // The button under the prize does not read as another tool's name ("Collect x1" above
+    // "Collect").
+    host::GameObject* close = host::GameObject::Find(W::PrizeCloseButton);
+    ASSERT_NE(close, nullptr);
+    const std::string buttonText = close->GetComponentInChildren<host::ui::Text>()->text;
+    EXPECT_EQ(w.timer->winText->text.find(buttonText), std::string::npos) << buttonText;
+    EXPECT_NE(buttonText, GameplayToolConfig::ForceCollectName);
+
     // Still open when the day ends: the next press is free and stores a new time.
     ASSERT_TRUE(w.Click(W::PrizeCloseButton));
     EXPECT_FALSE(w.Visible(W::PrizePanel));
@@ -322,8 +330,8 @@ TEST(SpinWheelTimer, PrizeTextsAndItemCountsBelowOne) {
     };
     const Case cases[] = {
         {WheelRewardType::Coins, 250, 1, "+ 250"},
-        {WheelRewardType::ShuffleItem, 0, 0, "Refresh x1"},
-        {WheelRewardType::ShuffleItem, 0, 3, "Refresh x3"},
+        {WheelRewardType::ShuffleItem, 0, 0, "Shuffle x1"},
+        {WheelRewardType::ShuffleItem, 0, 3, "Shuffle x3"},
         {WheelRewardType::ForceCollectItem, 0, -2, "Collect x1"},
     };
     for (const Case& c : cases) {

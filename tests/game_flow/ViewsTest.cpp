@@ -218,22 +218,34 @@ TEST(UIBlock, SwallowsClicksSoTheyGoNoFurther) {
     EXPECT_EQ(block->swallowedClicks, 1);
 }
 
-TEST(Toast, LongMessageStaysOnOneLineShrinkingToTwentyEightWithAnEllipsis) {
+TEST(Toast, ASentenceWrapsAndShrinksToStayWholeInsideTheToast) {
     FlowWorld world;
     world.AddEconomy();
     auto& toast = *tangle::Toast::Instance();
-    std::string longText(400, 'W');
-    toast.ShowToast(longText);
+    const std::string sentence =
+        "Online sign-in expired. Playing offline; progress stays on this device.";
+    toast.ShowToast(sentence);
     host::ui::Text& text = *toast.text;
-    EXPECT_EQ(text.text, longText);
-    EXPECT_LE(host::ui::RectTransform::Of(text.gameObject())->rect().width, 700.f);
-    EXPECT_EQ(text.horizontalOverflow, host::ui::HorizontalWrapMode::Ellipsis);
+    EXPECT_EQ(text.text, sentence);
+    const float width = host::ui::RectTransform::Of(text.gameObject())->rect().width;
+    EXPECT_LE(width, 700.f);
+    EXPECT_EQ(text.horizontalOverflow, host::ui::HorizontalWrapMode::Wrap);
     EXPECT_TRUE(text.resizeTextForBestFit);
     EXPECT_EQ(text.resizeTextMinSize, 28);
     const auto& layout = text.layout();
-    EXPECT_EQ(layout.fontSize, 28);
-    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_FALSE(layout.truncated);
+    EXPECT_GT(layout.lines.size(), 1u);
+    auto letters = [](std::string t) {
+        std::erase_if(t, [](char c) { return c == ' ' || c == '\n'; });
+        return t;
+    };
+    EXPECT_EQ(letters(layout.VisibleText()), letters(sentence));
     EXPECT_EQ(toast.toastAnim->triggerCount, 1);
+
+    // Only text beyond what the box holds at the smallest size is cut.
+    toast.ShowToast(std::string(400, 'W'));
+    EXPECT_EQ(text.layout().fontSize, 28);
+    EXPECT_TRUE(text.layout().truncated);
 }
 
 TEST(Toast, ShortMessageKeepsItsSizeAndTheAnimationShowsThenHides) {

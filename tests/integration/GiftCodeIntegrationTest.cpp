@@ -124,7 +124,7 @@ TEST_F(GiftCodeIntegration, ACodeTypedOnTheScreenIsRedeemedOnceAndEveryRefusalIs
         {"typed in lower case with blanks around", "  welcome \t", true,
          "Redeemed: Coins x100, Shuffle x2", 100, 2, 0},
         {"the same code again", "WELCOME", false, "You have already redeemed this gift code."},
-        {"one item by its type", "force", true, "Redeemed: Force Collect x3", 0, 0, 3},
+        {"one item by its type", "force", true, "Redeemed: Collect x3", 0, 0, 3},
         {"unknown", "NOPE", false, "This gift code does not exist."},
         {"expired", "LATE", false, "This gift code has expired."},
         {"used up by another player", "ONCE", false, "This gift code has been fully claimed."},

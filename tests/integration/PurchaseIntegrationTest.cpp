@@ -20,6 +20,9 @@
 #include "bus/commerce/OrderCache.h"
 #include "bus/commerce/PaymentWaitingOverlay.h"
 #include "bus/commerce/RechargeProductCatalog.h"
+#include "bus/text/ConfigCtrl.h"
+#include "bus/text/CustomLanguageKey.h"
+#include "game/audio/Toast.h"
 #include "host/Log.h"
 #include "host/device/Device.h"
 #include "host/engine/Engine.h"
@@ -97,6 +100,13 @@ class PurchaseIntegration : public ::testing::Test {
         return paid;
     }
 
+    // The text the game's toast shows now.
+    std::string ToastText() {
+        engine.MakeCurrent();
+        Toast* toast = Toast::Instance();
+        return toast && toast->text ? toast->text->text : "<no toast>";
+    }
+
     bool Overlay() {
         engine.MakeCurrent();
         return Bus::PaymentWaitingOverlay::IsVisible();
@@ -156,8 +166,7 @@ TEST_F(PurchaseIntegration, APurchasePaidLaterIsGrantedWhenTheStoreCompletesIt) 
     host::LogCapture log;
     PressPack("IAPButton (2)");
     Choose(shop::StoreAnswer::PayLater);
-    // The server keeps answering "pending" until the wait gives up (15 s of game time).
-    ASSERT_TRUE(PlayUntil([&] { return !Overlay(); }, 60));
+    ASSERT_TRUE(PlayUntil([&] { return !Overlay(); }));
     EXPECT_EQ(ShownCoins(), 100);
     EXPECT_EQ(PaidOrders(), 0);
     ASSERT_EQ(Bus::OrderCache::Load().pendingPurchases.size(), 1u);
@@ -167,6 +176,37 @@ TEST_F(PurchaseIntegration, APurchasePaidLaterIsGrantedWhenTheStoreCompletesIt) 
     EXPECT_EQ(PaidOrders(), 1);
     EXPECT_TRUE(Bus::OrderCache::Load().pendingPurchases.empty());
     EXPECT_TRUE(store->OwnedPurchases().empty());
+}
+
+TEST_F(PurchaseIntegration, EachStoreAnswerThatGrantsNothingSaysWhatHappenedAtOnce) {
+    using K = Bus::CustomLanguageKey;
+    struct Case {
+        shop::StoreAnswer answer;
+        const char* key;
+    };
+    // A pending payment is not a received one: nothing to wait for, and no timeout after it.
+    const Case cases[] = {{shop::StoreAnswer::PayLater, K::PaymentPending},
+                          {shop::StoreAnswer::Decline, K::PaymentDeclined},
+                          {shop::StoreAnswer::Cancel, K::PaymentCanceled}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        PressPack("IAPButton (2)");
+        Choose(c.answer);
+        const int framesBefore = int(engine.Time().frameCount);
+        ASSERT_TRUE(PlayUntil([&] { return !Overlay(); }));
+        EXPECT_LT(int(engine.Time().frameCount) - framesBefore, 120) << "the overlay lingered";
+        EXPECT_EQ(ToastText(), Bus::ConfigCtrl::GetStringByKey(c.key));
+        EXPECT_EQ(ShownCoins(), 100);
+    }
+}
+
+TEST_F(PurchaseIntegration, ABuyWithoutTheServerSaysTheGameIsOffline) {
+    embedded.reset();
+    PressPack("IAPButton (2)");
+    ASSERT_TRUE(PlayUntil([&] { return !Overlay(); }));
+    EXPECT_FALSE(shop::PurchaseSheet::IsOpen());
+    EXPECT_EQ(ToastText(),
+              Bus::ConfigCtrl::GetStringByKey(Bus::CustomLanguageKey::PurchaseNeedsServer));
 }
 
 TEST_F(PurchaseIntegration, AnOwnedPurchaseTheClientNeverHeardOfIsRecoveredOnTheNextBuy) {

@@ -55,9 +55,7 @@ void TangleGiftCodeRewardAdapter::ApplyReward(const Bus::GiftCodeRewardItem& rew
 
 std::string TangleGiftCodeRewardAdapter::GetRewardDisplayName(const std::string& itemKey) {
     if (itemKey == CoinsKey) return "Coins";
-    if (itemKey == GameplayToolConfig::ItemShuffleKey) return "Shuffle";
-    if (itemKey == GameplayToolConfig::ItemForceCollectKey) return "Force Collect";
-    return itemKey;
+    return GameplayToolConfig::ItemDisplayName(itemKey);
 }
 
 void TangleGiftCodeRewardAdapter::OnRewardsApplied(const std::vector<Bus::GiftCodeRewardItem>&) {

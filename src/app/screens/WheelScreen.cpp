@@ -4,6 +4,7 @@
 
 #include "app/Look.h"
 #include "bus/views/Utility.h"
+#include "game/flow/GameplayToolConfig.h"
 #include "game/wheel/RewardWheel.h"
 #include "game/wheel/SpinWheelTimer.h"
 #include "host/Resources.h"
@@ -95,7 +96,9 @@ std::vector<WheelSegment> WheelPrizes() {
         WheelSegment s;
         bool shuffle = type == WheelRewardType::ShuffleItem;
         s.Icon = shuffle ? "\u21c4" : "\u2605";
-        s.Label = std::string(shuffle ? "Shuffle" : "Collect") + " x" + std::to_string(count);
+        s.Label = std::string(shuffle ? GameplayToolConfig::ShuffleName
+                                      : GameplayToolConfig::ForceCollectName) +
+                  " x" + std::to_string(count);
         s.RewardType = type;
         s.ItemCount = count;
         s.DisplayText = 'x' + std::to_string(count);
@@ -157,7 +160,7 @@ WheelScreenParts BuildWheelScreen(host::GameObject* panel, host::GameObject* car
                    std::to_string(WheelSpinCost));
     paidSpin.Hidden();
 
-    // The prize, over the wheel until the player collects it.
+    // The prize, over the wheel until the player claims it.
     auto prize = Ui::Panel(card, WheelNames::PrizePanel, Placement::Fill(), look::Dim);
     auto prizeCard = look::Card(prize, "PrizeCard", Placement::At(WheelCentre, {700, 520}, {0, 60}),
                                 look::CardHeader, 40);
@@ -169,7 +172,7 @@ WheelScreenParts BuildWheelScreen(host::GameObject* panel, host::GameObject* car
             .Bold();
     auto collect = look::RaisedButton(prizeCard, WheelNames::PrizeCloseButton,
                                       Placement::At({0.5f, 0}, {420, 120}, {0, 100}), look::Green,
-                                      "Collect", 56);
+                                      "Claim", 56);
     prize.Hidden();
 
     auto* timer = panel->AddComponent<SpinWheelTimer>();

@@ -1,5 +1,7 @@
 #include "app/shop/TangleRewardAdapter.h"
 
+#include "game/flow/GameplayToolConfig.h"
+
 #include "app/SharedManagers.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/TopLayerView.h"
@@ -20,9 +22,7 @@ void TangleRewardAdapter::AppendSummary(std::string& summary, const std::string&
 }
 
 std::string TangleRewardAdapter::GetItemDisplayName(const std::string& itemKey) {
-    if (itemKey == Bus::RewardGrantData::ShuffleItem) return "Shuffle";
-    if (itemKey == Bus::RewardGrantData::ForceCollectItem) return "Force Collect";
-    return itemKey;
+    return GameplayToolConfig::ItemDisplayName(itemKey);
 }
 
 bool TangleRewardAdapter::ApplyReward(const Bus::RewardGrantData& rewardData) {

@@ -30,7 +30,7 @@ PaymentWaitingOverlay* PaymentWaitingOverlay::EnsureOverlay() {
     auto blocker = Ui::Element(root, "Blocker", Placement::Fill());
     blocker->gameObject()->AddComponent<UIBlock>();
     Ui::Panel(root, "Dimmer", Placement::Fill(), host::Color{0, 0, 0, 0.35f});
-    auto panel = Ui::Panel(root, "Panel", Placement::At({0.5f, 0.5f}, {440, 140}),
+    auto panel = Ui::Panel(root, "Panel", Placement::At({0.5f, 0.5f}, {PanelWidth, PanelHeight}),
                            host::Color{20 / 255.f, 30 / 255.f, 45 / 255.f, 235 / 255.f});
     auto text = Ui::Label(panel->gameObject(), "Message",
                           Placement::Stretch({0.1f, 0.2f}, {0.9f, 0.8f}), "", 28);
@@ -79,6 +79,11 @@ void PaymentWaitingOverlay::Hide() {
 std::string PaymentWaitingOverlay::Message() {
     PaymentWaitingOverlay* overlay = Instance();
     return overlay && overlay->messageText ? overlay->messageText->text : "";
+}
+
+host::ui::Text* PaymentWaitingOverlay::MessageLabel() {
+    PaymentWaitingOverlay* overlay = Instance();
+    return overlay ? overlay->messageText.get() : nullptr;
 }
 
 bool PaymentWaitingOverlay::IsVisible() {

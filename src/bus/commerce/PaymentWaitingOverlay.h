@@ -18,6 +18,9 @@ class PaymentWaitingOverlay : public host::ComponentOf<PaymentWaitingOverlay> {
     static constexpr const char* ObjectName = "PaymentWaitingOverlay";
     static constexpr int SortingOrder = 1000;
     static constexpr const char* DefaultMessage = "Processing purchase...";
+    // Wide and tall enough for the longest message on two lines at its size (28).
+    static constexpr float PanelWidth = 640;
+    static constexpr float PanelHeight = 200;
 
     static PaymentWaitingOverlay* Instance();
     static void Show(const std::string& message);
@@ -26,6 +29,8 @@ class PaymentWaitingOverlay : public host::ComponentOf<PaymentWaitingOverlay> {
     // The text shown now ("" without an overlay).
     static std::string Message();
     static bool IsVisible();
+    // The label the message is shown in (null without an overlay).
+    static host::ui::Text* MessageLabel();
 
     void OnDestroy() override;
 

@@ -5,6 +5,7 @@
 #include "bus/commerce/OrderCache.h"
 #include "bus/commerce/PaymentWaitingOverlay.h"
 #include "bus/text/ConfigCtrl.h"
+#include "bus/text/CustomLanguageKey.h"
 #include "bus/views/TopLayerView.h"
 #include "host/Log.h"
 
@@ -22,7 +23,13 @@ void Tip(const std::string& key, const std::string& fallback) {
 }
 
 void StartFailedTip() {
-    Tip("purchase_start_failed", "The purchase could not be started. Please try again.");
+    Tip(CustomLanguageKey::PurchaseStartFailed, "Unable to start purchase.");
+}
+
+// Without the game server nothing can be bought: say so, not that the purchase failed.
+void NeedsServerTip() {
+    Tip(CustomLanguageKey::PurchaseNeedsServer,
+        "Playing offline: buying coins needs the game server.");
 }
 
 } // namespace
@@ -98,7 +105,7 @@ host::Task PurchaseFlow::PurchaseRoutine(const RechargeProductDefinition* defini
     if (!sessionReady) {
         host::Log::Warning("GoogleSdkBootstrapFlow: payment requires a valid Google session.");
         EndPurchaseFlowUi();
-        StartFailedTip();
+        NeedsServerTip();
         co_return;
     }
     if (!billing) {
@@ -120,7 +127,10 @@ host::Task PurchaseFlow::PurchaseRoutine(const RechargeProductDefinition* defini
             " error=" + OrEmptyMark(created ? StrOrEmpty(created->ErrorMessage) : "") +
             " rawBody=" + OrEmptyMark(created ? created->RawBody : ""));
         EndPurchaseFlowUi();
-        StartFailedTip();
+        if (!created || created->StatusCode == 0)
+            NeedsServerTip(); // nothing answered
+        else
+            StartFailedTip();
         co_return;
     }
     host::Log::Info("GoogleSdkBootstrapFlow: recharge order created. key=" +
@@ -140,7 +150,8 @@ host::Task PurchaseFlow::PurchaseRoutine(const RechargeProductDefinition* defini
         if (purchase->UserCancelled)
             Tip("payment_canceled", "Purchase canceled.");
         else
-            StartFailedTip();
+            Tip(CustomLanguageKey::PaymentDeclined,
+                "The store declined the payment. You were not charged.");
         co_return;
     }
     const PlatformPurchaseRecord record = *purchase->Purchase;
@@ -159,6 +170,16 @@ host::Task PurchaseFlow::PurchaseRoutine(const RechargeProductDefinition* defini
     }
     // Cached before anything goes to the server: from here on nothing can lose it.
     OrderCache::RecordPendingPurchase(pendingOrderNo, definition, record);
+    if (record.PurchaseState == PurchaseStateName(2)) {
+        // Not paid yet: the server cannot confirm it, so there is nothing to wait for. The
+        // store reports it when it clears, and the cached purchase is granted then.
+        host::Log::Info("GoogleSdkBootstrapFlow: purchase pending at the store. orderNo=" +
+                        OrEmptyMark(pendingOrderNo) + " productId=" + productId);
+        EndPurchaseFlowUi();
+        Tip(CustomLanguageKey::PaymentPending,
+            "Payment pending. Your coins arrive once it clears.");
+        co_return;
+    }
     PaymentWaitingOverlay::SetMessage(
         TextOr("payment_confirming", "Payment received. Waiting for confirmation..."));
 
@@ -187,7 +208,8 @@ host::Task PurchaseFlow::PurchaseRoutine(const RechargeProductDefinition* defini
         co_return;
     }
     host::Log::Warning("GoogleSdkBootstrapFlow: payment confirmation timed out." + logIds);
-    Tip("payment_timeout", "Payment confirmation timed out. Please check again later.");
+    Tip(CustomLanguageKey::PaymentTimeout,
+        "Not confirmed yet. Your coins arrive once the server confirms.");
 }
 
 } // namespace Bus

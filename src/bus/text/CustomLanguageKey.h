@@ -51,6 +51,9 @@ struct CustomLanguageKey {
     static constexpr const char* LoadingServerUnreachable = "loading_server_unreachable";
     static constexpr const char* LoadingPlayOfflineButton = "loading_play_offline_button";
     static constexpr const char* OnlineSessionExpired = "online_session_expired";
+    // A store that refused the payment, and a purchase tried without the game server.
+    static constexpr const char* PaymentDeclined = "payment_declined";
+    static constexpr const char* PurchaseNeedsServer = "purchase_needs_server";
 };
 
 } // namespace Bus

@@ -40,7 +40,10 @@ void Toast::ApplyTextLayoutSettings() {
     float width =
         defaultTextWidth > 0 && defaultTextWidth < maxTextWidth ? defaultTextWidth : maxTextWidth;
     textRectTransform->SetSizeWithCurrentAnchors(host::ui::RectTransform::Axis::Horizontal, width);
-    label->horizontalOverflow = host::ui::HorizontalWrapMode::Ellipsis;
+    // A sentence wraps onto a second line rather than losing its end: a cut message no longer
+    // says what happened.
+    label->horizontalOverflow = host::ui::HorizontalWrapMode::Wrap;
+    label->verticalOverflow = host::ui::VerticalWrapMode::Truncate;
     label->resizeTextForBestFit = true;
     int largest = defaultFontSize > 0 ? int(defaultFontSize) : label->fontSize;
     label->resizeTextMaxSize = largest;

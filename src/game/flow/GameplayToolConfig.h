@@ -3,6 +3,8 @@
 // manager and the item inventory agree on them.
 #pragma once
 
+#include <string>
+
 #include "game/economy/CoinsManager.h"
 #include "game/save/Progress.h"
 
@@ -21,6 +23,15 @@ struct GameplayToolConfig {
     static constexpr const char* NoNeedShuffleText = "No Need to Shuffle";
     static constexpr const char* NoRollToCollectText = "No Available Roll to Collect";
     static constexpr const char* NoMatchKnotText = "No Matching Yarn to Collect";
+    // The tools' names as the board's buttons show them; rewards and the wheel use them too.
+    static constexpr const char* ShuffleName = "Shuffle";
+    static constexpr const char* ForceCollectName = "Collect";
+    // The name of an item key (either tool), or the key itself.
+    static std::string ItemDisplayName(const std::string& itemKey) {
+        if (itemKey == ItemShuffleKey) return ShuffleName;
+        if (itemKey == ItemForceCollectKey) return ForceCollectName;
+        return itemKey;
+    }
 };
 
 } // namespace tangle

@@ -4,6 +4,7 @@
 #include "game/audio/Toast.h"
 #include "game/economy/CoinsManager.h"
 #include "game/economy/ItemInventoryManager.h"
+#include "game/flow/GameplayToolConfig.h"
 #include "game/wheel/RewardWheel.h"
 #include "game/wheel/SpinTimeText.h"
 #include "host/Log.h"
@@ -155,9 +156,11 @@ void SpinWheelTimer::ApplyReward(const WheelSegment& piece) {
 std::string SpinWheelTimer::GetRewardText(const WheelSegment& piece) {
     switch (piece.RewardType) {
     case WheelRewardType::ForceCollectItem:
-        return "Collect x" + std::to_string(piece.GrantedItemCount());
+        return std::string(GameplayToolConfig::ForceCollectName) + " x" +
+               std::to_string(piece.GrantedItemCount());
     case WheelRewardType::ShuffleItem:
-        return "Refresh x" + std::to_string(piece.GrantedItemCount());
+        return std::string(GameplayToolConfig::ShuffleName) + " x" +
+               std::to_string(piece.GrantedItemCount());
     default:
         return "+ " + std::to_string(piece.Amount);
     }

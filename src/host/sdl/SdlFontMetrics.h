@@ -13,6 +13,7 @@ class SdlFontMetrics : public ui::FontMetrics {
     explicit SdlFontMetrics(SdlText& text) : text_(text) {}
     float Width(const ui::FontFace& face, std::string_view utf8) const override;
     float LineHeight(const ui::FontFace& face) const override;
+    bool MeasuresDrawnPixels() const override { return true; }
 
   private:
     SdlText& text_;

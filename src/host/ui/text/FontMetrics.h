@@ -25,6 +25,23 @@ class FontMetrics {
     virtual float Width(const FontFace& face, std::string_view utf8) const = 0;
     // Baseline-to-baseline distance at line spacing 1.
     virtual float LineHeight(const FontFace& face) const = 0;
+    // Glyphs drawn at a size in whole pixels are wider or narrower than the unit size scaled
+    // (hinting): such metrics are asked at the size a label is drawn at (DrawnSizeMetrics).
+    virtual bool MeasuresDrawnPixels() const { return false; }
+};
+
+// Metrics in a label's units, measured at the whole-pixel size the label is drawn at on a
+// canvas of `scale` pixels per unit, so that a line laid out to fit its box also fits drawn.
+class DrawnSizeMetrics : public FontMetrics {
+  public:
+    DrawnSizeMetrics(const FontMetrics& drawn, float scale) : drawn_(drawn), scale_(scale) {}
+    float Width(const FontFace& face, std::string_view utf8) const override;
+    float LineHeight(const FontFace& face) const override;
+
+  private:
+    FontFace Drawn(const FontFace& face) const;
+    const FontMetrics& drawn_;
+    float scale_;
 };
 
 class FixedAdvanceMetrics : public FontMetrics {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "host/ui/UiSystem.h"
+#include "host/ui/tree/Canvas.h"
 #include "host/ui/tree/RectTransform.h"
 
 namespace host::ui {
@@ -23,19 +24,31 @@ TextSettings Text::settings() const {
     return s;
 }
 
+float Text::DrawnScale() const {
+    const Canvas* canvas = FindComponentInParent<Canvas>(gameObject());
+    const float scale = canvas ? canvas->scaleFactor() : 1;
+    return scale > 1e-4f ? scale : 1;
+}
+
 const TextLayout& Text::Cached(Cache& cache, const TextSettings& s, Vec2 size) const {
     UiSystem& ui = UiSystem::Of(engine());
     const FontMetrics& metrics = ui.fontMetrics();
+    const float drawnScale = metrics.MeasuresDrawnPixels() ? DrawnScale() : 1;
     if (cache.valid && cache.text == text && cache.settings == s && cache.size == size &&
-        cache.metrics == &metrics && cache.generation == ui.metricsGeneration())
+        cache.metrics == &metrics && cache.drawnScale == drawnScale &&
+        cache.generation == ui.metricsGeneration())
         return cache.layout;
     cache.text = text;
     cache.settings = s;
     cache.size = size;
     cache.metrics = &metrics;
+    cache.drawnScale = drawnScale;
     cache.generation = ui.metricsGeneration();
     cache.valid = true;
-    cache.layout = LayOutText(text, s, size, metrics);
+    if (drawnScale != 1)
+        cache.layout = LayOutText(text, s, size, DrawnSizeMetrics(metrics, drawnScale));
+    else
+        cache.layout = LayOutText(text, s, size, metrics);
     return cache.layout;
 }
 

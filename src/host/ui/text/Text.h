@@ -50,11 +50,14 @@ class Text : public ComponentOf<Text, Graphic>, public ILayoutElement {
         TextSettings settings;
         Vec2 size;
         const void* metrics = nullptr;
+        float drawnScale = 0;
         unsigned generation = 0;
         bool valid = false;
         TextLayout layout;
     };
     const TextLayout& Cached(Cache& cache, const TextSettings& s, Vec2 size) const;
+    // Pixels per unit of the canvas this label is drawn on (1 off any canvas).
+    float DrawnScale() const;
     mutable Cache shown_, unwrapped_, wrapped_;
 };
 
