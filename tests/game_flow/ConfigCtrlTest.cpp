@@ -22,7 +22,7 @@ TEST(ConfigCtrl, LooksUpKeysAndReturnsUnknownOnesUnchanged) {
         {CustomLanguageKey::GoogleLoginDescription,
          "Account sync, payment recovery, and cloud save require Google sign-in."},
         {CustomLanguageKey::PaymentTimeout,
-         "Payment confirmation timed out. Please check again later."},
+         "Not confirmed yet. Your coins arrive once the server confirms."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConfigCtrl::GetStringByKey(c.key), c.expected) << c.key;

@@ -183,14 +183,15 @@ TEST_F(PurchaseIntegration, EachStoreAnswerThatGrantsNothingSaysWhatHappenedAtOn
     struct Case {
         shop::StoreAnswer answer;
         const char* key;
+        const char* pack; // a pack of its own: one paid later stays pending at the store
     };
     // A pending payment is not a received one: nothing to wait for, and no timeout after it.
-    const Case cases[] = {{shop::StoreAnswer::PayLater, K::PaymentPending},
-                          {shop::StoreAnswer::Decline, K::PaymentDeclined},
-                          {shop::StoreAnswer::Cancel, K::PaymentCanceled}};
+    const Case cases[] = {{shop::StoreAnswer::PayLater, K::PaymentPending, "IAPButton (2)"},
+                          {shop::StoreAnswer::Decline, K::PaymentDeclined, "IAPButton (3)"},
+                          {shop::StoreAnswer::Cancel, K::PaymentCanceled, "IAPButton (4)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        PressPack("IAPButton (2)");
+        PressPack(c.pack);
         Choose(c.answer);
         const int framesBefore = int(engine.Time().frameCount);
         ASSERT_TRUE(PlayUntil([&] { return !Overlay(); }));
