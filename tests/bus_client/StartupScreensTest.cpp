@@ -2,11 +2,15 @@
 // the agreement row, the consent it stores, and the legal popup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bus/config/LoginLegalConsentStore.h"
 #include "bus/loading/LoadingView.h"
 #include "bus/login/LoginGateway.h"
+#include "bus/login/ScrollPositionBar.h"
 #include "bus/views/RuntimeToastOverlay.h"
 #include "host/Log.h"
+#include "host/device/Screen.h"
 #include "host/engine/Engine.h"
 #include "host/ui/text/Text.h"
 #include "host/ui/tree/Canvas.h"
@@ -169,4 +173,42 @@ TEST(LoginGateway, LinksFollowTheDocumentsTheBundleHas) {
     gateway->Show({}, "");
     EXPECT_EQ(gateway->StatusText(), "Terms failed to load.");
     EXPECT_FALSE(gateway->signInButton->interactable) << "no document and none allowed";
+}
+
+TEST(LoginGateway, TheLegalPopupShowsWhereTheReaderIsInALongDocument) {
+    host::Engine engine;
+    host::Screen::SetSize(540, 960);
+    LoginGateway* gateway = LoginGateway::EnsureInstance();
+    auto terms = [](const std::string& text) {
+        auto bundle = std::make_shared<LoginLegalBundleResponseData>(*Bundle({"terms_of_service"}));
+        (*bundle->documents)[0]->raw_text = text;
+        return LegalBundle(bundle);
+    };
+    std::string longText;
+    for (int i = 0; i < 60; ++i)
+        longText += "<p>Paragraph " + std::to_string(i) + " of the terms.</p>\n\n";
+    gateway->SetLegalBundle(terms(longText));
+    gateway->Show({}, "");
+    gateway->OnClickTerms();
+    ASSERT_TRUE(gateway->IsLegalPopupOpen());
+    engine.Step(1 / 60.f);
+    engine.Step(1 / 60.f);
+    auto* bar = gateway->legalPopupScrollRect->gameObject()->GetComponent<ScrollPositionBar>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->Shown());
+    EXPECT_LT(bar->VisibleFraction(), 0.5f);
+    EXPECT_FLOAT_EQ(bar->ThumbTop(), 0) << "opened at the top";
+
+    gateway->legalPopupScrollRect->SetVerticalNormalizedPosition(0);
+    engine.Step(1 / 60.f);
+    engine.Step(1 / 60.f);
+    EXPECT_NEAR(bar->ThumbTop(), 1 - std::max(bar->VisibleFraction(), 0.08f), 0.01f)
+        << "at the bottom";
+
+    // A short document needs no bar.
+    gateway->SetLegalBundle(terms("<p>Short.</p>"));
+    gateway->OnClickTerms();
+    engine.Step(1 / 60.f);
+    engine.Step(1 / 60.f);
+    EXPECT_FALSE(bar->Shown());
 }

@@ -7,6 +7,7 @@
 #include "bus/login/LegalDocumentRenderer.h"
 #include "bus/login/LegalText.h"
 #include "bus/login/LoginGatewayTemplate.h"
+#include "bus/login/ScrollPositionBar.h"
 #include "bus/text/ConfigCtrl.h"
 #include "bus/text/CustomLanguageKey.h"
 #include "bus/views/TopLayerView.h"
@@ -196,7 +197,12 @@ void LoginGateway::ConfigureVisualStyle() {
         legalPopupScrollImage->color = C::SurfaceSecondary;
         legalPopupScrollImage->type = host::ui::Image::Type::Sliced;
     }
-    if (legalPopupScrollRect) legalPopupScrollRect->scrollSensitivity = 18;
+    if (legalPopupScrollRect) {
+        legalPopupScrollRect->scrollSensitivity = 18;
+        // A long document shows where the reader is in it.
+        if (!legalPopupScrollRect->gameObject()->GetComponent<ScrollPositionBar>())
+            ScrollPositionBar::AddTo(*legalPopupScrollRect);
+    }
     if (agreementToggleImage) agreementToggleImage->type = host::ui::Image::Type::Sliced;
     if (agreementCheckmarkText) agreementCheckmarkText->fontStyle = host::ui::FontStyle::Bold;
     for (host::ui::Image* link : {termsLinkImage.get(), privacyLinkImage.get()}) {
