@@ -13,6 +13,7 @@
 #include "app/screens/SettingView.h"
 #include "app/screens/WheelScreen.h"
 #include "app/shop/CoinShopScreen.h"
+#include "app/startup/OfflineBadge.h"
 #include "bus/views/TopLayerView.h"
 #include "game/audio/Toast.h"
 #include "game/audio/ToastAnimation.h"
@@ -202,6 +203,9 @@ void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) 
                        look::Blue, "Gift", 40)
         ->gameObject()
         ->AddComponent<GiftCodeEntryButton>();
+    // Shown only while the game does not reach its server; under the level's name.
+    startup::OfflineBadge::Build(canvas,
+                                 Placement::At({0.5f, 1}, {190, 54}, {0, -TopBarHeight + 30}));
     look::RaisedButton(canvas, N::ShopButton,
                        Placement::At({1, 1}, {200, 100}, {-(75 + 55 + BarMargin + 100), SecondRow}),
                        look::Green, "+ Coins", 40)

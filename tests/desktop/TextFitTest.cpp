@@ -111,6 +111,7 @@ TEST_P(TextFit, EveryTextOfTheTableAndEveryToastFitsItsBox) {
     Bus::PaymentWaitingOverlay::Show("");
     Bus::RuntimeToastOverlay::Show("x");
     tangle::GiftCodeView::OpenView();
+    tangle::SettingView::OpenView();
     engine.Step(1 / 60.f);
 
     const Box status = [&] { return loading->statusText.get(); };
@@ -163,11 +164,14 @@ TEST_P(TextFit, EveryTextOfTheTableAndEveryToastFitsItsBox) {
         {K::PaymentConfirming, overlay},
         {K::GiftCodeFailedRetry, giftStatus},
         {K::GiftCodeInvalidReward, giftStatus},
+        {K::GiftCodeNeedsServer, giftStatus},
+        {K::OnlineRetryFailed, giftStatus},
     };
     for (const char* key :
          {K::GoogleLoginAgreementRequired, K::PaymentCanceled, K::PurchaseStartFailed,
           K::PaymentPending, K::PaymentTimeout, K::PaymentDeclined, K::PurchaseNeedsServer,
-          K::GiftCodeEmpty, K::OnlineSessionExpired})
+          K::GiftCodeEmpty, K::OnlineSessionExpired, K::OnlineNowOffline, K::OnlineBackOnline,
+          K::OnlineRetryFailed})
         for (auto& entry : both(key))
             shownIn.insert(entry);
 
@@ -198,6 +202,11 @@ TEST_P(TextFit, EveryTextOfTheTableAndEveryToastFitsItsBox) {
           GameManager::ProgressUnreadableToast, tangle::SettingView::SignOutUnavailable,
           tangle::SettingView::SignOutFailed})
         EXPECT_EQ(Cut(gameToast(), message), "") << message;
+
+    // The settings' own texts: the sign-out question and the buttons, in their boxes.
+    host::GameObject* settings = tangle::SettingView::Instance()->gameObject();
+    for (host::ui::Text* label : settings->GetComponentsInChildren<host::ui::Text>(true))
+        EXPECT_EQ(Cut(label, label->text), "") << label->gameObject()->name();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TextFit, ::testing::ValuesIn(Sizes));

@@ -7,6 +7,8 @@
 #include "app/giftcode/GiftCodeView.h"
 #include "app/giftcode/TangleGiftCodeRewardAdapter.h"
 #include "bus/giftcode/GiftCodeRedeemService.h"
+#include "bus/text/ConfigCtrl.h"
+#include "bus/text/CustomLanguageKey.h"
 #include "game/economy/CoinsManager.h"
 #include "game_flow/FlowWorld.h"
 #include "host/store/Prefs.h"
@@ -66,6 +68,22 @@ struct GiftWorld : GameplayWorld {
 };
 
 } // namespace
+
+TEST(GiftCodeView, OfflineItSaysWhyAndOffersToSignIn) {
+    GiftWorld w;
+    w.flow->online = false;
+    GiftCodeView* view = w.Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->OffersSignIn());
+    EXPECT_EQ(view->statusText->text,
+              Bus::ConfigCtrl::GetStringByKey(Bus::CustomLanguageKey::GiftCodeNeedsServer));
+    EXPECT_EQ(view->claimButton->gameObject()->GetComponentInChildren<host::ui::Text>()->text,
+              GiftCodeView::SignInCaption);
+    ASSERT_TRUE(view->claimButton->Click());
+    EXPECT_FALSE(GiftCodeView::IsOpen()) << "on its way to the sign-in";
+    EXPECT_TRUE(w.log.ContainsSubstring("Connection: retrying the game server."));
+    EXPECT_EQ(w.flow->detailedRedeems, 0) << "nothing was sent";
+}
 
 TEST(GiftCodeRewards, ThePayloadsFormsResolveToItemsAndTheirSummary) {
     TangleGiftCodeRewardAdapter adapter;

@@ -19,6 +19,7 @@ class RecordingFlow : public Bus::IRuntimeBootstrapFlow {
 
     host::Component& Runner() override { return runner_; }
     bool HasValidTokenRecord() const override { return validToken; }
+    bool IsOnline() const override { return online; }
     bool HasBillingPlatform() const override { return billing; }
     bool IsBootstrapCompleted() const override { return completed; }
     std::string GetLocalizedStorePrice(const Bus::RechargeProductDefinition&) const override {
@@ -44,6 +45,7 @@ class RecordingFlow : public Bus::IRuntimeBootstrapFlow {
     void SaveCloudSaveNow(const std::string& reason) override { saveNow.push_back(reason); }
 
     bool validToken = false, billing = false, completed = false;
+    bool online = true; // the game reaches its server (the level screen shows no badge)
     std::string storePrice;
     std::vector<const Bus::RechargeProductDefinition*> purchases;
     std::vector<std::string> dirty, saveNow;
@@ -77,6 +79,7 @@ class FacadeRecorder {
     FacadeRecorder& operator=(const FacadeRecorder&) = delete;
 
     const std::vector<std::string>& Dirty() const { return flow_->dirty; }
+    RecordingFlow& Flow() { return *flow_; }
     void Clear() { flow_->dirty.clear(); }
 
   private:

@@ -143,7 +143,11 @@ TEST(SettingView, SignOutRunsOnceClosesOnSuccessAndSaysWhyOnFailure) {
         flow.message = c.message;
         Bus::GoogleSdkRuntime::Register(&flow);
         EXPECT_TRUE(w.Press("ClaimBtn"));
-        EXPECT_FALSE(w.Press("ClaimBtn")) << "buttons rest while signing out";
+        w.Frame(3);
+        EXPECT_TRUE(w.view->IsAskingToSignOut());
+        EXPECT_EQ(flow.resets, 0) << "asked first";
+        EXPECT_TRUE(w.Press("ConfirmSignOutBtn"));
+        EXPECT_FALSE(w.Press("ConfirmSignOutBtn")) << "buttons rest while signing out";
         EXPECT_FALSE(w.Press("Switch"));
         w.Frame(3);
         EXPECT_EQ(flow.resets, 1);
@@ -157,11 +161,45 @@ TEST(SettingView, SignOutRunsOnceClosesOnSuccessAndSaysWhyOnFailure) {
     }
 }
 
+TEST(SettingView, SignOutAsksFirstAndCancelKeepsThePlayerSignedIn) {
+    SettingsWorld w;
+    auto* runner =
+        host::GameObject::Create("ResetRunner")->AddComponent<tangle::testing::FlowRunner>();
+    ResetFlow flow(*runner);
+    Bus::GoogleSdkRuntime::Register(&flow);
+    EXPECT_FALSE(w.view->IsAskingToSignOut());
+    ASSERT_TRUE(w.Press("ClaimBtn"));
+    EXPECT_TRUE(w.view->IsAskingToSignOut());
+    ASSERT_TRUE(w.Press("CancelSignOutBtn"));
+    w.Frame(3);
+    EXPECT_FALSE(w.view->IsAskingToSignOut());
+    EXPECT_EQ(flow.resets, 0);
+    EXPECT_TRUE(SettingView::IsOpen());
+    Bus::GoogleSdkRuntime::Unregister(&flow);
+}
+
+TEST(SettingView, OfflineItOffersToReconnectBesideSignOut) {
+    SettingsWorld w;
+    host::GameObject* reconnect = w.view->reconnectButton->gameObject();
+    EXPECT_FALSE(reconnect->activeSelf()) << "online: nothing to reconnect";
+    const float fullWidth =
+        host::ui::RectTransform::Of(w.view->logoutButton->gameObject())->sizeDelta().x;
+    w.facade.Flow().online = false;
+    w.Frame();
+    ASSERT_TRUE(reconnect->activeSelf());
+    EXPECT_LT(host::ui::RectTransform::Of(w.view->logoutButton->gameObject())->sizeDelta().x,
+              fullWidth / 2 + 1)
+        << "the two share the row";
+    ASSERT_TRUE(w.Press("ReconnectBtn"));
+    EXPECT_TRUE(w.log.ContainsSubstring("Connection: retrying the game server."));
+}
+
 TEST(SettingView, SignOutWithoutAnOnlineLayerSaysItIsUnavailable) {
     SettingsWorld w;
     tangle::testing::ResetFacade();
+    w.Frame(); // the level screen tells the player the game is offline
     EXPECT_TRUE(w.Press("ClaimBtn"));
-    w.Frame();
     EXPECT_EQ(w.LastToast(), "Sign out unavailable.");
+    w.Frame();
     EXPECT_TRUE(SettingView::IsOpen());
 }

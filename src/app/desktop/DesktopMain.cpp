@@ -14,6 +14,7 @@
 #include "app/desktop/Shot.h"
 #include "app/desktop/StateFile.h"
 #include "app/embedded/EmbeddedServer.h"
+#include "app/startup/Connection.h"
 #include "app/startup/OnlineStartup.h"
 #include "game/flow/DeveloperKeys.h"
 #include "host/Log.h"
@@ -69,6 +70,14 @@ int Play(const DesktopOptions& o, std::chrono::steady_clock::time_point launch) 
         server = EmbeddedServer::Start(serverHome, &error);
         if (!server) std::cerr << "tangle: the local game server did not start: " << error << "\n";
     }
+    // The player can ask for the server again (the start's error screen, the settings): it
+    // is started then if it is not running.
+    startup::ServerLauncher& launcher = startup::ServerLauncher::Of(engine);
+    launcher.failed = !o.offline && !server;
+    launcher.start = [&server, serverHome](std::string& why) {
+        if (!server) server = EmbeddedServer::Start(serverHome, &why);
+        return server ? server->clientSettingsFile() : std::filesystem::path();
+    };
     // A purchase paid later on the store's sheet clears twenty seconds on.
     startup::ConfigureOnlineStartup(
         engine, {server ? server->clientSettingsFile() : std::filesystem::path(),

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/giftcode/TangleGiftCodeRewardAdapter.h"
+#include "app/startup/Connection.h"
 #include "bus/giftcode/GiftCodeRedeemService.h"
 #include "bus/text/ConfigCtrl.h"
 #include "bus/text/CustomLanguageKey.h"
@@ -55,6 +56,7 @@ void GiftCodeView::OpenView() {
         if (!view) view = object->AddComponent<GiftCodeView>();
     }
     view->Bind();
+    view->ShowConnectionState();
     // Ready to type at once.
     if (view->giftCodeInput && !view->isRedeeming) {
         if (auto* events = host::ui::EventSystem::current())
@@ -164,8 +166,29 @@ void GiftCodeView::SetEditable(bool editable) {
     if (giftCodeInput) giftCodeInput->interactable = editable;
 }
 
+void GiftCodeView::ShowConnectionState() {
+    host::ui::Text* caption =
+        claimButton ? claimButton->gameObject()->GetComponentInChildren<host::ui::Text>() : nullptr;
+    if (caption && claimCaption.empty()) claimCaption = caption->text;
+    const bool offline = !startup::IsPlayingOnline();
+    if (offline == offersSignIn) return;
+    offersSignIn = offline;
+    if (caption) caption->text = offline ? SignInCaption : claimCaption;
+    if (statusText)
+        statusText->text = offline ? TableText(Bus::CustomLanguageKey::GiftCodeNeedsServer) : "";
+}
+
 void GiftCodeView::OnClaim() {
     if (isRedeeming) return;
+    if (offersSignIn) {
+        // No code can be claimed offline: the way forward is the server and its sign-in.
+        host::Engine& world = engine();
+        if (startup::RetryConnection(world))
+            CloseView();
+        else if (statusText)
+            statusText->text = TableText(Bus::CustomLanguageKey::OnlineRetryFailed);
+        return;
+    }
     if (giftCodeInput) {
         giftCodeInput->DeactivateInputField();
         if (auto* events = host::ui::EventSystem::current())

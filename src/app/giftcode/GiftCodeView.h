@@ -49,6 +49,9 @@ class GiftCodeView : public host::ComponentOf<GiftCodeView> {
     void Bind();
     void OnClaim();
     void OnClose();
+    // Offline, the claim button reads "Sign In" and tries the game server again.
+    bool OffersSignIn() const { return offersSignIn; }
+    static constexpr const char* SignInCaption = "Sign In";
 
     // The code as sent: the typed text without the white space around it.
     static std::string TrimCode(const std::string& typed);
@@ -59,7 +62,11 @@ class GiftCodeView : public host::ComponentOf<GiftCodeView> {
     void Wire();
     void SetEditable(bool editable);
 
+    void ShowConnectionState();
+
     bool screenBuilt = false;
+    bool offersSignIn = false;
+    std::string claimCaption;                      // the claim button's own caption
     std::vector<host::Ref<host::Component>> wired; // buttons and the field, given handlers once
 };
 

@@ -54,8 +54,25 @@ void BuildSettingPanel(host::GameObject& root) {
 
     look::RaisedButton(card, "ClaimBtn", Placement::At(SettingCentre, {600, 130}, {0, -110}),
                        look::Red, "Sign Out", 56);
+    // Shown while offline, beside "Sign Out" (SettingView arranges the row).
+    look::RaisedButton(card, "ReconnectBtn", Placement::At(SettingCentre, {290, 130}, {155, -110}),
+                       look::Blue, "Reconnect", 48);
     look::RaisedButton(card, "CloseBtn", Placement::At(SettingCentre, {600, 120}, {0, -270}),
                        look::Slate, "Close", 52);
+
+    // Asked before signing out: the card's buttons are covered until the player answers.
+    auto confirm = look::Card(card, "SignOutConfirm", Placement::Fill(), look::CardColor, 48);
+    Ui::Label(confirm, "Question", Placement::At({0.5f, 0.72f}, {700, 200}),
+              "Sign out? Your progress stays on this device.", 50,
+              host::ui::TextAnchor::MiddleCenter)
+        .Bold();
+    look::RaisedButton(confirm, "ConfirmSignOutBtn",
+                       Placement::At(SettingCentre, {600, 130}, {0, -80}), look::Red, "Sign Out",
+                       56);
+    look::RaisedButton(confirm, "CancelSignOutBtn",
+                       Placement::At(SettingCentre, {600, 120}, {0, -240}), look::Slate, "Cancel",
+                       52);
+    confirm.Hidden();
 }
 
 } // namespace

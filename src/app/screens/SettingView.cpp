@@ -3,7 +3,9 @@
 #include <functional>
 #include <string>
 
+#include "app/startup/Connection.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
+#include "bus/text/CustomLanguageKey.h"
 #include "bus/views/TopLayerView.h"
 #include "bus/views/ViewManager.h"
 #include "game/audio/AudioManager.h"
@@ -51,6 +53,7 @@ void SettingView::OpenView() {
     }
     view->BindExistingReferencesIfNeeded();
     view->RefreshAudioStateVisuals();
+    view->RefreshConnectionVisuals();
 }
 
 void SettingView::CloseView() {
@@ -64,6 +67,11 @@ void SettingView::Awake() {
     SettingSlot::Set(engine(), this);
     BindExistingReferencesIfNeeded();
     RefreshAudioStateVisuals();
+    RefreshConnectionVisuals();
+}
+
+void SettingView::Update() {
+    RefreshConnectionVisuals();
 }
 
 void SettingView::OnDestroy() {
@@ -100,6 +108,16 @@ void SettingView::BindExistingReferencesIfNeeded() {
     if (!musicIconImage)
         musicIconImage = root->FindComponentInDescendant<host::ui::Image>("music_icon");
     if (!musicText) musicText = root->FindComponentInDescendant<host::ui::Text>("music_text");
+    if (!reconnectButton)
+        reconnectButton = root->FindComponentInDescendant<host::ui::Button>("ReconnectBtn");
+    if (host::Transform* confirm = root->transform()->FindDescendant("SignOutConfirm");
+        confirm && !signOutConfirm)
+        signOutConfirm = confirm->gameObject();
+    if (!confirmSignOutButton)
+        confirmSignOutButton =
+            root->FindComponentInDescendant<host::ui::Button>("ConfirmSignOutBtn");
+    if (!cancelSignOutButton)
+        cancelSignOutButton = root->FindComponentInDescendant<host::ui::Button>("CancelSignOutBtn");
     toggleButtons.clear();
     for (const char* name : {"Switch", "Switch_Ellipse", "music_icon"})
         if (auto* button = root->FindComponentInDescendant<host::ui::Button>(name))
@@ -109,6 +127,9 @@ void SettingView::BindExistingReferencesIfNeeded() {
     // template's own.
     Wire(logoutButton.get(), &SettingView::OnClickLogout);
     Wire(closeButton.get(), &SettingView::OnClickClose);
+    Wire(reconnectButton.get(), &SettingView::OnClickReconnect);
+    Wire(confirmSignOutButton.get(), &SettingView::OnConfirmSignOut);
+    Wire(cancelSignOutButton.get(), &SettingView::OnCancelSignOut);
     for (auto& button : toggleButtons)
         Wire(button.get(), &SettingView::OnClickToggleAudio);
 }
@@ -154,8 +175,37 @@ void SettingView::OnClickToggleAudio() {
     RefreshAudioStateVisuals();
 }
 
+void SettingView::RefreshConnectionVisuals() {
+    if (!reconnectButton) return;
+    const bool offline = !startup::IsPlayingOnline();
+    host::GameObject* reconnect = reconnectButton->gameObject();
+    if (reconnect->activeSelf() == offline && logoutPlaceCached) return;
+    reconnect->SetActive(offline);
+    auto* logout = logoutButton ? host::ui::RectTransform::Of(logoutButton->gameObject()) : nullptr;
+    if (!logout) return;
+    if (!logoutPlaceCached) {
+        logoutPlaceCached = true;
+        logoutPosition = logout->anchoredPosition();
+        logoutSize = logout->sizeDelta();
+    }
+    // Offline the two share the sign-out button's row, half its width each.
+    constexpr float Gap = 20;
+    const float half = (logoutSize.x - Gap) / 2;
+    const float shift = offline ? (half + Gap) / 2 : 0;
+    logout->SetSizeDelta({offline ? half : logoutSize.x, logoutSize.y});
+    logout->SetAnchoredPosition({logoutPosition.x - shift, logoutPosition.y});
+    auto* rect = host::ui::RectTransform::Of(reconnect);
+    rect->SetSizeDelta({half, logoutSize.y});
+    rect->SetAnchoredPosition({logoutPosition.x + shift, logoutPosition.y});
+}
+
+bool SettingView::IsAskingToSignOut() const {
+    return signOutConfirm && signOutConfirm->activeSelf();
+}
+
 void SettingView::SetButtonsInteractable(bool interactable) {
-    for (auto* button : {logoutButton.get(), closeButton.get()})
+    for (auto* button : {logoutButton.get(), closeButton.get(), reconnectButton.get(),
+                         confirmSignOutButton.get(), cancelSignOutButton.get()})
         if (button) button->interactable = interactable;
     for (auto& button : toggleButtons)
         if (button) button->interactable = interactable;
@@ -164,6 +214,34 @@ void SettingView::SetButtonsInteractable(bool interactable) {
 void SettingView::OnClickLogout() {
     if (isSigningOut) return;
     if (SettingAudioOn()) PlaySettingClick();
+    if (!Bus::GoogleSdkRuntime::BootstrapFlow()) {
+        Bus::TopLayerView::FloatingTextRaw(SignOutUnavailable);
+        return;
+    }
+    // Signing out is not undone by a tap: the player confirms it first.
+    if (signOutConfirm) {
+        signOutConfirm->SetActive(true);
+        return;
+    }
+    OnConfirmSignOut();
+}
+
+void SettingView::OnCancelSignOut() {
+    if (isSigningOut) return;
+    if (SettingAudioOn()) PlaySettingClick();
+    if (signOutConfirm) signOutConfirm->SetActive(false);
+}
+
+void SettingView::OnClickReconnect() {
+    if (isSigningOut) return;
+    if (SettingAudioOn()) PlaySettingClick();
+    host::Engine& world = engine();
+    if (!startup::RetryConnection(world))
+        Bus::TopLayerView::FloatingText(Bus::CustomLanguageKey::OnlineRetryFailed);
+}
+
+void SettingView::OnConfirmSignOut() {
+    if (isSigningOut) return;
     if (!Bus::GoogleSdkRuntime::BootstrapFlow()) {
         Bus::TopLayerView::FloatingTextRaw(SignOutUnavailable);
         return;
@@ -179,6 +257,7 @@ void SettingView::OnClickLogout() {
             return;
         }
         self->SetButtonsInteractable(true);
+        if (self->signOutConfirm) self->signOutConfirm->SetActive(false);
         Bus::TopLayerView::FloatingTextRaw(message.empty() ? SignOutFailed : message);
     });
 }

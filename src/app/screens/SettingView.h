@@ -40,6 +40,11 @@ class SettingView : public host::ComponentOf<SettingView> {
 
     host::Ref<host::ui::Button> logoutButton;
     host::Ref<host::ui::Button> closeButton;
+    // Offline: tries the game server again ("ReconnectBtn", beside the sign-out button).
+    host::Ref<host::ui::Button> reconnectButton;
+    // Asked before signing out ("SignOutConfirm" with "ConfirmSignOutBtn", "CancelSignOutBtn").
+    host::Ref<host::GameObject> signOutConfirm;
+    host::Ref<host::ui::Button> confirmSignOutButton, cancelSignOutButton;
     std::vector<host::Ref<host::ui::Button>> toggleButtons; // track, knob, music icon
     host::Ref<host::ui::RectTransform> switchTrackRect;
     host::Ref<host::ui::RectTransform> switchKnobRect;
@@ -67,7 +72,14 @@ class SettingView : public host::ComponentOf<SettingView> {
     void RefreshAudioStateVisuals();
     void OnClickToggleAudio();
     void OnClickLogout();
+    void OnConfirmSignOut();
+    void OnCancelSignOut();
+    void OnClickReconnect();
     void OnClickClose();
+    // Shows the reconnect button while the game is offline.
+    void RefreshConnectionVisuals();
+    void Update() override;
+    bool IsAskingToSignOut() const;
 
   private:
     void CacheVisualDefaults();
@@ -76,6 +88,9 @@ class SettingView : public host::ComponentOf<SettingView> {
     void Wire(host::ui::Button* button, void (SettingView::*handler)());
 
     std::vector<std::pair<host::Ref<host::ui::Button>, unsigned long long>> addedHandlers;
+    // The sign-out button's own place, before the reconnect button shares its row.
+    bool logoutPlaceCached = false;
+    host::Vec2 logoutPosition{}, logoutSize{};
 };
 
 // Registers the template "UI/Common/Setting" with the current engine, once.

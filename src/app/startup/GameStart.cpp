@@ -1,5 +1,6 @@
 #include "app/startup/GameStart.h"
 
+#include "app/startup/Connection.h"
 #include "app/startup/TangleProjectStartupAdapter.h"
 #include "bus/bootstrap/GoogleSdkBootstrapFlow.h"
 #include "bus/loading/LoadingView.h"
@@ -28,6 +29,23 @@ void GameStart::UpdateLoading(float progress, const std::string& statusKey) {
     Bus::LoadingView::Report(progress, statusKey);
 }
 
+host::Task GameStart::AskRetryOrOffline(const char* messageKey, bool& offline) {
+    enum class Choice { None, Retry, Offline } choice = Choice::None;
+    Bus::LoadingView* view = Bus::LoadingView::OpenView();
+    host::Log::Warning(std::string("GameStart: start-up stopped; offering retry or offline "
+                                   "play. reason=") +
+                       messageKey);
+    view->ShowError(
+        Bus::ConfigCtrl::GetStringByKey(messageKey), [&choice] { choice = Choice::Retry; }, {},
+        [&choice] { choice = Choice::Offline; });
+    co_await host::Wait::Until([&] { return choice != Choice::None; });
+    offline = choice == Choice::Offline;
+    if (offline) {
+        StartupState::Of(engine()).playingOffline = true;
+        host::Log::Info("GameStart: playing offline.");
+    }
+}
+
 host::Task GameStart::BeginStartupFlow() {
     if (Bus::GoogleSdkRuntime::IsBootstrapCompleted() ||
         StartupState::Of(engine()).playingOffline) {
@@ -39,6 +57,20 @@ host::Task GameStart::BeginStartupFlow() {
     co_await host::Wait::NextFrame();
 
     UpdateLoading(0.16f, "loading_status_preparing_login");
+    // The program's own server did not start: the player hears of it and chooses, as when a
+    // server does not answer.
+    bool offline = false;
+    while (ServerLauncher::Of(engine()).failed && !offline) {
+        co_await AskRetryOrOffline(Bus::CustomLanguageKey::LoadingServerUnreachable, offline);
+        if (!offline) RestartServer(engine());
+    }
+    if (offline) {
+        UpdateLoading(1.0f, "loading_status_entering_game");
+        co_await host::Wait::NextFrame();
+        Bus::LoadingView::CloseView();
+        projectStartupAdapter->EnterProject();
+        co_return;
+    }
     bool bootstrapDone = false;
     host::Ref<GameStart> self(this);
     Bus::GoogleSdkBootstrapFlow& flow = Bus::GoogleSdkBootstrapFlow::EnsureInstance();
@@ -54,23 +86,11 @@ host::Task GameStart::BeginStartupFlow() {
                 [&] { return bootstrapDone || !flowRef || !flowRef->IsBootstrapRunning(); });
         if (bootstrapDone || !flowRef) break;
         // Stopped without completing: say why and let the player choose.
-        enum class Choice { None, Retry, Offline } choice = Choice::None;
-        Bus::LoadingView* view = Bus::LoadingView::OpenView();
         const char* message = flowRef->ServerUnreachable()
                                   ? Bus::CustomLanguageKey::LoadingServerUnreachable
                                   : Bus::CustomLanguageKey::LoadingErrorMessage;
-        host::Log::Warning(std::string("GameStart: start-up stopped; offering retry or offline "
-                                       "play. reason=") +
-                           message);
-        view->ShowError(
-            Bus::ConfigCtrl::GetStringByKey(message), [&choice] { choice = Choice::Retry; }, {},
-            [&choice] { choice = Choice::Offline; });
-        co_await host::Wait::Until([&] { return choice != Choice::None; });
-        if (choice == Choice::Offline) {
-            StartupState::Of(engine()).playingOffline = true;
-            host::Log::Info("GameStart: playing offline.");
-            break;
-        }
+        co_await AskRetryOrOffline(message, offline);
+        if (offline) break;
         UpdateLoading(0.16f, "loading_status_preparing_login");
         if (flowRef) flowRef->BeginBootstrap({});
     }

@@ -34,6 +34,9 @@ class GameStart : public host::ComponentOf<GameStart> {
 
   private:
     host::Task BeginStartupFlow();
+    // Shows the loading view's error panel with the text of messageKey and waits for the
+    // player: retry (offline false) or play offline (true); Quit quits.
+    host::Task AskRetryOrOffline(const char* messageKey, bool& offline);
 };
 
 } // namespace tangle::startup

@@ -18,6 +18,10 @@ namespace {
 // Written by the embedded server beside the client's own keys.
 constexpr const char* IdentityKeyField = "devIdentityKey";
 
+struct LastOptions {
+    OnlineStartupOptions options;
+};
+
 std::string ReadClientSetting(const std::filesystem::path& clientSettingsFile,
                               const std::string& field) {
     if (clientSettingsFile.empty()) return "";
@@ -36,7 +40,12 @@ std::string ReadIdentityKey(const std::filesystem::path& clientSettingsFile) {
     return ReadClientSetting(clientSettingsFile, IdentityKeyField);
 }
 
+OnlineStartupOptions LastOnlineStartupOptions(host::Engine& engine) {
+    return engine.Service<LastOptions>().options;
+}
+
 void ConfigureOnlineStartup(host::Engine& engine, const OnlineStartupOptions& options) {
+    engine.Service<LastOptions>().options = options;
     Bus::BootstrapServices& services = Bus::BootstrapServices::Of(engine);
     services.settingsFile = options.clientSettingsFile;
     services.makeLegalLocaleProvider = [] { return std::make_unique<TangleLegalLocaleProvider>(); };

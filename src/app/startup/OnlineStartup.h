@@ -28,6 +28,8 @@ struct OnlineStartupOptions {
 };
 
 void ConfigureOnlineStartup(host::Engine& engine, const OnlineStartupOptions& options);
+// The options of the engine's last ConfigureOnlineStartup (a retry configures again from them).
+OnlineStartupOptions LastOnlineStartupOptions(host::Engine& engine);
 
 // The identity key in a client settings file; "" when there is none.
 std::string ReadIdentityKey(const std::filesystem::path& clientSettingsFile);

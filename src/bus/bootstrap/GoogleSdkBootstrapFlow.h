@@ -95,6 +95,11 @@ class GoogleSdkBootstrapFlow : public host::ComponentOf<GoogleSdkBootstrapFlow>,
     // The facade's view of the flow.
     host::Component& Runner() override { return *this; }
     bool HasValidTokenRecord() const override { return jwtSession.HasValidToken(); }
+    bool IsOnline() const override {
+        return signedInThisRun && !refreshGaveUp && jwtSession.HasValidToken();
+    }
+    // A token refresh during play failed and the player was told (the run stays offline).
+    bool SessionExpired() const { return refreshGaveUp; }
     bool HasBillingPlatform() const override { return bool(billing); }
     std::string GetLocalizedStorePrice(const RechargeProductDefinition& definition) const override;
     void StartPurchase(const RechargeProductDefinition* definition,

@@ -70,6 +70,11 @@ bool GoogleSdkRuntime::CanUseOnlineFeatures() {
     return flow && flow->HasValidTokenRecord();
 }
 
+bool GoogleSdkRuntime::IsOnline() {
+    auto* flow = BootstrapFlow();
+    return flow && flow->IsOnline();
+}
+
 bool GoogleSdkRuntime::CanUsePayments() {
     auto* flow = BootstrapFlow();
     return CanUseOnlineFeatures() && flow->HasBillingPlatform();

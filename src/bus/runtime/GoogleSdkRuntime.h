@@ -22,6 +22,8 @@ class GoogleSdkRuntime {
     static void Unregister(IRuntimeBootstrapFlow* bootstrapFlow);
 
     static bool CanUseOnlineFeatures();
+    // The registered flow reaches the server now (false without a flow).
+    static bool IsOnline();
     static bool CanUsePayments();
     static bool IsBootstrapCompleted();
 

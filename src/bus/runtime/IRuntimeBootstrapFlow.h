@@ -29,6 +29,9 @@ class IRuntimeBootstrapFlow {
     virtual host::Component& Runner() = 0;
 
     virtual bool HasValidTokenRecord() const = 0;
+    // The game reaches the server now: signed in this run and not fallen back to offline.
+    // A token kept from an earlier run alone does not count.
+    virtual bool IsOnline() const { return HasValidTokenRecord(); }
     virtual bool HasBillingPlatform() const = 0;
     virtual bool IsBootstrapCompleted() const = 0;
     // The store's localized price of definition; empty when not known.

@@ -55,6 +55,11 @@ const std::unordered_map<std::string, std::string>& ConfigCtrl::TextMap() {
          "The store declined the payment. You were not charged."},
         {CustomLanguageKey::PurchaseNeedsServer,
          "Playing offline: buying coins needs the game server."},
+        {CustomLanguageKey::OnlineNowOffline, "Playing offline. Progress stays on this device."},
+        {CustomLanguageKey::OnlineBackOnline, "Back online."},
+        {CustomLanguageKey::OnlineRetryFailed, "Still cannot reach the game server."},
+        {CustomLanguageKey::GiftCodeNeedsServer,
+         "Gift codes need the game server. Sign in to claim one."},
         {CustomLanguageKey::OnlineSessionExpired,
          "Online sign-in expired. Playing offline; progress stays on this device."},
     };

@@ -54,6 +54,11 @@ struct CustomLanguageKey {
     // A store that refused the payment, and a purchase tried without the game server.
     static constexpr const char* PaymentDeclined = "payment_declined";
     static constexpr const char* PurchaseNeedsServer = "purchase_needs_server";
+    // The game found offline or back online, the way back from settings and the gift screen.
+    static constexpr const char* OnlineNowOffline = "online_now_offline";
+    static constexpr const char* OnlineBackOnline = "online_back_online";
+    static constexpr const char* OnlineRetryFailed = "online_retry_failed";
+    static constexpr const char* GiftCodeNeedsServer = "gift_code_needs_server";
 };
 
 } // namespace Bus
