@@ -172,6 +172,18 @@ TEST_F(StartupIntegration, CancelledChooserKeepsTheSignInScreenForAnotherTry) {
     EXPECT_TRUE(Has(outcome.events, "chooser_cancelled"));
 }
 
+TEST_F(StartupIntegration, AnOfflineStartIsNotSignedInThoughATokenFromAnEarlierRunIsKept) {
+    sim::StartupOutcome first = Start();
+    ASSERT_TRUE(first.signedIn);
+    embedded.reset();
+    sim::StartupOutcome offline = Start();
+    EXPECT_TRUE(offline.reachedGame);
+    EXPECT_FALSE(storedToken.empty()) << "the earlier run's token is still stored";
+    EXPECT_FALSE(offline.signedIn) << "nothing signed in: the server never answered";
+    EXPECT_TRUE(offline.playingOffline);
+    EXPECT_NE(offline.ToJson().find("\"signed_in\":false"), std::string::npos) << offline.ToJson();
+}
+
 TEST_F(StartupIntegration, ServerDownShowsRetryAndPlayOfflineAndRetrySignsInWhenItIsBack) {
     auto settings = server::Settings::LoadFile(dir / "server" / "settings.json", nullptr);
     ASSERT_TRUE(settings);

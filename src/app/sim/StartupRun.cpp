@@ -8,6 +8,7 @@
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
 #include "app/startup/AccountChooser.h"
+#include "app/startup/GameStart.h"
 #include "app/startup/OnlineStartup.h"
 #include "bus/bootstrap/GoogleSdkBootstrapFlow.h"
 #include "bus/loading/LoadingView.h"
@@ -45,6 +46,7 @@ bool PrepareOnlineEngine(host::Engine& engine, const std::filesystem::path& data
 std::string StartupOutcome::ToJson() const {
     Bus::Json j = {{"scene", scene},
                    {"signed_in", signedIn},
+                   {"playing_offline", playingOffline},
                    {"user_id", userId},
                    {"display_name", displayName},
                    {"reached_game", reachedGame},
@@ -143,7 +145,8 @@ StartupOutcome StartupRun::Run(const StartupPolicy& policy) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     outcome_.scene = engine_.ActiveSceneName();
-    outcome_.signedIn = Bus::GoogleSdkRuntime::CanUseOnlineFeatures();
+    outcome_.signedIn = Bus::GoogleSdkRuntime::IsOnline();
+    outcome_.playingOffline = startup::StartupState::Of(engine_).playingOffline;
     if (auto* flow = Bus::GoogleSdkBootstrapFlow::Instance()) {
         outcome_.userId = flow->Session().UserId;
         outcome_.displayName = flow->Session().DisplayName;

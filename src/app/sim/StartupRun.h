@@ -44,7 +44,10 @@ struct StartupPolicy {
 struct StartupOutcome {
     std::string scene;
     bool reachedGame = false;
+    // Signed in during this run and still online (a token kept from an earlier run is not).
     bool signedIn = false;
+    // The player chose to play offline (the server could not be reached).
+    bool playingOffline = false;
     std::string userId, displayName;
     std::vector<StartupStep> steps;
     // What the driver met and did, in order: "account_chooser", "sign_in_screen",
