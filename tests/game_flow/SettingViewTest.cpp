@@ -197,9 +197,8 @@ TEST(SettingView, OfflineItOffersToReconnectBesideSignOut) {
 TEST(SettingView, SignOutWithoutAnOnlineLayerSaysItIsUnavailable) {
     SettingsWorld w;
     tangle::testing::ResetFacade();
-    w.Frame(); // the level screen tells the player the game is offline
     EXPECT_TRUE(w.Press("ClaimBtn"));
-    EXPECT_EQ(w.LastToast(), "Sign out unavailable.");
     w.Frame();
+    EXPECT_EQ(w.LastToast(), "Sign out unavailable.");
     EXPECT_TRUE(SettingView::IsOpen());
 }

@@ -170,7 +170,7 @@ void GiftCodeView::ShowConnectionState() {
     host::ui::Text* caption =
         claimButton ? claimButton->gameObject()->GetComponentInChildren<host::ui::Text>() : nullptr;
     if (caption && claimCaption.empty()) claimCaption = caption->text;
-    const bool offline = !startup::IsPlayingOnline();
+    const bool offline = startup::IsPlayingOffline();
     if (offline == offersSignIn) return;
     offersSignIn = offline;
     if (caption) caption->text = offline ? SignInCaption : claimCaption;

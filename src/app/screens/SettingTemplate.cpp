@@ -16,6 +16,7 @@ using host::ui::Placement;
 using host::ui::Ui;
 
 constexpr Vec2 SettingCentre{0.5f, 0.5f};
+constexpr Vec2 SettingCardSize{820, 760};
 constexpr Vec2 TrackSize{190, 96};
 constexpr float TrackX = 230;
 constexpr float KnobSize = 78;
@@ -23,8 +24,8 @@ constexpr float KnobSize = 78;
 void BuildSettingPanel(host::GameObject& root) {
     Placement::Fill().ApplyTo(host::ui::RectTransform::Of(&root));
     Ui::Panel(&root, "Backdrop", Placement::Fill(), look::Dim);
-    auto card =
-        look::Card(&root, "Card", Placement::At(SettingCentre, {820, 760}), look::CardColor, 48);
+    auto card = look::Card(&root, "Card", Placement::At(SettingCentre, SettingCardSize),
+                           look::CardColor, 48);
     auto header = look::Card(card, "Header", Placement::At({0.5f, 1}, {760, 150}, {0, -105}),
                              look::CardHeader, 36);
     Ui::Label(header, "Title", Placement::Fill(), "Settings", 68).Bold();
@@ -61,7 +62,8 @@ void BuildSettingPanel(host::GameObject& root) {
                        look::Slate, "Close", 52);
 
     // Asked before signing out: the card's buttons are covered until the player answers.
-    auto confirm = look::Card(card, "SignOutConfirm", Placement::Fill(), look::CardColor, 48);
+    auto confirm = look::Card(card, "SignOutConfirm", Placement::At(SettingCentre, SettingCardSize),
+                              look::CardColor, 48);
     Ui::Label(confirm, "Question", Placement::At({0.5f, 0.72f}, {700, 200}),
               "Sign out? Your progress stays on this device.", 50,
               host::ui::TextAnchor::MiddleCenter)

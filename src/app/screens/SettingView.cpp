@@ -177,7 +177,7 @@ void SettingView::OnClickToggleAudio() {
 
 void SettingView::RefreshConnectionVisuals() {
     if (!reconnectButton) return;
-    const bool offline = !startup::IsPlayingOnline();
+    const bool offline = startup::IsPlayingOffline();
     host::GameObject* reconnect = reconnectButton->gameObject();
     if (reconnect->activeSelf() == offline && logoutPlaceCached) return;
     reconnect->SetActive(offline);

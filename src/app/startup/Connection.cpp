@@ -17,6 +17,10 @@ bool IsPlayingOnline() {
     return Bus::GoogleSdkRuntime::IsOnline();
 }
 
+bool IsPlayingOffline() {
+    return Bus::GoogleSdkRuntime::BootstrapFlow() && !IsPlayingOnline();
+}
+
 bool RestartServer(host::Engine& engine, std::string* error) {
     ServerLauncher& launcher = ServerLauncher::Of(engine);
     if (!launcher.start) return false;

@@ -38,7 +38,7 @@ bool OfflineBadge::Shown() const {
 }
 
 void OfflineBadge::Update() {
-    const bool online = IsPlayingOnline();
+    const bool online = !IsPlayingOffline();
     auto* image = pill ? pill->GetComponent<host::ui::Image>() : nullptr;
     if (image && image->enabled() == online) {
         image->SetEnabled(!online);
