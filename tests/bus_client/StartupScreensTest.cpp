@@ -66,11 +66,14 @@ TEST(LoadingView, ReportReachesObserversOnlyWhileOpenAndTheErrorPanelRunsItsActi
     view->ShowError(
         "Cannot reach the game server.", [&] { ++retries; }, {}, [&] { ++offline; });
     EXPECT_TRUE(view->IsErrorShown());
+    EXPECT_FALSE(view->progressBar->gameObject()->activeInHierarchy())
+        << "the error takes the bar's place";
     EXPECT_EQ(view->errorTipText->text, "Check network connection and retry.");
     EXPECT_TRUE(view->playOfflineButton->gameObject()->activeSelf());
     ASSERT_TRUE(view->retryButton->Click());
     EXPECT_EQ(retries, 1);
     EXPECT_FALSE(view->IsErrorShown());
+    EXPECT_TRUE(view->progressBar->gameObject()->activeInHierarchy());
     view->ShowError("again", {}, {}, [&] { ++offline; });
     ASSERT_TRUE(view->playOfflineButton->Click());
     EXPECT_EQ(offline, 1);

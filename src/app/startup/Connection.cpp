@@ -18,6 +18,8 @@ bool IsPlayingOnline() {
 }
 
 bool IsPlayingOffline() {
+    host::Engine* engine = host::Engine::CurrentOrNull();
+    if (engine && StartupState::Of(*engine).playingOffline) return true;
     return Bus::GoogleSdkRuntime::BootstrapFlow() && !IsPlayingOnline();
 }
 

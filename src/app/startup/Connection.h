@@ -23,8 +23,8 @@ struct ServerLauncher {
 
 // Signed in this run and not fallen back to offline play.
 bool IsPlayingOnline();
-// An online layer runs but does not reach the server (a program without one, such as a
-// headless picture of a level, is neither).
+// The player chose offline play, or an online layer runs but does not reach the server (a
+// program without one, such as a headless picture of a level, is neither).
 bool IsPlayingOffline();
 
 // Tries the server again: starts it if it is not running, rebuilds the online layer from its

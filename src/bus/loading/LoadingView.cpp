@@ -135,16 +135,17 @@ void LoadingView::BuildFallbackIfNeeded() {
         fill->color = {0.22f, 0.72f, 0.48f, 1};
     progressBar = bar;
 
+    // Below the title, in the place of the status and the bar, which it hides while shown.
     host::ui::RectTransform* panel =
-        Ui::Element(card, "ErrorPanel", Placement::At({0.5f, 0.1f}, {620, 90}));
+        Ui::Element(card, "ErrorPanel", Placement::Stretch({0, 0}, {1, 0.66f}));
     errorPanel = panel->gameObject();
-    errorText = CardText(errorPanel.get(), "ErrorText", {0.5f, 0.72f}, {600, 40}, "", 22);
-    errorTipText = CardText(errorPanel.get(), "ErrorTipText", {0.5f, 0.42f}, {600, 26}, "", 18);
-    retryButton = CardButton(errorPanel.get(), "RetryButton", {-200, -20},
+    errorText = CardText(errorPanel.get(), "ErrorText", {0.5f, 0.8f}, {680, 40}, "", 26);
+    errorTipText = CardText(errorPanel.get(), "ErrorTipText", {0.5f, 0.56f}, {680, 30}, "", 20);
+    retryButton = CardButton(errorPanel.get(), "RetryButton", {-200, -60},
                              TableText(CustomLanguageKey::LoadingRetryButton));
-    playOfflineButton = CardButton(errorPanel.get(), "PlayOfflineButton", {0, -20},
+    playOfflineButton = CardButton(errorPanel.get(), "PlayOfflineButton", {0, -60},
                                    TableText(CustomLanguageKey::LoadingPlayOfflineButton));
-    quitButton = CardButton(errorPanel.get(), "QuitButton", {200, -20},
+    quitButton = CardButton(errorPanel.get(), "QuitButton", {200, -60},
                             TableText(CustomLanguageKey::LoadingQuitButton));
     errorPanel->SetActive(false);
 }
@@ -219,6 +220,7 @@ void LoadingView::ShowError(const std::string& message, std::function<void()> re
     onQuit = std::move(quitAction);
     onPlayOffline = std::move(playOfflineAction);
     if (errorPanel) errorPanel->SetActive(true);
+    ShowProgress(false);
     if (errorText) errorText->text = message;
     if (errorTipText) errorTipText->text = TableText(CustomLanguageKey::LoadingErrorTip);
     if (playOfflineButton) playOfflineButton->gameObject()->SetActive(bool(onPlayOffline));
@@ -228,13 +230,23 @@ bool LoadingView::IsErrorShown() const {
     return errorPanel && errorPanel->activeSelf();
 }
 
+void LoadingView::ShowProgress(bool shown) {
+    for (host::Component* part : {static_cast<host::Component*>(progressBar.get()),
+                                  static_cast<host::Component*>(statusText.get()),
+                                  static_cast<host::Component*>(percentText.get()),
+                                  static_cast<host::Component*>(tipText.get())})
+        if (part && part->gameObject() != gameObject()) part->gameObject()->SetActive(shown);
+}
+
 void LoadingView::OnRetryClicked() {
     if (errorPanel) errorPanel->SetActive(false);
+    ShowProgress(true);
     if (onRetry) onRetry();
 }
 
 void LoadingView::OnPlayOfflineClicked() {
     if (errorPanel) errorPanel->SetActive(false);
+    ShowProgress(true);
     if (onPlayOffline) onPlayOffline();
 }
 

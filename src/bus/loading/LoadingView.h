@@ -71,6 +71,8 @@ class LoadingView : public host::ComponentOf<LoadingView> {
     void BindExistingReferencesIfNeeded();
     void WireButtons();
     void RefreshProgress(bool immediate);
+    // The status, bar, percentage and tip; hidden while the error panel takes their place.
+    void ShowProgress(bool shown);
 
     std::function<void()> onRetry, onQuit, onPlayOffline;
     float targetProgress = 0;
