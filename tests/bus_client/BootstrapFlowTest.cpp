@@ -5,6 +5,8 @@
 #include "bus/bootstrap/BootstrapServices.h"
 #include "bus/bootstrap/GoogleSdkBootstrapFlow.h"
 #include "bus/config/JwtSession.h"
+#include "bus/loading/LoadingView.h"
+#include "bus/login/LoginGateway.h"
 #include "bus/network/INetworkClient.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/RuntimeToastOverlay.h"
@@ -124,6 +126,33 @@ Network* UseServer(host::Engine& engine, const std::filesystem::path& settingsFi
     return made;
 }
 
+// Signs in silently once (the start-up); later silent attempts find no credential, and the
+// sign-in screen's button signs in.
+class SilentOnceProvider final : public ILoginProvider {
+  public:
+    bool IsAvailable() const override { return true; }
+    void Initialize() override {}
+    void TrySilentSignIn(host::Component*, SignInCallback callback) override {
+        PlatformSignInResult result{
+            .Success = ++silentTries == 1, .IdToken = "id-token", .Nonce = "n", .HasIdToken = true};
+        result.NoCredentialAvailable = !result.Success;
+        callback(&result);
+    }
+    void SignInInteractively(host::Component*, SignInCallback callback) override {
+        PlatformSignInResult ok{
+            .Success = true, .IdToken = "id-token", .Nonce = "n", .HasIdToken = true};
+        callback(&ok);
+    }
+    void SignOut(host::Component*, SignOutCallback callback) override {
+        PlatformSignOutResult ok{true, ""};
+        callback(&ok);
+    }
+    int silentTries = 0;
+};
+
+constexpr const char* ServerSettings = R"({"gameServerBaseUrl":"http://127.0.0.1:9","appId":"a",)"
+                                       R"("appSecret":"s","googleWebClientId":"web"})";
+
 } // namespace
 
 TEST(GoogleSdkBootstrapFlow, ATokenNearExpiryIsRefreshedOnceAndAFailedRefreshSaysSoOnce) {
@@ -211,6 +240,41 @@ TEST(GoogleSdkBootstrapFlow, AStartAgainstAServerThatNeverAnswersStopsWithinItsD
             GoogleSdkRuntime::Unregister(registered);
         std::filesystem::remove(settings);
     }
+}
+
+TEST(GoogleSdkBootstrapFlow, ASignInDuringPlayLeavesNoLoadingViewOverTheGame) {
+    host::Engine engine;
+    host::LogCapture log;
+    auto settings = std::filesystem::temp_directory_path() /
+                    ("tangle-play-sign-in-" + std::to_string(::getpid()) + ".json");
+    auto scripted = std::make_unique<ScriptedServer>();
+    scripted->acceptedSignIns = 2;
+    ScriptedServer* server = UseServer(engine, settings, ServerSettings, std::move(scripted));
+    BootstrapServices::Of(engine).makeLoginProvider = [](const GoogleSdkLocalConfig&) {
+        return std::make_unique<SilentOnceProvider>();
+    };
+    GoogleSdkBootstrapFlow& flow = GoogleSdkBootstrapFlow::EnsureInstance();
+    flow.BeginBootstrap({});
+    ASSERT_TRUE(engine.RunUntil([&] { return flow.IsBootstrapCompleted(); }, 1));
+    ASSERT_EQ(LoadingView::Instance(), nullptr) << "no start-up view in this world";
+
+    // During play the silent sign-in fails (as before a purchase): the sign-in screen, then
+    // the loading view at 60 % "Sign-in successful." once the player signed in.
+    std::optional<bool> ready;
+    flow.StartTask(flow.EnsureJwtSessionReadyRoutine(
+        true, [&](bool r) { ready = r; }, true));
+    ASSERT_TRUE(engine.RunUntil(
+        [] { return LoginGateway::Instance() && LoginGateway::Instance()->IsVisible(); }, 1));
+    LoginGateway::Instance()->OnClickSignIn();
+    ASSERT_TRUE(engine.RunUntil([&] { return ready.has_value(); }, 1));
+    EXPECT_EQ(ready, true);
+    EXPECT_EQ(server->signIns, 2);
+    EXPECT_FALSE(LoginGateway::Instance()->IsVisible());
+    engine.RunFor(1);
+    EXPECT_EQ(LoadingView::Instance(), nullptr) << "nothing covers the game after the sign-in";
+    if (auto* registered = GoogleSdkRuntime::BootstrapFlow())
+        GoogleSdkRuntime::Unregister(registered);
+    std::filesystem::remove(settings);
 }
 
 TEST(GoogleSdkBootstrapFlow, UnconfiguredOnlineLayerCompletesAndCallsEveryActionOnceInOrder) {

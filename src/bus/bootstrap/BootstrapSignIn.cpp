@@ -142,6 +142,9 @@ host::Task GoogleSdkBootstrapFlow::WaitForInteractiveGoogleAuth(std::function<vo
     if (LoginGateway* shown = GetLoginGateway(false)) shown->Hide();
     LoadingView::OpenView();
     UpdateLoading(0.6f, "google_login_status_success");
+    // Only the start-up closes the loading view on its way into the game; a sign-in during
+    // play (a purchase, a gift code) closes it itself, or it would cover the game for good.
+    if (bootstrapCompleted) LoadingView::CloseView();
     if (callback) callback(success);
 }
 
