@@ -213,3 +213,42 @@ TEST_F(StartupIntegration, ServerDownShowsRetryAndPlayOfflineAndRetrySignsInWhen
     EXPECT_TRUE(Has(back.events, "retry"));
     EXPECT_EQ(Players(), std::vector<std::string>{"Ada"});
 }
+
+TEST_F(StartupIntegration, SignOutAfterPlayingOfflineSignsInAgainOnceTheServerIsBack) {
+    auto settings = server::Settings::LoadFile(dir / "server" / "settings.json", nullptr);
+    ASSERT_TRUE(settings);
+    std::string port = embedded->baseUrl().substr(embedded->baseUrl().rfind(':') + 1);
+    embedded.reset();
+
+    host::Engine engine;
+    std::string error;
+    ASSERT_TRUE(sim::PrepareOnlineEngine(engine, dir, ClientSettings(), &error)) << error;
+    sim::StartupRun run(engine, nullptr);
+    sim::StartupOutcome offline = run.Run({}); // plays offline
+    ASSERT_TRUE(offline.reachedGame);
+    ASSERT_FALSE(offline.signedIn);
+    ASSERT_TRUE(Has(offline.events, "play_offline"));
+
+    restarted =
+        server::Server::Start(*settings, dir / "server" / "server.db", &error, "127.0.0.1:" + port);
+    ASSERT_TRUE(restarted) << error;
+    std::optional<bool> signedOut;
+    Bus::GoogleSdkRuntime::SignOut([&](bool ok, const std::string&) { signedOut = ok; });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine.ActiveSceneName() != "Start" && std::chrono::steady_clock::now() < deadline) {
+        engine.Step(1 / 60.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(engine.ActiveSceneName(), "Start");
+    EXPECT_EQ(signedOut, true);
+
+    sim::StartupPolicy ada;
+    ada.launch = false;
+    ada.account = "Ada";
+    sim::StartupOutcome again = run.Run(ada);
+    EXPECT_TRUE(again.reachedGame);
+    EXPECT_TRUE(again.signedIn) << "the start after the sign-out signs in";
+    EXPECT_EQ(again.displayName, "Ada");
+    EXPECT_TRUE(Has(again.events, "sign_in_screen"));
+    EXPECT_EQ(Players(), std::vector<std::string>{"Ada"});
+}

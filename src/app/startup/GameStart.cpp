@@ -16,6 +16,10 @@ StartupState& StartupState::Of(host::Engine& engine) {
     return engine.Service<StartupState>();
 }
 
+bool StartupState::PlaysOffline(const Bus::GoogleSdkBootstrapFlow* flow) const {
+    return playingOffline && (!flow || flow->AccountResets() == offlineSinceResets);
+}
+
 void GameStart::Awake() {
     projectStartupAdapter = std::make_unique<TangleProjectStartupAdapter>();
 }
@@ -41,17 +45,22 @@ host::Task GameStart::AskRetryOrOffline(const char* messageKey, bool& offline) {
     co_await host::Wait::Until([&] { return choice != Choice::None; });
     offline = choice == Choice::Offline;
     if (offline) {
-        StartupState::Of(engine()).playingOffline = true;
+        StartupState& state = StartupState::Of(engine());
+        state.playingOffline = true;
+        if (auto* flow = Bus::GoogleSdkBootstrapFlow::Instance())
+            state.offlineSinceResets = flow->AccountResets();
         host::Log::Info("GameStart: playing offline.");
     }
 }
 
 host::Task GameStart::BeginStartupFlow() {
+    StartupState& state = StartupState::Of(engine());
     if (Bus::GoogleSdkRuntime::IsBootstrapCompleted() ||
-        StartupState::Of(engine()).playingOffline) {
+        state.PlaysOffline(Bus::GoogleSdkBootstrapFlow::Instance())) {
         projectStartupAdapter->EnterProject();
         co_return;
     }
+    state.playingOffline = false;
     Bus::LoadingView::OpenView();
     UpdateLoading(0.05f, "loading_status_initializing");
     co_await host::Wait::NextFrame();

@@ -2,8 +2,9 @@
 // runs the online bootstrap and enters the game when it completes. When the bootstrap stops
 // without completing (the game server is down or unreachable) the loading view shows why,
 // with "Retry" (runs the bootstrap again), "Play offline" (enters the game with local
-// progress; the run stays offline and later visits of the start scene go straight on) and
-// "Quit". Entering the start scene after a completed bootstrap goes straight to the game.
+// progress; the run stays offline and later visits of the start scene go straight on, until
+// the player signs out) and "Quit". Entering the start scene after a completed bootstrap
+// goes straight to the game.
 #pragma once
 
 #include <memory>
@@ -12,12 +13,20 @@
 #include "host/engine/EngineFwd.h"
 #include "host/objects/Component.h"
 
+namespace Bus {
+class GoogleSdkBootstrapFlow;
+}
+
 namespace tangle::startup {
 
 // What the run decided at start, kept across scene loads of one engine.
 struct StartupState {
     static StartupState& Of(host::Engine& engine);
     bool playingOffline = false;
+    // The bootstrap flow's sign-out count when the player chose to play offline: a sign-out
+    // after that choice ends it.
+    int offlineSinceResets = 0;
+    bool PlaysOffline(const Bus::GoogleSdkBootstrapFlow* flow) const;
 };
 
 class GameStart : public host::ComponentOf<GameStart> {

@@ -271,6 +271,7 @@ void GoogleSdkBootstrapFlow::ResetRuntimeStateForReauth() {
     signedInThisRun = false;
     refreshGaveUp = false;
     pendingBootstrapCompleted.clear();
+    ++accountResets;
 }
 
 void GoogleSdkBootstrapFlow::RestartToStartScene() {

@@ -66,6 +66,9 @@ class GoogleSdkBootstrapFlow : public host::ComponentOf<GoogleSdkBootstrapFlow>,
     bool IsBootstrapCompleted() const override { return bootstrapCompleted; }
     // The bootstrap task is running (started and neither completed nor stopped).
     bool IsBootstrapRunning() const { return bootstrapStarted && !bootstrapCompleted; }
+    // How many sign-outs (account resets) this run made: a start scene entered after one
+    // signs in again, whatever the run decided before it.
+    int AccountResets() const { return accountResets; }
     // The last sign-in attempt found the game server unreachable (no answer at all).
     bool ServerUnreachable() const { return serverUnreachable; }
     bool CanUseOnlineFeatures() const;
@@ -147,6 +150,7 @@ class GoogleSdkBootstrapFlow : public host::ComponentOf<GoogleSdkBootstrapFlow>,
     bool signedInThisRun = false; // a server token was obtained during this run
     bool refreshGaveUp = false;   // a refresh during play failed; the run stays offline
     bool recoveryRunning = false; // a recovery pass over the order cache (on resume) runs
+    int accountResets = 0;
     std::vector<std::function<void()>> pendingBootstrapCompleted;
 };
 
