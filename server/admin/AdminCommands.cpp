@@ -6,6 +6,8 @@
 #include "server/admin/Printable.h"
 #include "server/domain/GiftCodes.h"
 #include "server/domain/IsoTime.h"
+#include "wire/GiftCodeReward.h"
+#include "wire/RewardPayload.h"
 
 namespace tangle::server {
 
@@ -35,6 +37,13 @@ int AddCode(const std::vector<std::string>& args, Store& store, int64_t now, std
     auto reward = nlohmann::json::parse(args[3], nullptr, false);
     if (reward.is_discarded() || !(reward.is_object() || reward.is_array())) {
         err << "REWARD_JSON must be a JSON object or array\n";
+        return 2;
+    }
+    // The game reads a code's payload by the gift-code screen's rules: a code it would grant
+    // nothing for would only be used up.
+    if (std::string problem = Bus::GiftCodeRewardProblem(Bus::Json::parse(args[3]));
+        !problem.empty()) {
+        err << "REWARD_JSON " << problem << "\n";
         return 2;
     }
     code.rewardJson = reward.dump();
@@ -90,13 +99,23 @@ int ListPlayers(const std::vector<std::string>&, Store& store, int64_t, std::ost
     return 0;
 }
 
+// The bonus a paid order was granted with, and why the game granted nothing for it when it
+// could not ("-" for an order without a grant or without a bonus).
+std::string GrantedBonus(Store& store, const OrderRecord& order) {
+    auto grant = store.FindGrantByOrder(order.orderNo);
+    if (!grant || grant->rewardJson.empty() || grant->rewardJson == "null") return "-";
+    Bus::Json bonus = Bus::Json::parse(grant->rewardJson, nullptr, false);
+    std::string problem = bonus.is_discarded() ? "not JSON" : Bus::RewardPayloadProblem(bonus);
+    return grant->rewardJson + (problem.empty() ? "" : " (not granted: " + problem + ")");
+}
+
 int ListOrders(const std::vector<std::string>&, Store& store, int64_t, std::ostream& out,
                std::ostream&) {
     for (const auto& o : store.Orders()) {
         out << Printable(o.orderNo) << "\t" << Printable(o.playerId) << "\t"
             << Printable(o.productId) << "\t" << Printable(o.status) << "\t"
             << (o.storeOrderId.empty() ? "-" : Printable(o.storeOrderId)) << "\t"
-            << Time(o.createdAt) << "\n";
+            << Time(o.createdAt) << "\t" << Printable(GrantedBonus(store, o)) << "\n";
     }
     return 0;
 }
@@ -106,7 +125,8 @@ int ListOrders(const std::vector<std::string>&, Store& store, int64_t, std::ostr
 const std::vector<AdminCommand>& AdminCommands() {
     static const std::vector<AdminCommand> commands{
         {"codes", "add", "CODE 'REWARD_JSON' [--max-uses N] [--expires ISO]",
-         "add a gift code; REWARD_JSON is the reward payload (an object or array, e.g. "
+         "add a gift code; REWARD_JSON is the reward payload (an object or array that grants "
+         "coins, shuffle or force_collect, e.g. "
          "'{\"coins\":500,\"shuffle\":2}'); --max-uses limits the redemptions over all "
          "players (default unlimited); --expires is a UTC date or time (2027-01-31 or "
          "2027-01-31T12:00:00Z)",
@@ -115,7 +135,9 @@ const std::vector<AdminCommand>& AdminCommands() {
         {"players", "list", "",
          "list players: id, subject, display name, terms, created, last sign-in", ListPlayers},
         {"orders", "list", "",
-         "list orders: order no, player, product, status, store order, created", ListOrders},
+         "list orders: order no, player, product, status, store order, created, the granted "
+         "bonus (and why the game could not grant it)",
+         ListOrders},
     };
     return commands;
 }

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "wire/RewardPayload.h"
+
 namespace tangle::server {
 
 std::unique_ptr<ProductCatalog> ProductCatalog::Parse(const std::string& text, std::string* error) {
@@ -24,6 +26,11 @@ std::unique_ptr<ProductCatalog> ProductCatalog::Parse(const std::string& text, s
         auto bonus = entry.contains("bonus") ? entry["bonus"] : nlohmann::ordered_json();
         if (!bonus.is_null() && !bonus.is_object()) {
             if (error) *error = "bonus of product \"" + id + "\" must be an object or null";
+            return nullptr;
+        }
+        if (std::string problem = bonus.is_null() ? "" : Bus::RewardPayloadProblem(bonus);
+            !problem.empty()) {
+            if (error) *error = "bonus of product \"" + id + "\" " + problem;
             return nullptr;
         }
         if (!catalog->bonus_.emplace(id, bonus.dump()).second) {

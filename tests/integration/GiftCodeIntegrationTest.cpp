@@ -41,6 +41,13 @@ class GiftCodeIntegration : public tangle::testing::OnlineServerTest {
         ASSERT_EQ(server::RunAdminCommand(args, *store, std::time(nullptr), out, err), 0)
             << err.str();
     }
+    // A code written to the database as it is, unchecked.
+    void AddStoredCode(const server::CodeRecord& code) {
+        std::string error;
+        auto store = server::SqliteStore::Open(ServerDatabase(), &error);
+        ASSERT_TRUE(store) << error;
+        ASSERT_TRUE(store->AddCode(code));
+    }
     // Another player redeems the code, so a code of one use is used up.
     void RedeemElsewhere(const std::string& code) {
         std::string error;
@@ -107,7 +114,8 @@ TEST_F(GiftCodeIntegration, ACodeTypedOnTheScreenIsRedeemedOnceAndEveryRefusalIs
     AddCode({"FORCE", R"({"item_type":2,"amount":3})"});
     AddCode({"LATE", R"({"coins":5})", "--expires", "2020-01-01"});
     AddCode({"ONCE", R"({"coins":5})", "--max-uses", "1"});
-    AddCode({"NOTHING", R"({"gems":5})"});
+    // Stored before codes add checked payloads: the admin command refuses it now.
+    AddStoredCode({"NOTHING", R"({"gems":5})", 0, 0, 0, std::time(nullptr)});
     RedeemElsewhere("ONCE");
     Device d(Data("d"), Settings());
     ASSERT_TRUE(d.Start("Ada").signedIn);

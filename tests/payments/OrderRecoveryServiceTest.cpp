@@ -1,4 +1,5 @@
 #include <csignal>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,4 +233,101 @@ TEST_F(OrderRecoveryServiceTest, ResettingTheGameKeepsTheOrderCacheAndWhatWasGra
     // The purchase paid before the reset is still granted after it.
     EXPECT_TRUE(Resolve(waiting, second.PurchaseToken));
     EXPECT_EQ(StoreRewardAdapter::Coins(), 100 + 5300);
+}
+
+// A server's bonus with a negative member still grants what it names positively: each amount
+// is the first positive one, the rest is skipped.
+TEST_F(OrderRecoveryServiceTest, ABonusWithANegativeMemberGrantsItsPositiveAmounts) {
+    StopServer();
+    const std::filesystem::path products =
+        std::filesystem::temp_directory_path() /
+        ("tangle-products-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(products)
+        << R"({"products":[)"
+           R"({"product_id":"coins_pack_2","bonus":{"coins":100,"shuffle":-1}},)"
+           R"({"product_id":"coins_pack_3","bonus":{"coins":-5,)"
+           R"("items":{"shuffle":2,"force_collect":-1}}}]})";
+    settings.productsFile = products;
+    ASSERT_TRUE(StartServer("payments"));
+    SignIn("player-1");
+    struct Case {
+        int slot, coins, shuffle;
+    } cases[] = {{2, 5300 + 100, 0}, {3, 13000, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("slot " + std::to_string(c.slot));
+        host::PlayerPrefs::DeleteAll();
+        const RechargeProductDefinition* pack = Product(c.slot);
+        std::string orderNo = CreateOrder(pack->Id());
+        PlatformPurchaseRecord purchase = StorePurchase(pack->Id(), orderNo);
+        OrderCache::RecordPendingPurchase(orderNo, pack, purchase);
+        EXPECT_TRUE(Resolve(orderNo, purchase.PurchaseToken));
+        EXPECT_EQ(StoreRewardAdapter::Coins(), 100 + c.coins);
+        EXPECT_EQ(host::PlayerPrefs::GetInt("ItemShuffleCount"), c.shuffle);
+        EXPECT_TRUE(OrderCache::Load().pendingPurchases.empty()) << "the order ended";
+    }
+    std::filesystem::remove(products);
+}
+
+namespace {
+
+// A game server that confirms every purchase as paid, with the reward it is given.
+class PaidAnswers final : public INetworkClient {
+  public:
+    host::Task Send(NetworkRequest, NetworkCallback callback) override {
+        NetworkResponse response;
+        response.Success = true;
+        response.StatusCode = 200;
+        response.Body = R"({"code":0,"message":"ok","data":{"verified":true,"status":"paid",)"
+                        R"("order_no":"TO1","reward":)" +
+                        reward + "}}";
+        callback(response);
+        co_return;
+    }
+    std::string reward = "null";
+};
+
+} // namespace
+
+// A paid purchase always ends: granted, or, when nothing can ever be granted for it, closed
+// with a warning that says why instead of being sent again at every start.
+TEST_F(OrderRecoveryServiceTest, APaidPurchaseNothingCanBeGrantedForIsClosedWithTheReason) {
+    PaidAnswers answers;
+    GameServerApi scripted(config, answers, session);
+    OrderRecoveryService closing(
+        scripted, rewards, [this](const std::string& reason) { saves.push_back(reason); },
+        &tangle::CoinPacks::TryGetCoinAmountForSlot);
+    struct Case {
+        const char* productId;
+        const char* reward;
+        int coins;
+        const char* reason; // "" when granted
+    } cases[] = {
+        {"coins_pack_2", R"({"coins":50,"shuffle":-1})", 5300 + 50, ""},
+        {"coins_pack_2", R"({"coins":20000000})", 0, "reason=server reward payload is invalid"},
+        {"coins_pack_2", "0", 0, "reason=server reward payload is invalid"},
+        {"coins_pack_99", "null", 0, "reason=no applicable reward"}, // unknown to the catalogue
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.productId) + " " + c.reward);
+        host::PlayerPrefs::DeleteAll();
+        host::LogCapture log;
+        answers.reward = c.reward;
+        PlatformPurchaseRecord purchase = StorePurchase(c.productId, "TO1");
+        OrderCache::RecordPendingPurchase("TO1", nullptr, purchase);
+        std::optional<bool> resolved;
+        closing.ResolvePendingPurchase(*world.runner, "TO1", purchase.PurchaseToken,
+                                       [&](bool r) { resolved = r; });
+        ASSERT_TRUE(world.Pump([&] { return resolved.has_value(); }));
+        EXPECT_EQ(resolved, true);
+        EXPECT_EQ(StoreRewardAdapter::Coins() - 100, c.coins);
+        EXPECT_TRUE(OrderCache::Load().pendingPurchases.empty()) << "the order ended";
+        EXPECT_EQ(log.ContainsSubstring(
+                      std::string("OrderRecoveryService: paid purchase closed without a reward. "
+                                  "orderNo=TO1 productId=") +
+                      c.productId),
+                  *c.reason != 0);
+        if (*c.reason) {
+            EXPECT_TRUE(log.ContainsSubstring(c.reason));
+        }
+    }
 }

@@ -43,10 +43,12 @@ TEST(RewardService, ReadsPayloadsIntoGrants) {
         {R"([{"item_type":0,"amount":7}])", true, 7, 0, 0},
         {R"([{"item_type":-1,"key":"shuffle","amount":2}])", true, 0, 2, 0},
         {R"([3,"x",{"amount":1}])", false, 0, 0, 0},
-        // Broken or forged answers are refused whole, not granted in part.
-        {R"({"coins":-5})", false, 0, 0, 0, true},
-        {R"({"coins":100,"shuffle":-1})", false, 0, 0, 0, true},
-        {R"([{"item_type":0,"amount":"-30"},{"item_type":1,"amount":2}])", false, 0, 0, 0, true},
+        // A negative amount is no amount: the next key is read, the element skipped.
+        {R"({"coins":-5})", false, 0, 0, 0},
+        {R"({"coins":-5,"coin":30})", true, 30, 0, 0},
+        {R"({"coins":100,"shuffle":-1})", true, 100, 0, 0},
+        {R"([{"item_type":0,"amount":"-30"},{"item_type":1,"amount":2}])", true, 0, 2, 0},
+        // More than any reward holds: broken or forged, refused whole, not granted in part.
         {R"({"coins":10000001})", false, 0, 0, 0, true},
         {R"({"items":{"shuffle":10001}})", false, 0, 0, 0, true},
         {R"([{"item_type":0,"amount":2000000000},{"item_type":0,"amount":2000000000}])", false, 0,

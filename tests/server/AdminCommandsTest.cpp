@@ -44,7 +44,7 @@ TEST_P(AdminCommands, CodesAddAndListWithLimitsAndExpiry) {
 
 TEST_P(AdminCommands, BadArgumentsAreExplainedAndChangeNothing) {
     auto store = db.Open();
-    ASSERT_EQ(Admin(*store, {"codes", "add", "ONE", "{}"}).exit, 0);
+    ASSERT_EQ(Admin(*store, {"codes", "add", "ONE", R"({"coins":1})"}).exit, 0);
     struct Case {
         std::vector<std::string> args;
         int exit;
@@ -52,12 +52,19 @@ TEST_P(AdminCommands, BadArgumentsAreExplainedAndChangeNothing) {
     } cases[] = {
         {{"codes", "add", "TWO", "{not json"}, 2, "REWARD_JSON"},
         {{"codes", "add", "TWO", "42"}, 2, "REWARD_JSON"},
-        {{"codes", "add", "TWO", "{}", "--max-uses", "zero"}, 2, "--max-uses"},
-        {{"codes", "add", "TWO", "{}", "--max-uses", "0"}, 2, "--max-uses"},
-        {{"codes", "add", "TWO", "{}", "--expires", "next week"}, 2, "--expires"},
-        {{"codes", "add", "TWO", "{}", "--colour"}, 2, "--colour"},
+        {{"codes", "add", "TWO", R"({"coins":1})", "--max-uses", "zero"}, 2, "--max-uses"},
+        {{"codes", "add", "TWO", R"({"coins":1})", "--max-uses", "0"}, 2, "--max-uses"},
+        {{"codes", "add", "TWO", R"({"coins":1})", "--expires", "next week"}, 2, "--expires"},
+        {{"codes", "add", "TWO", R"({"coins":1})", "--colour"}, 2, "--colour"},
         {{"codes", "add", "  "}, 2, "usage"},
-        {{"codes", "add", "one", "{}"}, 1, "exists already"},
+        {{"codes", "add", "one", R"({"coins":1})"}, 1, "exists already"},
+        // Payloads the game's gift-code screen would grant nothing for, by its own rules.
+        {{"codes", "add", "GIFT4", R"({"foo":3})"}, 2, "REWARD_JSON grants nothing"},
+        {{"codes", "add", "TWO", "{}"}, 2, "REWARD_JSON grants nothing"},
+        {{"codes", "add", "TWO", R"({"coins":-5})"}, 2, "REWARD_JSON grants nothing"},
+        {{"codes", "add", "TWO", R"([{"key":"coins","amount":5}])"}, 2, "grants nothing"},
+        {{"codes", "add", "TWO", R"({"item_type":7,"amount":5})"}, 2, "grants nothing"},
+        {{"codes", "add", "TWO", R"({"coins":20000000})"}, 2, "more coins than one reward"},
         {{"codes", "remove"}, 2, "codes add"},
         {{"players"}, 2, "players list"},
     };
@@ -79,9 +86,23 @@ TEST_P(AdminCommands, PlayersAndOrdersListWhatTheServerStored) {
     // The tab inside the name is escaped, so the columns stay readable.
     EXPECT_EQ(players.out, player.id + "\tsub-1\tAda\\tLovelace\taccepted\t2026-01-01T00:00:00Z\t"
                                        "2026-01-01T00:00:00Z\n");
+    // Paid orders show the bonus granted with them, and why the game could not grant it.
+    for (const auto& [orderNo, bonus] :
+         {std::pair{"TO2", R"({"coins":50})"}, std::pair{"TO3", R"({"coins":20000000})"}}) {
+        ASSERT_TRUE(store->AddOrder(
+            {orderNo, player.id, "coins_pack_2", "created", "", false, 1767225600, 1767225600}));
+        store->Grant({std::string("token-") + orderNo, orderNo, player.id, "coins_pack_2", bonus,
+                      1767225600},
+                     std::string("GPA.") + orderNo);
+    }
     auto orders = Admin(*store, {"orders", "list"});
     EXPECT_EQ(orders.out,
-              "TO1\t" + player.id + "\tcoins_pack_1\tcreated\t-\t2026-01-01T00:00:00Z\n");
+              "TO1\t" + player.id + "\tcoins_pack_1\tcreated\t-\t2026-01-01T00:00:00Z\t-\n" +
+                  "TO2\t" + player.id +
+                  "\tcoins_pack_2\tpaid\tGPA.TO2\t2026-01-01T00:00:00Z\t{\"coins\":50}\n" +
+                  "TO3\t" + player.id +
+                  "\tcoins_pack_2\tpaid\tGPA.TO3\t2026-01-01T00:00:00Z\t{\"coins\":20000000} "
+                  "(not granted: coins 20000000 over the limit of 10000000)\n");
 }
 
 // Whatever reached the database, a listing never writes a byte the terminal acts on.

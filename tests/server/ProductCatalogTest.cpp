@@ -29,6 +29,12 @@ TEST(ProductCatalog, MalformedFilesAreRefusedWithTheReason) {
         {R"({"products": [{"product_id": ""}]})", "product_id"},
         {R"({"products": [{"product_id": "a", "bonus": 5}]})", "object or null"},
         {R"({"products": [{"product_id": "a"}, {"product_id": "a"}]})", "twice"},
+        // A bonus the game would grant nothing for, by the rules the game reads it with.
+        {R"({"products": [{"product_id": "a", "bonus": {"gems": 5}}]})",
+         "bonus of product \"a\" grants nothing"},
+        {R"({"products": [{"product_id": "a", "bonus": {"coins": -5}}]})", "grants nothing"},
+        {R"({"products": [{"product_id": "a", "bonus": {"coins": 20000000}}]})",
+         "coins 20000000 over the limit of 10000000"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -39,4 +45,7 @@ TEST(ProductCatalog, MalformedFilesAreRefusedWithTheReason) {
     auto catalog = ProductCatalog::Parse(R"({"products": [{"product_id": "a"}]})", &error);
     ASSERT_TRUE(catalog) << error;
     EXPECT_EQ(catalog->BonusJson("a"), "null") << "a product without bonus has none";
+    catalog = ProductCatalog::Parse(
+        R"({"products": [{"product_id": "b", "bonus": {"coins": 100, "shuffle": -1}}]})", &error);
+    ASSERT_TRUE(catalog) << "a negative member is skipped, the coins granted: " << error;
 }

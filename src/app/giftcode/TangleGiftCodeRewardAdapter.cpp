@@ -1,17 +1,17 @@
 #include "app/giftcode/TangleGiftCodeRewardAdapter.h"
 
 #include "app/SharedManagers.h"
-#include "bus/commerce/RewardService.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/economy/RewardGrants.h"
 #include "game/flow/GameplayToolConfig.h"
 #include "game/flow/GameplayToolManager.h"
+#include "wire/RewardPayload.h"
 
 namespace tangle {
 
 std::string TangleGiftCodeRewardAdapter::MapRewardKey(const std::string& rewardKey) {
     // The same names as the purchase rewards.
-    return Bus::RewardService::MapItemKey(rewardKey);
+    return Bus::MapRewardItemKey(rewardKey);
 }
 
 std::string TangleGiftCodeRewardAdapter::MapItemType(int itemType) {

@@ -2,7 +2,7 @@
 // The application supplies it (coins to the balance, items to the inventory).
 #pragma once
 
-#include "bus/commerce/RewardGrantData.h"
+#include "wire/RewardGrantData.h"
 
 namespace Bus {
 

@@ -78,12 +78,12 @@ bool OrderRecoveryService::TryBuildLocalRewardData(
     return false;
 }
 
-bool OrderRecoveryService::TryApplyRechargeRewards(const RechargeProductDefinition* definition,
-                                                   const Json& rewardToken,
-                                                   bool& localRewardApplied,
-                                                   bool& serverRewardApplied) {
+std::string OrderRecoveryService::BuildRechargeReward(const RechargeProductDefinition* definition,
+                                                      const Json& rewardToken,
+                                                      RewardGrantData& merged,
+                                                      bool& localRewardApplied,
+                                                      bool& serverRewardApplied) const {
     localRewardApplied = serverRewardApplied = false;
-    RewardGrantData merged;
     std::optional<RewardGrantData> local;
     if (TryBuildLocalRewardData(definition, local) && local) {
         merged.MergeFrom(&*local);
@@ -98,16 +98,29 @@ bool OrderRecoveryService::TryApplyRechargeRewards(const RechargeProductDefiniti
                                "invalid. productId=" +
                                OrEmptyMark(productId) + " productKey=" + OrEmptyMark(productKey));
             localRewardApplied = false;
-            return false;
+            merged = {};
+            return "server reward payload is invalid";
         }
         merged.MergeFrom(&*server);
         serverRewardApplied = server->HasAnyReward();
     }
-    if (merged.HasAnyReward()) return rewardService.ApplyRewardData(&merged);
+    if (merged.HasAnyReward()) return "";
     host::Log::Warning("OrderRecoveryService: no applicable reward resolved for paid purchase. "
                        "productId=" +
                        OrEmptyMark(productId) + " productKey=" + OrEmptyMark(productKey));
-    return false;
+    return "no applicable reward";
+}
+
+bool OrderRecoveryService::TryApplyRechargeRewards(const RechargeProductDefinition* definition,
+                                                   const Json& rewardToken,
+                                                   bool& localRewardApplied,
+                                                   bool& serverRewardApplied) {
+    RewardGrantData merged;
+    if (!BuildRechargeReward(definition, rewardToken, merged, localRewardApplied,
+                             serverRewardApplied)
+             .empty())
+        return false;
+    return rewardService.ApplyRewardData(&merged);
 }
 
 bool OrderRecoveryService::GrantAndComplete(const RechargeProductDefinition* definition,
@@ -130,7 +143,19 @@ bool OrderRecoveryService::GrantAndComplete(const RechargeProductDefinition* def
             host::Log::Warning(logLine + " grantedBefore=True rewardApplied=False");
             return true;
         }
-        applied = TryApplyRechargeRewards(definition, reward, local, server);
+        RewardGrantData merged;
+        std::string ungrantable = BuildRechargeReward(definition, reward, merged, local, server);
+        if (!ungrantable.empty()) {
+            complete();
+            if (batch.Commit()) {
+                host::Log::Warning("OrderRecoveryService: paid purchase closed without a reward. " +
+                                   logLine.substr(logLine.find(". ") + 2) +
+                                   " reason=" + ungrantable);
+                return true;
+            }
+            return false;
+        }
+        applied = rewardService.ApplyRewardData(&merged);
         if (applied) {
             complete();
             applied = batch.Commit();

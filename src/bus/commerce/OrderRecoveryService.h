@@ -65,6 +65,11 @@ class OrderRecoveryService {
     static bool IsRewardTokenEmpty(const Json& rewardToken);
 
   private:
+    // The merged grant of a paid purchase (the shop's pack plus the server's payload), or why
+    // none can ever be granted for it (an invalid payload, nothing applicable).
+    std::string BuildRechargeReward(const RechargeProductDefinition* definition,
+                                    const Json& rewardToken, RewardGrantData& merged,
+                                    bool& localRewardApplied, bool& serverRewardApplied) const;
     host::Task ResolveRoutine(host::Component& runner, std::string orderNo,
                               std::string purchaseToken, ResolvedCallback callback);
     host::Task RetryRoutine(host::Component& runner, std::string orderNo, std::string purchaseToken,
@@ -75,6 +80,8 @@ class OrderRecoveryService {
     // An entry no longer cached (another task completed it while this answer was on its way)
     // is granted nothing and counts as resolved; so is one whose purchase was granted before
     // (alreadyGranted: a store that reports it again), which is completed without a reward.
+    // A paid purchase for which no reward can ever be granted is completed too, with a warning
+    // that says why: kept, it would be sent again at every start and never end.
     bool GrantAndComplete(const RechargeProductDefinition* definition, const Json& reward,
                           const std::function<bool()>& stillCached, bool alreadyGranted,
                           const std::function<void()>& complete, const std::string& logLine,

@@ -4,10 +4,9 @@
 // immediate cloud save is asked for, and the outcome carries a short summary ("Coins x100,
 // Shuffle x2") or the reason it failed. Nothing is granted unless at least one item resolved.
 //
-// Payload forms, first match wins: one item ({"item_type": 2, "amount": 3}); a list of such
-// items (those that do not resolve are skipped); an object of named rewards ({"coins": 100,
-// "shuffle": 2}). A payload whose totals no gift could hold (above the reward limits of the
-// purchase rewards) is refused whole: such an answer is broken or forged.
+// The payload is read by the gift-code rules of wire/GiftCodeReward.h (the server checks a
+// code's payload by them too). A payload whose totals no gift could hold (above the reward
+// limits) is refused whole: such an answer is broken or forged.
 #pragma once
 
 #include <functional>
