@@ -4,6 +4,7 @@
 
 #include "bus/bootstrap/BootstrapServices.h"
 #include "bus/bootstrap/GoogleSdkBootstrapFlow.h"
+#include "bus/commerce/PaymentWaitingOverlay.h"
 #include "bus/config/JwtSession.h"
 #include "bus/loading/LoadingView.h"
 #include "bus/login/LoginGateway.h"
@@ -67,6 +68,7 @@ class ScriptedServer final : public INetworkClient {
         NetworkResponse response;
         response.Success = true;
         response.StatusCode = 200;
+        urls.push_back(request.Url);
         if (request.Url.find("/legal/") != std::string::npos) {
             response.Body = R"({"code":0,"message":"ok","data":{"policy_set_id":"p1",)"
                             R"("require_checkbox":false,"documents":[]}})";
@@ -87,6 +89,7 @@ class ScriptedServer final : public INetworkClient {
     }
     int signIns = 0;
     int acceptedSignIns = 1;
+    std::vector<std::string> urls;
 };
 
 // Signs in silently at once with a fixed ID token.
@@ -272,6 +275,39 @@ TEST(GoogleSdkBootstrapFlow, ASignInDuringPlayLeavesNoLoadingViewOverTheGame) {
     EXPECT_FALSE(LoginGateway::Instance()->IsVisible());
     engine.RunFor(1);
     EXPECT_EQ(LoadingView::Instance(), nullptr) << "nothing covers the game after the sign-in";
+    if (auto* registered = GoogleSdkRuntime::BootstrapFlow())
+        GoogleSdkRuntime::Unregister(registered);
+    std::filesystem::remove(settings);
+}
+
+// Without a store nothing can be bought: a tap on a pack asks the server for no order (which
+// every later start would query again) and says why.
+TEST(GoogleSdkBootstrapFlow, WithoutBillingATapOnAPackCreatesNoServerOrder) {
+    host::Engine engine;
+    host::LogCapture log;
+    auto settings = std::filesystem::temp_directory_path() /
+                    ("tangle-no-billing-" + std::to_string(::getpid()) + ".json");
+    auto scripted = std::make_unique<ScriptedServer>();
+    scripted->acceptedSignIns = 2; // the short-lived token is refreshed before the purchase
+    ScriptedServer* server = UseServer(engine, settings, ServerSettings, std::move(scripted));
+    GoogleSdkBootstrapFlow& flow = GoogleSdkBootstrapFlow::EnsureInstance();
+    flow.BeginBootstrap({});
+    ASSERT_TRUE(engine.RunUntil([&] { return flow.IsBootstrapCompleted(); }, 1));
+    EXPECT_FALSE(flow.HasBillingPlatform());
+    EXPECT_FALSE(flow.CanUsePayments());
+
+    RechargeProductDefinition pack;
+    pack.Key = "coins_1";
+    pack.SlotId = 1;
+    pack.ProductId = "coins_pack_1";
+    pack.Enabled = true;
+    const size_t before = server->urls.size();
+    flow.StartPurchase(&pack, {});
+    engine.RunFor(1);
+    for (size_t i = before; i < server->urls.size(); ++i)
+        EXPECT_EQ(server->urls[i].find("recharge"), std::string::npos) << server->urls[i];
+    EXPECT_TRUE(log.Contains("GoogleSdkBootstrapFlow: Google Play Billing bridge is unavailable."));
+    EXPECT_FALSE(PaymentWaitingOverlay::IsVisible());
     if (auto* registered = GoogleSdkRuntime::BootstrapFlow())
         GoogleSdkRuntime::Unregister(registered);
     std::filesystem::remove(settings);

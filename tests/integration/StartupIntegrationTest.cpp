@@ -10,6 +10,8 @@
 
 #include "app/embedded/EmbeddedServer.h"
 #include "app/sim/StartupRun.h"
+#include "app/startup/TangleProjectStartupAdapter.h"
+#include "bus/commerce/PaymentWaitingOverlay.h"
 #include "bus/config/JwtSession.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "host/Log.h"
@@ -251,4 +253,15 @@ TEST_F(StartupIntegration, SignOutAfterPlayingOfflineSignsInAgainOnceTheServerIs
     EXPECT_EQ(again.displayName, "Ada");
     EXPECT_TRUE(Has(again.events, "sign_in_screen"));
     EXPECT_EQ(Players(), std::vector<std::string>{"Ada"});
+}
+
+// A start clears what a run before it may have left on screen, the purchase overlay too.
+TEST(TangleProjectStartupAdapter, StartingTheProjectClosesThePaymentOverlay) {
+    host::Engine engine;
+    engine.MakeCurrent();
+    Bus::PaymentWaitingOverlay::Show("Processing purchase...");
+    ASSERT_TRUE(Bus::PaymentWaitingOverlay::IsVisible());
+    startup::TangleProjectStartupAdapter().InitializeProjectRuntime();
+    EXPECT_FALSE(Bus::PaymentWaitingOverlay::IsVisible());
+    EXPECT_EQ(Bus::PaymentWaitingOverlay::Instance(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Scenes.h"
 #include "app/giftcode/GiftCodeView.h"
+#include "bus/commerce/PaymentWaitingOverlay.h"
 #include "bus/loading/LoadingView.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/views/ViewManager.h"
@@ -15,6 +16,7 @@ void TangleProjectStartupAdapter::InitializeProjectRuntime() {
     Bus::ViewManager::ClearInfo();
     Bus::LoadingView::CloseView();
     GiftCodeView::CloseView();
+    Bus::PaymentWaitingOverlay::Hide();
 }
 
 void TangleProjectStartupAdapter::OnOnlineBootstrapCompleted() {

@@ -101,7 +101,7 @@ bool GoogleSdkBootstrapFlow::CanUseOnlineFeatures() const {
 }
 
 bool GoogleSdkBootstrapFlow::CanUsePayments() const {
-    return CanUseOnlineFeatures() && billing;
+    return CanUseOnlineFeatures() && HasBillingPlatform();
 }
 
 void GoogleSdkBootstrapFlow::BeginBootstrap(std::function<void()> onCompleted) {

@@ -103,7 +103,7 @@ class GoogleSdkBootstrapFlow : public host::ComponentOf<GoogleSdkBootstrapFlow>,
     }
     // A token refresh during play failed and the player was told (the run stays offline).
     bool SessionExpired() const { return refreshGaveUp; }
-    bool HasBillingPlatform() const override { return bool(billing); }
+    bool HasBillingPlatform() const override { return billing && billing->IsAvailable(); }
     std::string GetLocalizedStorePrice(const RechargeProductDefinition& definition) const override;
     void StartPurchase(const RechargeProductDefinition* definition,
                        std::function<void()> legacyGrantAction) override;

@@ -108,7 +108,9 @@ host::Task PurchaseFlow::PurchaseRoutine(const RechargeProductDefinition* defini
         NeedsServerTip();
         co_return;
     }
-    if (!billing) {
+    // Checked before the order: an order created for a purchase that cannot start would be
+    // queried again at every start.
+    if (!billing || !billing->IsAvailable()) {
         host::Log::Warning("GoogleSdkBootstrapFlow: Google Play Billing bridge is unavailable.");
         EndPurchaseFlowUi();
         StartFailedTip();
