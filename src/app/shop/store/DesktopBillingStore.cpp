@@ -5,6 +5,7 @@
 #endif
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -28,11 +29,6 @@ void Call(const std::shared_ptr<host::NativeProxy>& listener, const char* method
 
 std::string Result(int code, const std::string& message) {
     return Bus::WriteJson(BL::BillingResult{code, message});
-}
-
-int64_t NowMillis() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 bool Owned(const BL::Purchase& p, const std::string& productId) {
@@ -79,6 +75,12 @@ std::shared_ptr<DesktopBillingStore> DesktopBillingStore::Register(host::Engine&
                 [store](const host::NativeArgs& a) { store->QueryPurchases(a); });
     host::NativePlugins::Of(engine).RegisterClass(BL::ClientClass, std::move(library));
     return store;
+}
+
+int64_t DesktopBillingStore::NowMillis() const {
+    using namespace std::chrono;
+    if (options_.clockMillis) return options_.clockMillis();
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 DesktopBillingStore::DesktopBillingStore(Options options)
@@ -189,6 +191,8 @@ void DesktopBillingStore::StartConnection(const host::NativeArgs& args) {
             std::lock_guard lock(mutex_);
             connected_ = true;
         }
+        // Payments that cleared while the game was closed are settled before anything asks.
+        SettleDueNow();
         Call(listener, "onBillingSetupFinished", BL::Ok, "");
     });
 }
@@ -279,28 +283,57 @@ void DesktopBillingStore::Answer(StoreAnswer answer, std::string productId, std:
         purchase.purchaseTime = NowMillis();
         if (!accountId.empty()) purchase.accountIdentifiers = BL::AccountIdentifiers{accountId};
         purchase.purchaseToken = IssueToken(purchase);
+        const bool clears =
+            answer == StoreAnswer::PayLater && options_.completePendingAfterSeconds > 0;
+        const int64_t settleAt =
+            NowMillis() + int64_t(std::ceil(options_.completePendingAfterSeconds * 1000));
         std::string error;
-        if (!file_.Update([&](auto& list) { list.push_back(purchase); }, &error)) {
+        if (!file_.UpdateAll(
+                [&](auto& list, auto& settlements) {
+                    list.push_back(purchase);
+                    if (clears) settlements.push_back({purchase.orderId, settleAt});
+                },
+                &error)) {
             host::Log::Error("DesktopBillingStore: the purchase could not be recorded: " + error);
             return Call(purchasesUpdated_, "onPurchasesUpdated", BL::Error, error);
         }
         Call(purchasesUpdated_, "onPurchasesUpdated", BL::Ok, "",
              Bus::WriteJson(BL::PurchaseList{{purchase}}));
-        if (answer == StoreAnswer::PayLater && options_.completePendingAfterSeconds > 0)
-            PostAfter(options_.completePendingAfterSeconds, [this] { Settle(true); });
+        if (clears) PostAfter(options_.completePendingAfterSeconds, [this] { SettleDueNow(); });
     });
 }
 
 void DesktopBillingStore::SettlePending(bool approve) {
-    Post([this, approve] { Settle(approve); });
+    Post([this, approve] { Settle(approve, [](const PendingSettlement*) { return true; }); });
 }
 
-void DesktopBillingStore::Settle(bool approve) {
+void DesktopBillingStore::SettleDue() {
+    Post([this] { SettleDueNow(); });
+}
+
+void DesktopBillingStore::SettleDueNow() {
+    const int64_t now = NowMillis();
+    Settle(true, [now](const PendingSettlement* s) { return s && s->settleAtMillis <= now; });
+    // The run's timer is only a reminder: the wall clock decides, and one still ahead (the
+    // clock was set back, the machine slept) is looked at again when it is due.
+    int64_t next = 0;
+    for (const auto& s : file_.Settlements())
+        if (next == 0 || s.settleAtMillis < next) next = s.settleAtMillis;
+    if (next > now)
+        PostAfter(std::max(0.25, double(next - now) / 1000), [this] { SettleDueNow(); });
+}
+
+void DesktopBillingStore::Settle(bool approve,
+                                 const std::function<bool(const PendingSettlement*)>& due) {
     std::vector<BL::Purchase> completed;
-    file_.Update([&](std::vector<BL::Purchase>& list) {
+    file_.UpdateAll([&](std::vector<BL::Purchase>& list,
+                        std::vector<PendingSettlement>& settlements) {
         std::vector<BL::Purchase> kept;
         for (auto& p : list) {
-            if (p.purchaseState != 2) {
+            auto settlement = std::find_if(settlements.begin(), settlements.end(),
+                                           [&](const auto& s) { return s.orderId == p.orderId; });
+            if (p.purchaseState != 2 ||
+                !due(settlement == settlements.end() ? nullptr : &*settlement)) {
                 kept.push_back(p);
                 continue;
             }

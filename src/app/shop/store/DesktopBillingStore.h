@@ -50,8 +50,11 @@ class DesktopBillingStore {
         std::string culture = "en-US";       // how prices are written
         SheetPresenter presentSheet;         // empty: every purchase is cancelled
         // > 0: the store itself completes a pending purchase this long after it was made (a
-        // payment that clears later, in the window); 0: only SettlePending does.
+        // payment that clears later), by wall time: in this run, or at the next run's
+        // connection when the game was closed meanwhile; 0: only SettlePending does.
         double completePendingAfterSeconds = 0;
+        // The store's wall clock, in milliseconds since 1970; empty: the system clock.
+        std::function<int64_t()> clockMillis;
     };
 
     struct Product {
@@ -78,6 +81,8 @@ class DesktopBillingStore {
     // The store completes (approve) or declines every pending purchase; completed ones get a
     // new token and reach the purchases-updated listener.
     void SettlePending(bool approve);
+    // The store completes every pending purchase whose settle time has come.
+    void SettleDue();
     // Waits until the store's thread has run everything posted so far (tests).
     void Flush();
     // The purchases the store holds for the player (unconsumed, pending ones included).
@@ -94,7 +99,10 @@ class DesktopBillingStore {
     using Listener = std::shared_ptr<host::NativeProxy>;
     void Post(std::function<void()> job);
     void PostAfter(double seconds, std::function<void()> job);
-    void Settle(bool approve);
+    // Settles the pending purchases for which due holds; true when it changed any.
+    void Settle(bool approve, const std::function<bool(const PendingSettlement*)>& due);
+    void SettleDueNow();
+    int64_t NowMillis() const;
     void Run();
     void Answer(StoreAnswer answer, std::string productId, std::string accountId);
     std::string IssueToken(const Bus::BillingLibrary::Purchase& purchase) const;

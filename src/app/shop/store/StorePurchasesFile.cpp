@@ -16,6 +16,13 @@ namespace {
 
 constexpr int LockWaitMillis = 10000;
 
+// The file: the purchases under the library's own key, then the settlements.
+struct StoreFileContent {
+    std::vector<BL::Purchase> items;
+    std::vector<PendingSettlement> settlements;
+    TANGLE_RECORD(StoreFileContent, items, settlements)
+};
+
 // An exclusive lock on "<file>.lock" for one scope, given up after ten seconds (a holder that
 // hangs must not hang the store). Not inherited by child processes, which would hold it for
 // their whole life.
@@ -44,13 +51,13 @@ class FileLock {
     int fd_ = -1;
 };
 
-std::vector<BL::Purchase> ReadUnlocked(const std::filesystem::path& file) {
+StoreFileContent ReadUnlocked(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
     std::stringstream text;
     text << in.rdbuf();
-    auto list = Bus::ReadJson<BL::PurchaseList>(text.str());
-    return list.value ? std::move(list.value->items) : std::vector<BL::Purchase>{};
+    auto content = Bus::ReadJson<StoreFileContent>(text.str());
+    return content.value ? std::move(*content.value) : StoreFileContent{};
 }
 
 bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
@@ -73,11 +80,23 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& text)
 
 // Writers replace the file by renaming, so a reader always sees one whole list.
 std::vector<BL::Purchase> StorePurchasesFile::Read() const {
-    return ReadUnlocked(file_);
+    return ReadUnlocked(file_).items;
+}
+
+std::vector<PendingSettlement> StorePurchasesFile::Settlements() const {
+    return ReadUnlocked(file_).settlements;
 }
 
 bool StorePurchasesFile::Update(const std::function<void(std::vector<BL::Purchase>&)>& change,
                                 std::string* error) const {
+    return UpdateAll([&](std::vector<BL::Purchase>& purchases,
+                         std::vector<PendingSettlement>&) { change(purchases); },
+                     error);
+}
+
+bool StorePurchasesFile::UpdateAll(
+    const std::function<void(std::vector<BL::Purchase>&, std::vector<PendingSettlement>&)>& change,
+    std::string* error) const {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     FileLock lock(file_);
@@ -85,9 +104,14 @@ bool StorePurchasesFile::Update(const std::function<void(std::vector<BL::Purchas
         if (error) *error = "cannot lock " + file_.string();
         return false;
     }
-    std::vector<BL::Purchase> purchases = ReadUnlocked(file_);
-    change(purchases);
-    if (!WriteAtomically(file_, Bus::WriteJson(BL::PurchaseList{purchases}) + "\n")) {
+    StoreFileContent content = ReadUnlocked(file_);
+    change(content.items, content.settlements);
+    std::erase_if(content.settlements, [&](const PendingSettlement& s) {
+        return std::none_of(content.items.begin(), content.items.end(), [&](const BL::Purchase& p) {
+            return p.purchaseState == 2 && p.orderId == s.orderId;
+        });
+    });
+    if (!WriteAtomically(file_, Bus::WriteJson(content) + "\n")) {
         if (error) *error = "cannot write " + file_.string();
         return false;
     }

@@ -1,8 +1,9 @@
 // StorePurchasesFile: the desktop store's durable record of the player's unconsumed purchases,
-// one JSON file in the data folder. Every change is a locked read-modify-write that replaces
-// the file atomically (written beside it, synced, renamed), so a process killed at any moment
-// leaves either the old or the new list, and the store and the server's consumption (possibly
-// another process) never interleave.
+// and of when the store settles each pending one (its own clock, so a payment clears whether
+// or not the game runs), one JSON file in the data folder. Every change is a locked
+// read-modify-write that replaces the file atomically (written beside it, synced, renamed), so a
+// process killed at any moment leaves either the old or the new list, and the store and the
+// server's consumption (possibly another process) never interleave.
 #pragma once
 
 #include <filesystem>
@@ -12,8 +13,16 @@
 #include <vector>
 
 #include "bus/billing/BillingLibrary.h"
+#include "wire/Record.h"
 
 namespace tangle::shop {
+
+// When the store settles a pending purchase by itself: wall time in milliseconds since 1970.
+struct PendingSettlement {
+    std::string orderId;
+    int64_t settleAtMillis = 0;
+    TANGLE_RECORD(PendingSettlement, orderId, settleAtMillis)
+};
 
 class StorePurchasesFile {
   public:
@@ -22,10 +31,15 @@ class StorePurchasesFile {
     explicit StorePurchasesFile(std::filesystem::path file) : file_(std::move(file)) {}
 
     std::vector<Bus::BillingLibrary::Purchase> Read() const;
+    std::vector<PendingSettlement> Settlements() const;
     // Runs change on the current list under the lock and writes the result; false (and the
-    // file untouched) when it cannot be written.
+    // file untouched) when it cannot be written. Settlements of purchases that are no longer
+    // pending are dropped.
     bool Update(const std::function<void(std::vector<Bus::BillingLibrary::Purchase>&)>& change,
                 std::string* error = nullptr) const;
+    bool UpdateAll(const std::function<void(std::vector<Bus::BillingLibrary::Purchase>&,
+                                            std::vector<PendingSettlement>&)>& change,
+                   std::string* error = nullptr) const;
     // Removes a purchase: it is no longer owned. True also when it was gone already.
     bool Consume(const std::string& purchaseToken, std::string* error = nullptr) const;
 
