@@ -6,6 +6,7 @@
 #include "server/admin/Printable.h"
 #include "server/domain/GiftCodes.h"
 #include "server/domain/IsoTime.h"
+#include "server/domain/LevelEvents.h"
 #include "wire/GiftCodeReward.h"
 #include "wire/RewardPayload.h"
 
@@ -120,6 +121,23 @@ int ListOrders(const std::vector<std::string>&, Store& store, int64_t, std::ostr
     return 0;
 }
 
+int ExportLevels(const std::vector<std::string>& args, Store& store, int64_t, std::ostream& out,
+                 std::ostream& err) {
+    std::string format = "csv";
+    if (args.size() == 4 && args[2] == "--format") format = args[3];
+    if ((args.size() != 2 && args.size() != 4) || (args.size() == 4 && args[2] != "--format")) {
+        err << "usage: levels export [--format csv|json]\n";
+        return 2;
+    }
+    if (format != "csv" && format != "json") {
+        err << "--format must be csv or json, not '" << Printable(format) << "'\n";
+        return 2;
+    }
+    auto funnel = BuildLevelFunnel(store.LevelEventGroups());
+    out << (format == "csv" ? LevelFunnelCsv(funnel) : LevelFunnelJson(funnel));
+    return 0;
+}
+
 } // namespace
 
 const std::vector<AdminCommand>& AdminCommands() {
@@ -138,6 +156,13 @@ const std::vector<AdminCommand>& AdminCommands() {
          "list orders: order no, player, product, status, store order, created, the granted "
          "bonus (and why the game could not grant it)",
          ListOrders},
+        {"levels", "export", "[--format csv|json]",
+         "how real players fared on each level that has events: level, starts, wins, fails, "
+         "retries, skips, revives, quits, win_rate (wins over attempts won or failed), "
+         "median_seconds and median_moves (of those attempts); CSV with a header line (the "
+         "default) or a JSON array of objects with the same names, null where a level has no "
+         "attempt; tangle-levels difficulty --calibrate reads either",
+         ExportLevels},
     };
     return commands;
 }

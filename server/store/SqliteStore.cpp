@@ -5,6 +5,7 @@
 
 #include "base/sqlite/Statement.h"
 #include "base/sqlite/Transaction.h"
+#include "server/store/LevelEventSql.h"
 #include "server/store/SchemaMigrations.h"
 
 namespace tangle::server {
@@ -73,6 +74,21 @@ CREATE TABLE IF NOT EXISTS redemptions (
   PRIMARY KEY (code, player_id)
 );
 )sql"},
+    {2, R"sql(
+CREATE TABLE IF NOT EXISTS level_events (
+  player_id TEXT NOT NULL,
+  event_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  client_time INTEGER NOT NULL,
+  seconds INTEGER NOT NULL,
+  moves INTEGER NOT NULL,
+  tools_used INTEGER NOT NULL,
+  received_at INTEGER NOT NULL,
+  PRIMARY KEY (player_id, event_id)
+);
+CREATE INDEX IF NOT EXISTS level_events_by_time ON level_events (received_at);
+)sql"},
 };
 
 PlayerRecord ReadPlayer(const Statement& s) {
@@ -91,6 +107,11 @@ GrantRecord ReadGrant(const Statement& s) {
 CodeRecord ReadCode(const Statement& s) {
     return CodeRecord{s.Text(0), s.Text(1), s.Int(2), s.Int(3), s.Int(4), s.Int(5)};
 }
+
+const char* kInsertLevelEvent =
+    "INSERT INTO level_events (player_id, event_id, type, level, client_time, seconds, moves, "
+    "tools_used, received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT (player_id, event_id) DO NOTHING";
 
 const char* kPlayerColumns =
     "SELECT id, subject, display_name, accepted_terms, created_at, last_sign_in_at FROM players";
@@ -427,6 +448,41 @@ RedeemResult SqliteStore::Redeem(const std::string& code, const std::string& pla
     RedeemResult result;
     commits_->Run([&](Connection& db) { result = RedeemOnce(db, code, playerId, now); });
     return result;
+}
+
+size_t SqliteStore::AddLevelEvents(const std::vector<LevelEventRecord>& events) {
+    for (const auto& e : events) {
+        RefuseNul(e.eventId, "event id");
+        RefuseNul(e.type, "event type");
+    }
+    size_t added = 0;
+    commits_->Run([&](Connection& db) {
+        added = 0;
+        for (const auto& e : events) {
+            Statement s(db, kInsertLevelEvent);
+            s.Bind(1, e.playerId)
+                .Bind(2, e.eventId)
+                .Bind(3, e.type)
+                .Bind(4, e.level)
+                .Bind(5, e.clientTime)
+                .Bind(6, e.seconds)
+                .Bind(7, e.moves)
+                .Bind(8, e.toolsUsed)
+                .Bind(9, e.receivedAt);
+            s.Run();
+            added += size_t(sqlite3_changes(db.Handle()));
+        }
+    });
+    return added;
+}
+
+std::vector<LevelEventGroup> SqliteStore::LevelEventGroups() {
+    auto db = pool_->Read();
+    Statement s(*db, kLevelEventGroupsSql);
+    std::vector<LevelEventGroup> out;
+    while (s.Step())
+        out.push_back(LevelEventGroup{s.Int(0), s.Text(1), s.Int(2), s.Int(3), s.Int(4)});
+    return out;
 }
 
 } // namespace tangle::server

@@ -46,6 +46,8 @@ class SqliteStore final : public Store {
     bool AddCode(const CodeRecord& code) override;
     std::vector<CodeRecord> Codes() override;
     RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;
+    size_t AddLevelEvents(const std::vector<LevelEventRecord>& events) override;
+    std::vector<LevelEventGroup> LevelEventGroups() override;
 
   private:
     explicit SqliteStore(std::unique_ptr<SqlitePool> pool)

@@ -1,6 +1,6 @@
 // The server's storage, as one small interface: players, bearer tokens (by hash), orders
-// and their grants, cloud saves, gift codes. SQLite (SqliteStore) is the embedded default;
-// PostgreSQL (PostgresStore) lets several servers share one database. Every operation is
+// and their grants, cloud saves, gift codes, level events. SQLite (SqliteStore) is the embedded
+// default; PostgreSQL (PostgresStore) lets several servers share one database. Every operation is
 // atomic, also across servers on one database, and safe to call from several threads at
 // once. Times are Unix seconds.
 #pragma once
@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "server/domain/LevelEvents.h"
 
 namespace tangle::server {
 
@@ -139,6 +141,12 @@ class Store {
     // Checks and records one use by the player, atomically.
     virtual RedeemResult Redeem(const std::string& code, const std::string& playerId,
                                 int64_t now) = 0;
+
+    // Stores each event of the batch (checked by the caller) whose id its player has not sent
+    // before, in one transaction; returns how many were new. Refuses a NUL in the texts.
+    virtual size_t AddLevelEvents(const std::vector<LevelEventRecord>& events) = 0;
+    // Every stored event counted by level, type, seconds and moves (BuildLevelFunnel's input).
+    virtual std::vector<LevelEventGroup> LevelEventGroups() = 0;
 };
 
 } // namespace tangle::server

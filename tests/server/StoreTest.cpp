@@ -11,7 +11,13 @@
 
 using servertest::Backend;
 using servertest::BackendTest;
-using namespace tangle::server;
+using tangle::server::CodeRecord;
+using tangle::server::GrantStatus;
+using tangle::server::NulInText;
+using tangle::server::OpenStore;
+using tangle::server::RedeemStatus;
+using tangle::server::SqliteStore;
+using tangle::server::Store;
 
 namespace {
 
@@ -258,8 +264,8 @@ TEST_P(StoreTest, TheSchemaIsMadeOnceAndADatabaseFromANewerServerIsRefused) {
     }
     auto reopened = db.Open();
     EXPECT_EQ(reopened->Players().size(), 1u);
-    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "1");
-    EXPECT_EQ(Count(db, "schema_version"), "1");
+    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "2");
+    EXPECT_EQ(Count(db, "schema_version"), "2");
     reopened.reset();
 
     db.Query("INSERT INTO schema_version (version, applied_at) VALUES (99, 0)");
@@ -282,7 +288,9 @@ TEST(SqliteStore, ADatabaseOfTheFirstSchemaWithoutAVersionTableIsAdopted) {
     db.Query("PRAGMA user_version=1");
     auto store = db.Open();
     EXPECT_EQ(store->Players().size(), 1u);
-    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "1");
+    EXPECT_EQ(db.Query("SELECT MIN(version) FROM schema_version"), "1");
+    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "2")
+        << "the steps after the adopted version run";
 
     db.Query("DROP TABLE schema_version");
     db.Query("PRAGMA user_version=7");

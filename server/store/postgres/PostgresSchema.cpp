@@ -71,6 +71,21 @@ CREATE TABLE redemptions (
   PRIMARY KEY (code, player_id)
 );
 )sql"},
+    {2, R"sql(
+CREATE TABLE level_events (
+  player_id TEXT NOT NULL,
+  event_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  level BIGINT NOT NULL,
+  client_time BIGINT NOT NULL,
+  seconds BIGINT NOT NULL,
+  moves BIGINT NOT NULL,
+  tools_used BIGINT NOT NULL,
+  received_at BIGINT NOT NULL,
+  PRIMARY KEY (player_id, event_id)
+);
+CREATE INDEX level_events_by_time ON level_events (received_at);
+)sql"},
 };
 
 // Any fixed number: the key of the advisory lock the migrating servers take turns on.

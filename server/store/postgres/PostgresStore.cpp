@@ -5,6 +5,7 @@
 #include <wire/Crypto.h>
 
 #include "server/store/DatabaseLocation.h"
+#include "server/store/LevelEventSql.h"
 #include "server/store/postgres/PostgresSchema.h"
 
 namespace tangle::server {
@@ -66,6 +67,13 @@ const PreparedStatement kStatements[] = {
     {"add_redemption",
      "INSERT INTO redemptions (code, player_id, redeemed_at) VALUES ($1, $2, $3)"},
     {"count_use", "UPDATE codes SET uses = uses + 1 WHERE code = $1"},
+    // A batch in one statement: the arrays are the events' columns, in order.
+    {"add_level_events",
+     "INSERT INTO level_events (player_id, event_id, type, level, client_time, seconds, moves, "
+     "tools_used, received_at) SELECT * FROM unnest($1::text[], $2::text[], $3::text[], "
+     "$4::bigint[], $5::bigint[], $6::bigint[], $7::bigint[], $8::bigint[], $9::bigint[]) "
+     "ON CONFLICT (player_id, event_id) DO NOTHING"},
+    {"level_event_groups", kLevelEventGroupsSql},
 };
 
 PlayerRecord PlayerFromRow(const pqxx::row& r) {
@@ -87,6 +95,29 @@ GrantRecord GrantFromRow(const pqxx::row& r) {
 CodeRecord CodeFromRow(const pqxx::row& r) {
     return CodeRecord{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<int64_t>(),
                       r[3].as<int64_t>(),     r[4].as<int64_t>(),     r[5].as<int64_t>()};
+}
+
+// An array literal for one array parameter (this libpqxx binds no containers): every element
+// quoted, with its quotes and backslashes escaped.
+std::string ArrayLiteral(const std::vector<std::string>& values) {
+    std::string out = "{";
+    for (const auto& value : values) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char c : value) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+std::string ArrayLiteral(const std::vector<int64_t>& values) {
+    std::string out = "{";
+    for (int64_t value : values)
+        out += (out.size() > 1 ? "," : "") + std::to_string(value);
+    return out + "}";
 }
 
 template <class Record, class Read>
@@ -345,6 +376,48 @@ RedeemResult PostgresStore::Redeem(const std::string& code, const std::string& p
         }
     });
     return result;
+}
+
+size_t PostgresStore::AddLevelEvents(const std::vector<LevelEventRecord>& events) {
+    if (events.empty()) return 0;
+    std::vector<std::string> players, ids, types;
+    std::vector<int64_t> levels, clientTimes, seconds, moves, tools, received;
+    for (const auto& e : events) {
+        RefuseNul(e.eventId, "event id");
+        RefuseNul(e.type, "event type");
+        players.push_back(e.playerId);
+        ids.push_back(e.eventId);
+        types.push_back(e.type);
+        levels.push_back(e.level);
+        clientTimes.push_back(e.clientTime);
+        seconds.push_back(e.seconds);
+        moves.push_back(e.moves);
+        tools.push_back(e.toolsUsed);
+        received.push_back(e.receivedAt);
+    }
+    size_t added = 0;
+    // One statement: a batch lost with its connection was not stored, or was stored whole and
+    // is not stored twice when the client sends it again, so it is safe to run again.
+    pool_->Run([&](pqxx::connection& c) {
+        auto rows = pqxx::nontransaction(c).exec_prepared(
+            "add_level_events", ArrayLiteral(players), ArrayLiteral(ids), ArrayLiteral(types),
+            ArrayLiteral(levels), ArrayLiteral(clientTimes), ArrayLiteral(seconds),
+            ArrayLiteral(moves), ArrayLiteral(tools), ArrayLiteral(received));
+        added = size_t(rows.affected_rows());
+    });
+    return added;
+}
+
+std::vector<LevelEventGroup> PostgresStore::LevelEventGroups() {
+    std::vector<LevelEventGroup> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = AllRows<LevelEventGroup>(
+            pqxx::nontransaction(c).exec_prepared("level_event_groups"), [](const pqxx::row& r) {
+                return LevelEventGroup{r[0].as<int64_t>(), r[1].as<std::string>(),
+                                       r[2].as<int64_t>(), r[3].as<int64_t>(), r[4].as<int64_t>()};
+            });
+    });
+    return out;
 }
 
 } // namespace tangle::server

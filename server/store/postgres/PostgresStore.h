@@ -49,6 +49,8 @@ class PostgresStore final : public Store {
     bool AddCode(const CodeRecord& code) override;
     std::vector<CodeRecord> Codes() override;
     RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;
+    size_t AddLevelEvents(const std::vector<LevelEventRecord>& events) override;
+    std::vector<LevelEventGroup> LevelEventGroups() override;
 
   private:
     explicit PostgresStore(std::unique_ptr<PostgresPool> pool) : pool_(std::move(pool)) {}
