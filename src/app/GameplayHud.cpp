@@ -9,6 +9,8 @@
 #include "app/Look.h"
 #include "app/SharedManagers.h"
 #include "app/ToastPresenter.h"
+#include "app/effects/Confetti.h"
+#include "app/effects/ScreenTransitions.h"
 #include "app/giftcode/GiftCodeView.h"
 #include "app/screens/SettingView.h"
 #include "app/screens/WheelScreen.h"
@@ -105,6 +107,7 @@ Popup PopupPanel(host::GameObject* canvas, const char* name, const std::string& 
                    look::CardHeader, CardRadius - 12);
     BoldLabel(header, "Title", Placement::Fill(), title, 72);
     panel->transform()->SetLocalScale(host::Vec3::One() * PanelStartScale);
+    FadeInWhenShown(*panel.object());
     panel.Hidden();
     return {panel, card, backdrop.object()};
 }
@@ -271,6 +274,7 @@ void BuildOutcomePanels(host::GameObject* canvas, GameManager& flow, GameplayToo
     auto next = CardButton(win.card, N::NextButton, look::Green, "Next", -270)
                     .OnClick(Flow(flow, [](GameManager& g) { g.Next(); }));
     LeaveBy(back, win, next);
+    Confetti::Build(win.panel); // last, so the strips fly over the card
 
     Popup retry = PopupPanel(canvas, N::RetryPanel, "Out of Space!", {880, 880});
     flow.retryPanel = retry.panel;
@@ -359,6 +363,7 @@ GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools,
     flow.floatingText = [](const std::string& message) {
         Bus::TopLayerView::FloatingTextRaw(message);
     };
+    ShowPanelsLeaving(flow);
     auto canvas = Ui::Canvas("GameCanvas", GameSortingOrder, true);
     hud.scaler = canvas->GetComponent<host::ui::CanvasScaler>();
     // The whole reference layout fits every window: a wide window does not blow the bars up

@@ -3,6 +3,7 @@
 #include "app/CameraFraming.h"
 #include "app/GameplayHud.h"
 #include "app/SharedManagers.h"
+#include "app/effects/ScreenTransitions.h"
 #include "game/audio/AudioManager.h"
 #include "game/board/construction/BoardContext.h"
 #include "game/board/construction/BoardScreen.h"
@@ -95,6 +96,7 @@ void BuildGameplayScene(const SceneOptions& options) {
     tools->Bind({spawner, board.rollsManager, flow, managers.items, managers.toast});
 
     GameplayHud hud = BuildGameplayHud(*flow, *tools, managers);
+    FadeUpFromDark();
     FrameLevel(*camera, *spawner, anchors, hud);
     // The coins manager shows its balance on this screen's label: a new one when it starts,
     // a surviving one at once.

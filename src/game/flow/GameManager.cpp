@@ -155,13 +155,21 @@ void GameManager::PopIn(host::GameObject* panel) {
     if (!panel) return;
     panel->SetActive(true);
     panel->transform()->SetAsLastSibling();
-    host::Tween::Scale(panel->transform(), host::Vec3{1, 1, 1}, PanelPopDuration);
+    // Past full size and back: the panel lands rather than stops.
+    host::Tween::Scale(panel->transform(), host::Vec3{1, 1, 1}, PanelPopDuration)
+        .SetEase(host::Ease::OutBack);
+}
+
+void GameManager::HidePanel(host::GameObject* panel) {
+    if (!panel || !panel->activeSelf()) return;
+    panel->SetActive(false);
+    if (panelHidden) panelHidden(*panel);
 }
 
 void GameManager::StartGame() {
     PlayClickSound();
     SetGameStarted(true);
-    if (startPanel) startPanel->SetActive(false);
+    HidePanel(startPanel.get());
     if (reloadButton) reloadButton->SetActive(true);
     if (auto* tools = Tools()) tools->RefreshToolAvailabilityState();
 }
@@ -211,7 +219,7 @@ void GameManager::Revive() {
     if (!tools || !tools->ReviveCanChangeOutcome()) return;
     if (!coins || !coins->TrySpendCoins(GameplayToolConfig::ReviveCost)) return;
     SetReviveProcessing(true);
-    if (retryPanel) retryPanel->SetActive(false);
+    HidePanel(retryPanel.get());
     tools->HandleFailureStateChanged(false);
     isRetry = false;
     hasGameFailed = false;
@@ -313,7 +321,11 @@ void GameManager::OpenScene(int index) {
 
 void GameManager::SetActiveSpinWheelPanel(bool val) {
     PlayClickSound();
-    if (spinWheelPanel) spinWheelPanel->SetActive(val);
+    if (!val) {
+        HidePanel(spinWheelPanel.get());
+        return;
+    }
+    if (spinWheelPanel) spinWheelPanel->SetActive(true);
 }
 
 void GameManager::ShowFloatingText(const std::string& message) {

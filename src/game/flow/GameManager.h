@@ -106,6 +106,10 @@ class GameManager : public host::ComponentOf<GameManager> {
     // the toast shows it.
     std::function<void(const std::string&)> floatingText;
 
+    // Told of a panel the flow has just hidden, so the screen can show it leaving; the panel
+    // is gone for play at once. The app installs it.
+    std::function<void(host::GameObject& panel)> panelHidden;
+
     // The managers the flow uses, handed in by the screen that builds it; any may be absent.
     host::Ref<CoinsManager> coins;
     host::Ref<Toast> toast;
@@ -123,6 +127,7 @@ class GameManager : public host::ComponentOf<GameManager> {
     void KeepWin();
     bool ShowsWinPanel() const;
     void PopIn(host::GameObject* panel);
+    void HidePanel(host::GameObject* panel);
     void HandleDeveloperKeys();
     void BuildLevel();
     void ShowToast(const std::string& message);

@@ -106,14 +106,20 @@ struct Collector {
         }
     }
 
-    // A quad facing the camera, half-extents in world units.
-    void Billboard(Vec3 centre, float halfW, float halfH, Color c, float bias = 0) {
+    // A quad facing the camera, half-extents in world units, turned by `angle` radians.
+    void Billboard(Vec3 centre, float halfW, float halfH, Color c, float bias = 0,
+                   float angle = 0) {
         Vec2 p;
         float d;
         if (!view.Project(centre, p, d)) return;
         float sx = halfW / d * view.focal, sy = halfH / d * view.focal;
-        Vertex a{{p.x - sx, p.y - sy}, c}, b{{p.x + sx, p.y - sy}, c}, cc{{p.x + sx, p.y + sy}, c},
-            dd{{p.x - sx, p.y + sy}, c};
+        Vec2 ax{sx, 0}, ay{0, sy};
+        if (angle != 0) {
+            float cs = std::cos(angle), sn = std::sin(angle);
+            ax = {sx * cs, sx * sn};
+            ay = {-sy * sn, sy * cs};
+        }
+        Vertex a{p - ax - ay, c}, b{p + ax - ay, c}, cc{p + ax + ay, c}, dd{p - ax + ay, c};
         tris.push_back({d - bias, {a, b, cc}});
         tris.push_back({d - bias, {a, cc, dd}});
         stats.triangles += 2;
@@ -159,20 +165,28 @@ struct Collector {
         if (!p.isPlaying() || p.lifetime <= 0) return;
         float age = float(now - p.lastPlayTime) / p.lifetime;
         if (age < 0 || age > 1) return;
+        float seconds = age * p.lifetime;
         unsigned seed = unsigned(p.playCount * 7919 + p.count);
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return float((seed >> 8) % 1000) / 1000.f;
+        };
+        const bool twoColours = p.secondColor.a > 0;
         for (int i = 0; i < p.count; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            float ang = float(seed % 6283) / 1000.f;
-            seed = seed * 1103515245u + 12345u;
-            float speed = 0.8f + float(seed % 1000) / 1000.f;
-            seed = seed * 1103515245u + 12345u;
-            float up = 1.f + float(seed % 1000) / 500.f;
-            float r = speed * age * 1.6f;
+            float ang = next() * 6.2832f;
+            float speed = 0.5f + next();
+            float up = p.rise * (0.5f + next());
+            float turn = (next() - 0.5f) * 14.f;
+            // Fast at first, slowing as it spreads: a burst rather than a drift.
+            float r = speed * p.spread * (1 - (1 - age) * (1 - age));
             Vec3 pos =
-                world.t + Vec3{std::cos(ang) * r, up * age - 2.f * age * age, std::sin(ang) * r};
-            Color c = p.color;
-            c.a *= 1 - age;
-            Billboard(pos, 0.09f * (1 - age * 0.5f), 0.09f * (1 - age * 0.5f), c, 0.05f);
+                world.t + Vec3{std::cos(ang) * r, up * seconds - p.gravity * seconds * seconds,
+                               std::sin(ang) * r};
+            Color c = twoColours && (i % 2) ? p.secondColor : p.color;
+            c.a *= 1 - age * age;
+            float half = p.size * (1 - age * 0.5f);
+            float angle = p.spin ? turn * seconds + ang : 0;
+            Billboard(pos, half, p.spin ? half * 0.6f : half, c, 0.05f, angle);
         }
     }
 

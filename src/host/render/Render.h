@@ -52,12 +52,20 @@ class LineRenderer : public ComponentOf<LineRenderer, Renderer> {
     void SetPositions(std::vector<Vec3> p) { points = std::move(p); }
 };
 
-// A one-off burst of particles; Play records when it fired.
+// A one-off burst of particles; Play records when it fired. Where each particle goes follows
+// from the play count alone, so a burst looks the same on every run.
 class ParticleBurst : public ComponentOf<ParticleBurst, Renderer> {
   public:
     Color color = Color::White();
+    // Every other particle takes this colour when it is not transparent.
+    Color secondColor = Color(0, 0, 0, 0);
     int count = 12;
     float lifetime = 0.5f; // seconds of game time a burst shows
+    float spread = 1.6f;   // world units a particle of average speed travels sideways
+    float rise = 1.f;      // upward speed, world units a second
+    float gravity = 2.f;   // pull back down
+    float size = 0.09f;    // half the side of a particle at its birth
+    bool spin = false;     // particles turn as they fly (shards, confetti)
     int playCount = 0;
     double lastPlayTime = -1;
 

@@ -4,6 +4,8 @@
 // every piece it makes. Nothing in the board looks its managers up.
 #pragma once
 
+#include <functional>
+
 #include "game/board/construction/BoardRegistry.h"
 #include "game/board/model/BoardEvents.h"
 #include "game/board/model/BoardModel.h"
@@ -30,6 +32,9 @@ struct BoardContext {
     host::Ref<LevelSpawner> spawner;
     host::Ref<RollsManager> rollsManager;
     host::Ref<RollMovableManager> movable;
+    // Told of every tap a player makes on a roll, with the model's answer, before the roll
+    // plays it (the level screen's hints listen); none by default.
+    std::function<void(RollId, TapRefusal)> playerTapped;
 };
 
 } // namespace tangle

@@ -1,6 +1,7 @@
 #include "game/board/construction/BoardTemplates.h"
 
 #include "game/board/construction/LevelSpawner.h"
+#include "game/board/effects/BoardParticles.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Key.h"
 #include "game/board/rolls/Pipe.h"
@@ -68,13 +69,6 @@ GameObject* Model(GameObject& parent, const std::string& name, Shape shape, Vec3
     GameObject* child = Child(parent, name, localPosition);
     AddModel(*child, shape, size, color, alpha);
     return child;
-}
-
-void BuildParticle(GameObject& root, Color color, int count, float lifetime) {
-    auto* burst = root.AddComponent<host::ParticleBurst>();
-    burst->color = color;
-    burst->count = count;
-    burst->lifetime = lifetime;
 }
 
 // The fill label: a small world-space interface layer above the roll.
@@ -243,12 +237,9 @@ void RegisterBoardTemplates(host::Engine& engine) {
         sprite->width = 0.22f;
         sprite->height = 0.2f;
     });
-    Register(engine, BoardTemplate::IceBreakParticle,
-             [](GameObject& root) { BuildParticle(root, IceColor, 16, 0.5f); });
-    Register(engine, BoardTemplate::UnlockParticle,
-             [](GameObject& root) { BuildParticle(root, GoldColor, 14, 0.5f); });
-    Register(engine, BoardTemplate::RollDestroyParticle,
-             [](GameObject& root) { BuildParticle(root, Color::White(), 24, 0.6f); });
+    Register(engine, BoardTemplate::IceBreakParticle, BuildIceBreakParticle);
+    Register(engine, BoardTemplate::UnlockParticle, BuildUnlockParticle);
+    Register(engine, BoardTemplate::RollDestroyParticle, BuildRollClearParticle);
 }
 
 namespace {

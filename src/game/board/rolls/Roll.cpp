@@ -6,6 +6,7 @@
 #include "game/board/construction/BoardContext.h"
 #include "game/board/construction/BoardNames.h"
 #include "game/board/construction/LevelSpawner.h"
+#include "game/board/effects/RefusedTapShake.h"
 #include "game/board/rolls/Key.h"
 #include "game/board/rolls/Pipe.h"
 #include "game/board/rolls/RollContainer.h"
@@ -103,7 +104,10 @@ void Roll::MirrorModel() {
 
 void Roll::HandleTap() {
     if (!board_) return;
-    ApplyTap(board_->model.Tap(id_));
+    const TapDecision tap = board_->model.Tap(id_);
+    if (RefusedTapShake::Shows(tap.refusal)) RefusedTapShake::Play(*this);
+    if (board_->playerTapped) board_->playerTapped(id_, tap.refusal);
+    ApplyTap(tap);
 }
 
 void Roll::ApplyTap(const TapDecision& tap) {

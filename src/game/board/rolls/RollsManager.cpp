@@ -4,6 +4,7 @@
 
 #include "game/board/construction/BoardContext.h"
 #include "game/board/construction/LevelSpawner.h"
+#include "game/board/effects/BoardParticles.h"
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rope/KnotsHolder.h"
@@ -97,6 +98,7 @@ void RollsManager::RemoveRoll(Roll* usedRoll) {
         board_->feedback.PlaySound("RollDestroy");
     }
     Log::Info("rollContainer " + container->gameObject()->name());
+    const host::Color rollColor = usedRoll->ModelColor();
     container->roll = nullptr;
     if (usedRoll->ropeCountUiPanel) engine().Destroy(usedRoll->ropeCountUiPanel.get());
     engine().Destroy(usedRoll->gameObject());
@@ -110,6 +112,7 @@ void RollsManager::RemoveRoll(Roll* usedRoll) {
     if (!particle) return;
     float lifetime = 1.f;
     if (auto* burst = particle->GetComponentInChildren<host::ParticleBurst>(true)) {
+        TintRollClearBurst(*burst, rollColor);
         burst->Play();
         lifetime = burst->lifetime;
     }

@@ -1,0 +1,109 @@
+#include "game/board/effects/RefusedTapShake.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/board/rolls/Roll.h"
+#include "host/engine/Engine.h"
+#include "host/render/Render.h"
+
+namespace tangle {
+
+namespace {
+
+constexpr float FlashGrowth = 1.08f; // the flash sits just outside the roll's surface
+constexpr const char* FlashName = "RefusalFlash";
+
+// The model the player sees of the roll now: raised, sunk or hidden.
+const host::ModelRenderer* VisibleModel(const Roll& roll) {
+    for (const auto* part : {&roll.hideModelObj, &roll.rollModel, &roll.notMovableModel})
+        if (*part && (*part)->activeSelf())
+            if (auto* model = (*part)->GetComponentInChildren<host::ModelRenderer>()) return model;
+    return nullptr;
+}
+
+} // namespace
+
+bool RefusedTapShake::Shows(TapRefusal refusal) {
+    switch (refusal) {
+    case TapRefusal::NotMovable:
+    case TapRefusal::Frozen:
+    case TapRefusal::Locked:
+    case TapRefusal::NoRoomForPair:
+    case TapRefusal::NoEmptyContainer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RefusedTapShake::Play(Roll& roll) {
+    auto* shake = roll.GetComponent<RefusedTapShake>();
+    if (!shake) shake = roll.gameObject()->AddComponent<RefusedTapShake>();
+    shake->Begin(roll);
+}
+
+void RefusedTapShake::Begin(Roll& roll) {
+    Restore();
+    MakeFlash(roll);
+    for (host::Transform* child : roll.transform()->children())
+        parts_.push_back({child->gameObject(), roll.transform(), child->localPosition()});
+    start_ = engine().Time().time;
+    running_ = true;
+}
+
+void RefusedTapShake::MakeFlash(Roll& roll) {
+    const host::ModelRenderer* model = VisibleModel(roll);
+    if (!model) return;
+    if (!flash_) {
+        flash_ = engine().CreateObject(FlashName, roll.transform());
+        flash_->AddComponent<host::ModelRenderer>();
+    }
+    const host::Transform* source = model->transform();
+    flash_->transform()->SetPosition(source->position());
+    flash_->transform()->SetRotation(source->rotation());
+    auto* shell = flash_->GetComponent<host::ModelRenderer>();
+    shell->shape = model->shape;
+    host::Vec3 scale = source->lossyScale();
+    host::Vec3 rootScale = roll.transform()->lossyScale();
+    shell->size = {model->size.x * scale.x / rootScale.x * FlashGrowth,
+                   model->size.y * scale.y / rootScale.y * FlashGrowth,
+                   model->size.z * scale.z / rootScale.z * FlashGrowth};
+    shell->color = FlashColor;
+    shell->alpha = FlashAlpha;
+    flash_->SetActive(true);
+}
+
+void RefusedTapShake::Update() {
+    if (!running_) return;
+    auto* roll = GetComponent<Roll>();
+    const float t = float(engine().Time().time - start_);
+    // A roll that leaves (a container freed meanwhile) flies with its parts in place.
+    if (!roll || roll->isMoved || t >= Duration) {
+        Restore();
+        return;
+    }
+    const float k = t / Duration;
+    const float offset = (1 - k) * std::sin(2 * host::Pi * Wobbles * k) * Amplitude;
+    for (const Part& part : parts_)
+        if (part.object && part.object->transform()->parent() == part.parent)
+            part.object->transform()->SetLocalPosition(part.base + host::Vec3{offset, 0, 0});
+    if (flash_)
+        if (auto* shell = flash_->GetComponent<host::ModelRenderer>())
+            shell->alpha = FlashAlpha * std::max(0.f, 1 - t / FlashDuration);
+}
+
+void RefusedTapShake::Restore() {
+    for (const Part& part : parts_)
+        if (part.object && part.object->transform()->parent() == part.parent)
+            part.object->transform()->SetLocalPosition(part.base);
+    parts_.clear();
+    if (flash_) flash_->SetActive(false);
+    running_ = false;
+}
+
+void RefusedTapShake::OnDestroy() {
+    Restore();
+}
+
+} // namespace tangle
