@@ -134,7 +134,7 @@ void CacheUnconfirmedPurchases(const fs::path& dir, const fs::path& clientSettin
                                            payload.order_id, "PURCHASED", ""};
         Bus::OrderCache::RecordPendingPurchase("", pack, record);
         // The store holds them too, unconsumed, until the server has granted them.
-        Bus::BillingLibrary::Purchase owned;
+        shop::StoredPurchase owned;
         owned.products = {pack->Id()};
         owned.orderId = payload.order_id;
         owned.purchaseState = 1;

@@ -220,7 +220,7 @@ TEST_F(PurchaseIntegration, AnOwnedPurchaseTheClientNeverHeardOfIsRecoveredOnThe
     payload.order_id = "GPA.owned-1";
     payload.purchase_time = 1;
     payload.nonce = Bus::Crypto::RandomHex(8);
-    Bus::BillingLibrary::Purchase owned;
+    shop::StoredPurchase owned;
     owned.products = {payload.product_id};
     owned.orderId = payload.order_id;
     owned.purchaseState = 1;

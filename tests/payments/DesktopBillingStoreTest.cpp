@@ -1,164 +1,317 @@
-// The desktop store stand-in on its own thread: a purchase paid later ("Pay later") is
-// reported pending at once and, when the store is told to clear such payments by itself,
-// completed later under a new token, which the purchases file then holds as purchased; the
-// store settles by its own wall clock, in the run or at the next start.
+// The desktop store stand-in through the billing library's calls, on its own thread and its
+// own file: a purchase paid later ("Pay later") is reported pending at once and completed
+// later under a new token, by the store's own wall clock, in the run or at the next start; a
+// launch answers at once whether the sheet can open; details name what is not sold; only a
+// paid purchase the player owns is acknowledged or consumed, and consuming it lets the product
+// be bought again.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <filesystem>
-#include <mutex>
-#include <random>
+#include <thread>
 
-#include "app/shop/store/DesktopBillingStore.h"
-#include "host/Log.h"
-#include "wire/Record.h"
+#include "StoreWorld.h"
 
 using namespace tangle::shop;
-namespace BL = Bus::BillingLibrary;
+using namespace store_testing;
 
 namespace {
 
-// Records what the store tells a listener, from the store's thread.
-class RecordingListener final : public host::NativeProxy {
-  public:
-    void Invoke(const std::string& method, const host::NativeArgs& args) override {
-        std::lock_guard lock(mutex);
-        calls.push_back({method, host::NativeArg<int64_t>(args, 0, -1),
-                         host::NativeArg<std::string>(args, 2, "")});
-        changed.notify_all();
-    }
-    bool WaitFor(size_t count) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10),
-                                [&] { return calls.size() >= count; });
-    }
-    struct Call {
-        std::string method;
-        int64_t code;
-        std::string json;
-    };
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<Call> calls;
+struct BuildOptions {
+    bool autoReconnect = true;
+    bool pendingPurchases = true;
 };
 
-std::vector<BL::Purchase> Purchases(const std::string& json) {
-    auto list = Bus::ReadJson<BL::PurchaseList>(json);
-    return list.value ? list.value->items : std::vector<BL::Purchase>{};
-}
-
-} // namespace
-
-TEST(DesktopBillingStore, APurchasePaidLaterIsPendingFirstAndCompletedByTheStoreLater) {
-    std::random_device random;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tangle-store-" + std::to_string(random()));
-    DesktopBillingStore::Options options;
-    options.storeKey = "store-key";
-    options.purchasesFile = dir / StorePurchasesFile::FileName;
-    options.presentSheet = [](const SheetRequest&, std::function<void(StoreAnswer)> answer) {
-        answer(StoreAnswer::PayLater);
-    };
-    options.completePendingAfterSeconds = 0.05;
-    DesktopBillingStore store(options);
-    auto updates = std::make_shared<RecordingListener>();
-    auto state = std::make_shared<RecordingListener>();
-    store.Build({host::NativeActivity{"MainActivity"}, updates});
-    store.StartConnection({int64_t(1), state});
-    ASSERT_TRUE(state->WaitFor(1));
-    store.LaunchBillingFlow({int64_t(1), host::NativeActivity{"MainActivity"},
-                             std::string("coins_pack_3"), std::string("offer"),
-                             std::string("TO-order-1")});
-
-    ASSERT_TRUE(updates->WaitFor(2)) << "the pending purchase was never completed";
-    auto pending = Purchases(updates->calls[0].json);
-    auto completed = Purchases(updates->calls[1].json);
-    ASSERT_EQ(pending.size(), 1u);
-    ASSERT_EQ(completed.size(), 1u);
-    EXPECT_EQ(pending[0].purchaseState, 2);
-    EXPECT_EQ(completed[0].purchaseState, 1);
-    EXPECT_NE(completed[0].purchaseToken, pending[0].purchaseToken);
-    EXPECT_EQ(completed[0].accountIdentifiers->obfuscatedAccountId, "TO-order-1");
-    auto owned = store.OwnedPurchases();
-    ASSERT_EQ(owned.size(), 1u);
-    EXPECT_EQ(owned[0].purchaseToken, completed[0].purchaseToken);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-}
-
-namespace {
-
-// A store on its own file, its wall clock the test's.
-struct ClockedStore {
-    ClockedStore(const std::filesystem::path& file, std::atomic<int64_t>& clock) {
-        DesktopBillingStore::Options options;
-        options.storeKey = "store-key";
-        options.purchasesFile = file;
-        options.presentSheet = [](const SheetRequest&, std::function<void(StoreAnswer)> answer) {
-            answer(StoreAnswer::PayLater);
-        };
-        options.completePendingAfterSeconds = 20;
-        options.clockMillis = [&clock] { return clock.load(); };
+// A store on its own file, built and connected as the game's bridge builds it.
+struct StoreRun {
+    StoreRun(const std::filesystem::path& file, DesktopBillingStore::Options options = {},
+             BuildOptions build = {}) {
+        if (options.purchasesFile.empty()) options = StoreOptions(file, answer);
         store = std::make_unique<DesktopBillingStore>(options);
-        store->Build({host::NativeActivity{"MainActivity"}, updates});
-        store->StartConnection({int64_t(1), state});
+        auto builder = BL::BillingClient::newBuilder({"MainActivity"});
+        builder.setListener(updates);
+        if (build.autoReconnect) builder.enableAutoServiceReconnection();
+        if (build.pendingPurchases)
+            builder.enablePendingPurchases(
+                BL::PendingPurchasesParams::newBuilder().enableOneTimeProducts().build());
+        store->Build(builder);
+        store->startConnection(state);
         EXPECT_TRUE(state->WaitFor(1));
     }
-    void PayLater(const std::string& orderNo) {
-        store->LaunchBillingFlow({int64_t(1), host::NativeActivity{"MainActivity"},
-                                  std::string("coins_pack_3"), std::string("offer"), orderNo});
-        store->Flush();
+
+    BL::ProductDetails Details(const std::string& productId) {
+        auto asked = std::make_shared<Recorder>();
+        store->queryProductDetailsAsync(
+            BL::QueryProductDetailsParams::newBuilder()
+                .setProductList({BL::QueryProductDetailsParams::Product::newBuilder()
+                                     .setProductId(productId)
+                                     .setProductType(BL::ProductTypeInApp)
+                                     .build()})
+                .build(),
+            asked);
+        EXPECT_TRUE(asked->WaitFor(1));
+        auto details = asked->Last().details;
+        return details.empty() ? BL::ProductDetails(productId, BL::ProductTypeInApp, "", {})
+                               : details.front();
     }
-    std::shared_ptr<RecordingListener> updates = std::make_shared<RecordingListener>();
-    std::shared_ptr<RecordingListener> state = std::make_shared<RecordingListener>();
+
+    static BL::BillingFlowParams Flow(const BL::ProductDetails& details,
+                                      const std::string& accountId) {
+        auto product = BL::BillingFlowParams::ProductDetailsParams::newBuilder();
+        product.setProductDetails(details);
+        if (const auto* offer = details.getOneTimePurchaseOfferDetails())
+            product.setOfferToken(offer->getOfferToken());
+        return BL::BillingFlowParams::newBuilder()
+            .setProductDetailsParamsList({product.build()})
+            .setObfuscatedAccountId(accountId)
+            .build();
+    }
+
+    BL::BillingResult Launch(const std::string& productId, const std::string& accountId) {
+        BL::BillingResult result =
+            store->launchBillingFlow({"MainActivity"}, Flow(Details(productId), accountId));
+        store->Flush();
+        return result;
+    }
+
+    std::vector<BL::Purchase> Owned() {
+        auto asked = std::make_shared<Recorder>();
+        store->queryPurchasesAsync(
+            BL::QueryPurchasesParams::newBuilder().setProductType(BL::ProductTypeInApp).build(),
+            asked);
+        EXPECT_TRUE(asked->WaitFor(1));
+        return asked->Last().purchases;
+    }
+
+    StoreAnswer answer = StoreAnswer::PayLater;
+    std::shared_ptr<Recorder> updates = std::make_shared<Recorder>();
+    std::shared_ptr<Recorder> state = std::make_shared<Recorder>();
     std::unique_ptr<DesktopBillingStore> store;
 };
 
 } // namespace
 
+TEST(DesktopBillingStore, APurchasePaidLaterIsPendingFirstAndCompletedByTheStoreLater) {
+    TempFolder dir;
+    StoreAnswer answer = StoreAnswer::PayLater;
+    DesktopBillingStore::Options options = StoreOptions(dir.StoreFile(), answer);
+    options.completePendingAfterSeconds = 0.05;
+    StoreRun run(dir.StoreFile(), options);
+    EXPECT_EQ(run.Launch("coins_pack_3", "TO-order-1").getResponseCode(), BL::Ok);
+
+    ASSERT_TRUE(run.updates->WaitFor(2)) << "the pending purchase was never completed";
+    auto calls = run.updates->Calls();
+    ASSERT_EQ(calls[0].purchases.size(), 1u);
+    ASSERT_EQ(calls[1].purchases.size(), 1u);
+    const BL::Purchase& pending = calls[0].purchases[0];
+    const BL::Purchase& completed = calls[1].purchases[0];
+    EXPECT_EQ(State(pending), BL::Pending);
+    EXPECT_EQ(State(completed), BL::Purchased);
+    EXPECT_NE(completed.getPurchaseToken(), pending.getPurchaseToken());
+    EXPECT_EQ(AccountId(completed), "TO-order-1");
+    for (const auto& call : calls)
+        EXPECT_NE(call.thread, std::this_thread::get_id()) << "listeners run on the store's thread";
+    auto owned = run.store->OwnedPurchases();
+    ASSERT_EQ(owned.size(), 1u);
+    EXPECT_EQ(owned[0].purchaseToken, completed.getPurchaseToken());
+}
+
 // The store settles on its own clock: a payment made with "Pay later" clears 20 s on, whether
 // the game is still running then or was closed and starts again later.
 TEST(DesktopBillingStore, APurchasePaidLaterClearsByTheStoresClockInTheRunOrAtTheNextStart) {
-    std::random_device random;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tangle-store-" + std::to_string(random()));
-    const std::filesystem::path file = dir / StorePurchasesFile::FileName;
+    TempFolder dir;
+    const std::filesystem::path file = dir.StoreFile();
     std::atomic<int64_t> clock{1'767'225'600'000};
+    StoreAnswer answer = StoreAnswer::PayLater;
+    DesktopBillingStore::Options options = StoreOptions(file, answer);
+    options.completePendingAfterSeconds = 20;
+    options.clockMillis = [&clock] { return clock.load(); };
 
     {
-        ClockedStore run(file, clock);
-        run.PayLater("TO-order-1");
-        ASSERT_EQ(run.updates->calls.size(), 1u);
-        EXPECT_EQ(Purchases(run.updates->calls[0].json).at(0).purchaseState, 2);
+        StoreRun run(file, options);
+        run.Launch("coins_pack_3", "TO-order-1");
+        ASSERT_EQ(run.updates->Count(), 1u);
+        EXPECT_EQ(State(run.updates->Last().purchases.at(0)), BL::Pending);
         clock += 19'000;
         run.store->SettleDue();
         run.store->Flush();
-        EXPECT_EQ(run.updates->calls.size(), 1u) << "not due yet";
+        EXPECT_EQ(run.updates->Count(), 1u) << "not due yet";
         clock += 1'000;
         run.store->SettleDue();
         ASSERT_TRUE(run.updates->WaitFor(2)) << "due while the game runs";
-        auto completed = Purchases(run.updates->calls[1].json);
+        auto completed = run.updates->Last().purchases;
         ASSERT_EQ(completed.size(), 1u);
-        EXPECT_EQ(completed[0].purchaseState, 1);
-        EXPECT_EQ(completed[0].accountIdentifiers->obfuscatedAccountId, "TO-order-1");
+        EXPECT_EQ(State(completed[0]), BL::Purchased);
+        EXPECT_EQ(AccountId(completed[0]), "TO-order-1");
     }
     StorePurchasesFile(file).Update([](auto& list) { list.clear(); }); // the server consumed it
     {
-        ClockedStore run(file, clock);
-        run.PayLater("TO-order-2");
+        StoreRun run(file, options);
+        run.Launch("coins_pack_3", "TO-order-2");
         ASSERT_EQ(StorePurchasesFile(file).Settlements().size(), 1u) << "kept with the purchase";
     } // the game is closed
     clock += 60'000;
-    ClockedStore next(file, clock); // the next start
+    StoreRun next(file, options); // the next start
     auto owned = next.store->OwnedPurchases();
     ASSERT_EQ(owned.size(), 1u);
-    EXPECT_EQ(owned[0].purchaseState, 1) << "cleared while the game was closed";
+    EXPECT_EQ(owned[0].purchaseState, BL::Purchased) << "cleared while the game was closed";
     EXPECT_EQ(owned[0].accountIdentifiers->obfuscatedAccountId, "TO-order-2");
     EXPECT_TRUE(StorePurchasesFile(file).Settlements().empty());
     ASSERT_TRUE(next.updates->WaitFor(1));
-    EXPECT_EQ(Purchases(next.updates->calls[0].json).at(0).purchaseState, 1);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    EXPECT_EQ(State(next.updates->Last().purchases.at(0)), BL::Purchased);
+}
+
+TEST(DesktopBillingStore, ALaunchAnswersAtOnceWhetherTheSheetCanOpen) {
+    struct Case {
+        const char* name;
+        std::function<BL::BillingResult(StoreRun&)> launch;
+        int code;
+    };
+    auto withDetails = [](const std::string& id, const std::string& offerToken) {
+        return [id, offerToken](StoreRun& run) {
+            auto product = BL::BillingFlowParams::ProductDetailsParams::newBuilder();
+            product.setProductDetails(run.Details(id)).setOfferToken(offerToken);
+            return run.store->launchBillingFlow({"MainActivity"},
+                                                BL::BillingFlowParams::newBuilder()
+                                                    .setProductDetailsParamsList({product.build()})
+                                                    .build());
+        };
+    };
+    auto afterADrop = [](StoreRun& run) {
+        run.store->DropConnection();
+        run.state->WaitFor(2);
+        return run.Launch("coins_pack_1", "TO-1");
+    };
+    const Case cases[] = {
+        {"a sold product with its offer", withDetails("coins_pack_1", "offer-coins_pack_1"),
+         BL::Ok},
+        {"a sold product without an offer token", withDetails("coins_pack_1", ""), BL::Ok},
+        {"another product's offer", withDetails("coins_pack_1", "offer-coins_pack_2"),
+         BL::DeveloperError},
+        {"a product the store does not sell", withDetails("coins_pack_99", ""),
+         BL::ItemUnavailable},
+        {"no product",
+         [](StoreRun& run) {
+             return run.store->launchBillingFlow({"MainActivity"},
+                                                 BL::BillingFlowParams::newBuilder().build());
+         },
+         BL::DeveloperError},
+        {"no activity",
+         [](StoreRun& run) {
+             return run.store->launchBillingFlow(
+                 {""}, StoreRun::Flow(run.Details("coins_pack_1"), "TO-1"));
+         },
+         BL::DeveloperError},
+        {"a lost connection, the client reconnecting by itself", afterADrop, BL::Ok},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        StoreRun run(dir.StoreFile());
+        run.answer = StoreAnswer::Cancel;
+        EXPECT_EQ(c.launch(run).getResponseCode(), c.code) << c.name;
+    }
+    TempFolder dir;
+    StoreRun run(dir.StoreFile(), {}, {.autoReconnect = false});
+    EXPECT_EQ(afterADrop(run).getResponseCode(), BL::ServiceDisconnected)
+        << "a lost connection stays lost for a client that does not reconnect by itself";
+    run.store->startConnection(run.state);
+    ASSERT_TRUE(run.state->WaitFor(3));
+    EXPECT_EQ(run.Launch("coins_pack_1", "TO-1").getResponseCode(), BL::Ok)
+        << "started again, the connection is back";
+}
+
+TEST(DesktopBillingStore, ProductDetailsCarryLocalPricesAndNameWhatIsNotSold) {
+    for (const auto& [culture, price] :
+         {std::pair{"en-US", "$0.99"}, std::pair{"de-DE", "0,99 \xE2\x82\xAC"}}) {
+        TempFolder dir;
+        StoreAnswer answer = StoreAnswer::Buy;
+        DesktopBillingStore::Options options = StoreOptions(dir.StoreFile(), answer);
+        options.culture = culture;
+        StoreRun run(dir.StoreFile(), options);
+        auto asked = std::make_shared<Recorder>();
+        auto product = [](const char* id, const char* type) {
+            return BL::QueryProductDetailsParams::Product::newBuilder()
+                .setProductId(id)
+                .setProductType(type)
+                .build();
+        };
+        run.store->queryProductDetailsAsync(
+            BL::QueryProductDetailsParams::newBuilder()
+                .setProductList({product("coins_pack_1", BL::ProductTypeInApp),
+                                 product("coins_pack_99", BL::ProductTypeInApp),
+                                 product("coins_pack_2", "subs")})
+                .build(),
+            asked);
+        ASSERT_TRUE(asked->WaitFor(1));
+        Heard heard = asked->Last();
+        EXPECT_EQ(heard.code, BL::Ok);
+        EXPECT_EQ(heard.productIds, std::vector<std::string>{"coins_pack_1"});
+        EXPECT_EQ(heard.unfetched, (std::vector<std::string>{"coins_pack_99", "coins_pack_2"}));
+        ASSERT_EQ(heard.details.size(), 1u);
+        const auto* offer = heard.details[0].getOneTimePurchaseOfferDetails();
+        ASSERT_NE(offer, nullptr);
+        EXPECT_EQ(offer->getFormattedPrice(), price) << culture;
+        EXPECT_EQ(offer->getPriceAmountMicros(), 990000);
+        EXPECT_FALSE(offer->getOfferToken().empty());
+    }
+}
+
+TEST(DesktopBillingStore, OnlyAPaidPurchaseThePlayerOwnsIsAcknowledgedOrConsumed) {
+    TempFolder dir;
+    StoreRun run(dir.StoreFile());
+    run.answer = StoreAnswer::Buy;
+    run.Launch("coins_pack_1", "TO-paid");
+    run.answer = StoreAnswer::PayLater;
+    run.Launch("coins_pack_2", "TO-pending");
+    ASSERT_TRUE(run.updates->WaitFor(2));
+    auto calls = run.updates->Calls();
+    const std::string paid = calls[0].purchases.at(0).getPurchaseToken();
+    const std::string pending = calls[1].purchases.at(0).getPurchaseToken();
+
+    auto acknowledge = [&](const std::string& token) {
+        auto heard = std::make_shared<Recorder>();
+        run.store->acknowledgePurchase(
+            BL::AcknowledgePurchaseParams::newBuilder().setPurchaseToken(token).build(), heard);
+        EXPECT_TRUE(heard->WaitFor(1));
+        return heard->Last().code;
+    };
+    auto consume = [&](const std::string& token) {
+        auto heard = std::make_shared<Recorder>();
+        run.store->consumeAsync(BL::ConsumeParams::newBuilder().setPurchaseToken(token).build(),
+                                heard);
+        EXPECT_TRUE(heard->WaitFor(1));
+        EXPECT_EQ(heard->Last().token, token);
+        return heard->Last().code;
+    };
+    EXPECT_EQ(acknowledge("no-such-token"), BL::ItemNotOwned);
+    EXPECT_EQ(acknowledge(pending), BL::DeveloperError) << "not paid yet";
+    EXPECT_EQ(consume(pending), BL::DeveloperError) << "not paid yet";
+    EXPECT_EQ(acknowledge(paid), BL::Ok);
+    auto owned = run.Owned();
+    ASSERT_EQ(owned.size(), 2u) << "pending purchases are listed too";
+    EXPECT_TRUE(owned[0].isAcknowledged());
+    EXPECT_FALSE(owned[1].isAcknowledged());
+
+    run.answer = StoreAnswer::Buy;
+    EXPECT_EQ(run.Launch("coins_pack_1", "TO-again").getResponseCode(), BL::Ok);
+    ASSERT_TRUE(run.updates->WaitFor(3));
+    EXPECT_EQ(run.updates->Last().code, BL::ItemAlreadyOwned) << "owned until consumed";
+
+    EXPECT_EQ(consume(paid), BL::Ok);
+    EXPECT_EQ(consume(paid), BL::ItemNotOwned) << "consumed once";
+    ASSERT_EQ(run.Owned().size(), 1u);
+    run.Launch("coins_pack_1", "TO-again");
+    ASSERT_TRUE(run.updates->WaitFor(4));
+    EXPECT_EQ(run.updates->Last().code, BL::Ok) << "consumed, it is sold again";
+    EXPECT_EQ(AccountId(run.updates->Last().purchases.at(0)), "TO-again");
+}
+
+TEST(DesktopBillingStore, APaymentThatClearsLaterIsRefusedToAClientThatTakesNone) {
+    TempFolder dir;
+    StoreRun run(dir.StoreFile(), {}, {.pendingPurchases = false});
+    run.answer = StoreAnswer::PayLater;
+    run.Launch("coins_pack_1", "TO-1");
+    ASSERT_TRUE(run.updates->WaitFor(1));
+    EXPECT_EQ(run.updates->Last().code, BL::Error);
+    EXPECT_EQ(run.updates->Last().message, DesktopBillingStore::PendingNotEnabledMessage);
+    EXPECT_TRUE(run.store->OwnedPurchases().empty()) << "nothing was bought";
 }

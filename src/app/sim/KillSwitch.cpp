@@ -7,12 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "bus/billing/BillingLibrary.h"
+#include "bus/billing/library/BillingClient.h"
 #include "bus/bootstrap/BootstrapServices.h"
 #include "bus/network/HttpNetworkClient.h"
 #include "host/engine/EngineFwd.h"
 #include "host/objects/GameObject.h"
-#include "host/plugins/NativePlugins.h"
 
 namespace tangle::sim {
 
@@ -80,30 +79,69 @@ class KillingRewardAdapter final : public Bus::IGameRewardAdapter {
     std::unique_ptr<Bus::IGameRewardAdapter> inner_;
 };
 
+namespace BL = Bus::BillingLibrary;
+
 // The store's purchases-updated listener, which the store calls on its own thread once it
 // has recorded its answer.
-class KillingListener final : public host::NativeProxy {
+class KillingListener final : public BL::PurchasesUpdatedListener {
   public:
-    void Invoke(const std::string&, const host::NativeArgs&) override { Die(); }
+    void onPurchasesUpdated(const BL::BillingResult&, const std::vector<BL::Purchase>&) override {
+        Die();
+    }
+};
+
+// The store's client, killed the moment the purchase sheet would open.
+class KillingLaunchClient final : public BL::BillingClient {
+  public:
+    explicit KillingLaunchClient(std::shared_ptr<BL::BillingClient> inner)
+        : inner_(std::move(inner)) {}
+    void startConnection(std::shared_ptr<BL::BillingClientStateListener> listener) override {
+        inner_->startConnection(std::move(listener));
+    }
+    void queryProductDetailsAsync(
+        const BL::QueryProductDetailsParams& params,
+        std::shared_ptr<BL::ProductDetailsResponseListener> listener) override {
+        inner_->queryProductDetailsAsync(params, std::move(listener));
+    }
+    BL::BillingResult launchBillingFlow(const host::NativeActivity&,
+                                        const BL::BillingFlowParams&) override {
+        Die();
+    }
+    void queryPurchasesAsync(const BL::QueryPurchasesParams& params,
+                             std::shared_ptr<BL::PurchasesResponseListener> listener) override {
+        inner_->queryPurchasesAsync(params, std::move(listener));
+    }
+    void acknowledgePurchase(
+        const BL::AcknowledgePurchaseParams& params,
+        std::shared_ptr<BL::AcknowledgePurchaseResponseListener> listener) override {
+        inner_->acknowledgePurchase(params, std::move(listener));
+    }
+    void consumeAsync(const BL::ConsumeParams& params,
+                      std::shared_ptr<BL::ConsumeResponseListener> listener) override {
+        inner_->consumeAsync(params, std::move(listener));
+    }
+
+  private:
+    std::shared_ptr<BL::BillingClient> inner_;
 };
 
 void WrapStore(host::Engine& engine, KillStep step) {
-    host::NativePlugins& plugins = host::NativePlugins::Of(engine);
-    const host::NativeClass* store = plugins.FindClass(Bus::BillingLibrary::ClientClass);
+    BL::Library store = BL::InstalledLibrary(engine);
     if (!store) return;
-    host::NativeClass wrapped = *store;
     if (step == KillStep::AfterLaunch)
-        wrapped.Function("launchBillingFlow",
-                         [](const host::NativeArgs&) -> host::NativeValue { Die(); });
-    if (step == KillStep::AfterStoreAnswer) {
-        if (const host::NativeFunction* build = store->Find("build"))
-            wrapped.Function("build", [build = *build](const host::NativeArgs& a) {
-                host::NativeArgs args = a;
-                if (args.size() > 1) args[1] = std::make_shared<KillingListener>();
-                return build(args);
+        BL::InstallLibrary(
+            engine,
+            [store](
+                const BL::BillingClient::Builder& builder) -> std::shared_ptr<BL::BillingClient> {
+                auto client = store(builder);
+                return client ? std::make_shared<KillingLaunchClient>(client) : nullptr;
             });
-    }
-    plugins.RegisterClass(Bus::BillingLibrary::ClientClass, std::move(wrapped));
+    if (step == KillStep::AfterStoreAnswer)
+        BL::InstallLibrary(engine, [store](const BL::BillingClient::Builder& builder) {
+            BL::BillingClient::Builder killing = builder;
+            killing.setListener(std::make_shared<KillingListener>());
+            return store(killing);
+        });
 }
 
 } // namespace

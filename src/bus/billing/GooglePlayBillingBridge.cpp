@@ -1,5 +1,7 @@
 #include "bus/billing/GooglePlayBillingBridge.h"
 
+#include "bus/billing/GooglePlayBillingListeners.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -24,50 +26,12 @@ std::string Join(const std::vector<std::string>& ids) {
         joined += (joined.empty() ? "" : ", ") + id;
     return joined;
 }
-template <class List> auto ReadList(const std::string& json) {
-    decltype(List::items) none;
-    if (json.empty()) return none;
-    auto list = ReadJson<List>(json);
-    return list.value ? std::move(list.value->items) : none;
-}
-
 } // namespace
-
-// A listener object handed to the library: on the library's thread it reads the code and
-// message and queues the rest for the main thread; a bridge gone by then drops it.
-class GooglePlayBillingBridge::Listener final : public host::NativeProxy {
-  public:
-    Listener(GooglePlayBillingBridge* bridge, std::weak_ptr<Alive> alive,
-             std::shared_ptr<BillingCallbackDispatcher::Queue> queue, Handler handler)
-        : bridge_(bridge), alive_(std::move(alive)), queue_(std::move(queue)),
-          handler_(std::move(handler)) {}
-
-    void Invoke(const std::string& method, const host::NativeArgs& args) override {
-        int code = int(host::NativeArg<int64_t>(args, 0, -1));
-        std::string message = host::NativeArg<std::string>(args, 1, "");
-        std::string json = host::NativeArg<std::string>(args, 2, "");
-        if (method == "onBillingServiceDisconnected") code = BL::ServiceDisconnected;
-        queue_->Enqueue(
-            [bridge = bridge_, alive = alive_, handler = handler_, code, message, json] {
-                if (alive.lock()) handler(*bridge, code, message, json);
-            });
-    }
-
-  private:
-    GooglePlayBillingBridge* bridge_;
-    std::weak_ptr<Alive> alive_;
-    std::shared_ptr<BillingCallbackDispatcher::Queue> queue_;
-    Handler handler_;
-};
 
 GooglePlayBillingBridge::GooglePlayBillingBridge(host::NativePlugins& plugins)
     : plugins_(plugins) {}
 
 GooglePlayBillingBridge::~GooglePlayBillingBridge() = default;
-
-std::shared_ptr<host::NativeProxy> GooglePlayBillingBridge::MakeListener(Handler handler) {
-    return std::make_shared<Listener>(this, alive_, dispatcherQueue, std::move(handler));
-}
 
 bool GooglePlayBillingBridge::EnsureDispatcher() {
     if (!dispatcherQueue)
@@ -122,35 +86,23 @@ void GooglePlayBillingBridge::Connect() {
     }
     host::Log::Info("GooglePlayBillingBridge: connecting billing client. activityPackage=" +
                     Mark(activity.name) + " productIds=[" + Join(lastProductIds) + "]");
-    if (billingClient == 0) {
-        purchasesUpdatedListener = MakeListener(
-            [](GooglePlayBillingBridge& self, int code, const std::string& message,
-               const std::string& json) { self.OnPurchasesUpdated(code, message, json); });
-        host::NativeCallResult built =
-            plugins_.CallStatic(BL::ClientClass, "build", {activity, purchasesUpdatedListener});
-        const int64_t* handle = std::get_if<int64_t>(&built.value);
-        if (!built.ok || !handle || *handle == 0) {
-            std::string message = built.error.empty() ? ClientUnavailableMessage : built.error;
-            if (purchaseCallback) FailPendingPurchase(false, message);
-            CompleteInitialization(false, message);
+    if (!billingClient) {
+        purchasesUpdatedListener = std::make_shared<BillingPurchasesUpdatedListener>(Self());
+        BL::BillingClient::Builder builder = BL::BillingClient::newBuilder(activity);
+        BL::PendingPurchasesParams::Builder params = BL::PendingPurchasesParams::newBuilder();
+        builder.setListener(purchasesUpdatedListener);
+        builder.enableAutoServiceReconnection();
+        params.enableOneTimeProducts();
+        builder.enablePendingPurchases(params.build());
+        billingClient = builder.build();
+        if (!billingClient) {
+            if (purchaseCallback) FailPendingPurchase(false, ClientUnavailableMessage);
+            CompleteInitialization(false, ClientUnavailableMessage);
             return;
         }
-        billingClient = *handle;
     }
-    std::vector<std::string> ids = lastProductIds;
-    host::NativeCallResult started = plugins_.CallStatic(
-        BL::ClientClass, "startConnection",
-        {billingClient, MakeListener([ids](GooglePlayBillingBridge& self, int code,
-                                           const std::string& message, const std::string&) {
-             if (code == BL::ServiceDisconnected)
-                 self.OnDisconnected();
-             else
-                 self.OnSetupFinished(code, message, ids);
-         })});
-    if (!started.ok) {
-        if (purchaseCallback) FailPendingPurchase(false, started.error);
-        CompleteInitialization(false, started.error);
-    }
+    billingClient->startConnection(
+        std::make_shared<BillingClientStateListener>(Self(), lastProductIds));
 }
 
 void GooglePlayBillingBridge::OnSetupFinished(int code, const std::string& message,
@@ -180,24 +132,26 @@ void GooglePlayBillingBridge::QueryDetails(const std::vector<std::string>& ids) 
     }
     host::Log::Info("GooglePlayBillingBridge: querying product details. productCount=" +
                     std::to_string(ids.size()) + " productIds=[" + Join(ids) + "]");
-    host::NativeCallResult call = plugins_.CallStatic(
-        BL::ClientClass, "queryProductDetailsAsync",
-        {billingClient, WriteJson(BL::ProductIdList{ids}),
-         MakeListener([](GooglePlayBillingBridge& self, int code, const std::string& message,
-                         const std::string& json) { self.OnDetails(code, message, json); })});
-    if (!call.ok) OnDetails(BL::Error, call.error, "");
+    std::vector<BL::QueryProductDetailsParams::Product> products;
+    for (const auto& id : ids)
+        products.push_back(BL::QueryProductDetailsParams::Product::newBuilder()
+                               .setProductId(id)
+                               .setProductType(BL::ProductTypeInApp)
+                               .build());
+    BL::QueryProductDetailsParams::Builder params = BL::QueryProductDetailsParams::newBuilder();
+    params.setProductList(std::move(products));
+    billingClient->queryProductDetailsAsync(
+        params.build(), std::make_shared<BillingProductDetailsResponseListener>(Self()));
 }
 
 void GooglePlayBillingBridge::OnDetails(int code, const std::string& message,
-                                        const std::string& json) {
-    std::vector<BL::ProductDetails> returned = ReadList<BL::ProductDetailsList>(json);
+                                        const BL::QueryProductDetailsResult& result) {
+    const std::vector<BL::ProductDetails>& returned = result.getProductDetailsList();
     host::Log::Info("GooglePlayBillingBridge: product details response received. responseCode=" +
                     std::to_string(code) + " debugMessage=" + Mark(message) +
                     " requestedCount=" + std::to_string(lastProductIds.size()) +
-                    " returnedCount=" + std::to_string(returned.size()) + " unfetchedCount=" +
-                    std::to_string(lastProductIds.size() > returned.size()
-                                       ? lastProductIds.size() - returned.size()
-                                       : 0));
+                    " returnedCount=" + std::to_string(returned.size()) +
+                    " unfetchedCount=" + std::to_string(result.getUnfetchedProductList().size()));
     if (code != BL::Ok) {
         std::string why = message.empty() ? QueryFailedMessage : message;
         if (purchaseCallback) FailPendingPurchase(false, why);
@@ -206,15 +160,16 @@ void GooglePlayBillingBridge::OnDetails(int code, const std::string& message,
     }
     localizedPrices.clear();
     productDetailsById.clear();
-    for (auto& details : returned) {
-        if (details.productId.empty()) continue;
-        const auto& offer = details.oneTimePurchaseOfferDetails;
-        std::string price = offer ? offer->formattedPrice : "";
-        host::Log::Info("GooglePlayBillingBridge: product detail loaded. productId=" +
-                        details.productId + " formattedPrice=" + Mark(price) +
-                        " hasOfferToken=" + Bool(offer && !offer->offerToken.empty()));
-        localizedPrices[details.productId] = price;
-        productDetailsById[details.productId] = std::move(details);
+    for (const auto& details : returned) {
+        const std::string& id = details.getProductId();
+        if (id.empty()) continue;
+        const BL::OneTimePurchaseOfferDetails* offer = details.getOneTimePurchaseOfferDetails();
+        std::string price = offer ? offer->getFormattedPrice() : "";
+        host::Log::Info("GooglePlayBillingBridge: product detail loaded. productId=" + id +
+                        " formattedPrice=" + Mark(price) +
+                        " hasOfferToken=" + Bool(offer && !offer->getOfferToken().empty()));
+        localizedPrices[id] = price;
+        productDetailsById.insert_or_assign(id, details);
     }
     if (productDetailsById.empty()) {
         if (purchaseCallback)
@@ -261,7 +216,7 @@ void GooglePlayBillingBridge::Purchase(host::Component&,
     EnsureDispatcher();
     host::Log::Info("GooglePlayBillingBridge: purchase requested. productId=" +
                     Mark(definition ? definition->Id() : "") + " isReady=" + Bool(isReady) +
-                    " billingClientNull=" + Bool(billingClient == 0) +
+                    " billingClientNull=" + Bool(!billingClient) +
                     " loadedDetailCount=" + std::to_string(productDetailsById.size()));
     auto fail = [&](const std::string& message) {
         PlatformPurchaseResult failure;
@@ -273,7 +228,7 @@ void GooglePlayBillingBridge::Purchase(host::Component&,
     purchaseCallback = std::move(callback);
     pendingPurchaseDefinition = definition;
     pendingPurchaseObfuscatedAccountId = obfuscatedAccountId;
-    if (billingClient != 0 && isReady) {
+    if (billingClient && isReady) {
         if (productDetailsById.count(definition->Id())) {
             LaunchPendingPurchase();
             return;
@@ -285,7 +240,7 @@ void GooglePlayBillingBridge::Purchase(host::Component&,
         host::Log::Warning("GooglePlayBillingBridge: purchase requires an on-demand billing "
                            "reconnect/query. productId=" +
                            definition->Id() + " isReady=" + Bool(isReady) +
-                           " billingClientNull=" + Bool(billingClient == 0));
+                           " billingClientNull=" + Bool(!billingClient));
     }
     QueryOnDemand(definition->Id());
 }
@@ -295,7 +250,7 @@ void GooglePlayBillingBridge::QueryOnDemand(const std::string& productId) {
     host::NativeActivity activity = plugins_.CurrentActivity();
     if (activity.name.empty()) return FailPendingPurchase(false, NoActivityMessage);
     lastProductIds = {productId};
-    if (billingClient != 0 && isReady) {
+    if (billingClient && isReady) {
         host::Log::Info("GooglePlayBillingBridge: billing client already connected, querying "
                         "current product on demand. productId=" +
                         productId);
@@ -310,29 +265,32 @@ void GooglePlayBillingBridge::QueryOnDemand(const std::string& productId) {
 
 void GooglePlayBillingBridge::LaunchPendingPurchase() {
     if (!purchaseCallback) return;
-    if (billingClient == 0) return FailPendingPurchase(false, ClientUnavailableMessage);
+    if (!billingClient) return FailPendingPurchase(false, ClientUnavailableMessage);
     auto details = productDetailsById.find(PendingProductId());
     if (details == productDetailsById.end())
         return FailPendingPurchase(
             false, "Google Play Billing product details are not loaded for " + PendingProductId());
-    const auto& offer = details->second.oneTimePurchaseOfferDetails;
-    host::NativeCallResult call = plugins_.CallStatic(
-        BL::ClientClass, "launchBillingFlow",
-        {billingClient, plugins_.CurrentActivity(), details->second.productId,
-         offer ? offer->offerToken : std::string(), pendingPurchaseObfuscatedAccountId});
-    BL::BillingResult result;
-    result.debugMessage = call.error;
-    if (const auto* text = std::get_if<std::string>(&call.value))
-        if (auto read = ReadJson<BL::BillingResult>(*text); read.value) result = *read.value;
-    if (!call.ok) result.responseCode = BL::Error;
-    if (result.responseCode == BL::Ok) return; // the purchases-updated listener answers
-    FailPendingPurchase(result.responseCode == BL::UserCanceled,
-                        result.debugMessage.empty() ? LaunchFailedMessage : result.debugMessage);
+    const BL::OneTimePurchaseOfferDetails* offer = details->second.getOneTimePurchaseOfferDetails();
+    const std::string offerToken = offer ? offer->getOfferToken() : "";
+    BL::BillingFlowParams::ProductDetailsParams::Builder product =
+        BL::BillingFlowParams::ProductDetailsParams::newBuilder();
+    product.setProductDetails(details->second);
+    if (!offerToken.empty()) product.setOfferToken(offerToken);
+    BL::BillingFlowParams::Builder flow = BL::BillingFlowParams::newBuilder();
+    flow.setProductDetailsParamsList({product.build()});
+    if (!pendingPurchaseObfuscatedAccountId.empty())
+        flow.setObfuscatedAccountId(pendingPurchaseObfuscatedAccountId);
+    BL::BillingResult result =
+        billingClient->launchBillingFlow(plugins_.CurrentActivity(), flow.build());
+    if (result.getResponseCode() == BL::Ok) return; // the purchases-updated listener answers
+    FailPendingPurchase(result.getResponseCode() == BL::UserCanceled,
+                        result.getDebugMessage().empty() ? LaunchFailedMessage
+                                                         : result.getDebugMessage());
 }
 
 void GooglePlayBillingBridge::OnPurchasesUpdated(int code, const std::string& message,
-                                                 const std::string& json) {
-    std::vector<PlatformPurchaseRecord> purchases = ParsePurchases(json);
+                                                 const std::vector<BL::Purchase>& parsed) {
+    std::vector<PlatformPurchaseRecord> purchases = ParsePurchases(parsed);
     host::Log::Info(
         "GooglePlayBillingBridge: purchases updated. responseCode=" + std::to_string(code) +
         " debugMessage=" + Mark(message) + " purchaseCount=" + std::to_string(purchases.size()));
@@ -372,46 +330,44 @@ void GooglePlayBillingBridge::RecoverOwnedPurchase(PurchaseCallback callback,
                                                    const std::string& requestedProductId) {
     PlatformPurchaseResult result;
     result.AlreadyOwned = true;
-    if (billingClient == 0) {
+    if (!billingClient) {
         result.ErrorMessage = AlreadyOwnedMessage;
         return callback(result);
     }
     host::Log::Info("GooglePlayBillingBridge: item already owned, querying existing purchases. "
                     "productId=" +
                     Mark(requestedProductId));
-    auto listener = MakeListener([callback, requestedProductId](GooglePlayBillingBridge&, int code,
-                                                                const std::string& message,
-                                                                const std::string& json) {
-        PlatformPurchaseResult owned;
-        owned.AlreadyOwned = true;
-        if (code != BL::Ok) {
-            owned.ErrorMessage = message.empty() ? AlreadyOwnedMessage : message;
-            return callback(owned);
-        }
-        std::vector<PlatformPurchaseRecord> purchases = ParsePurchases(json);
-        if (purchases.empty()) {
-            owned.ErrorMessage = AlreadyOwnedNoRecordMessage;
-            return callback(owned);
-        }
-        auto match = std::find_if(purchases.begin(), purchases.end(),
-                                  [&](const auto& p) { return p.ProductId == requestedProductId; });
-        const PlatformPurchaseRecord& record =
-            match != purchases.end() ? *match : purchases.front();
-        host::Log::Info("GooglePlayBillingBridge: owned purchase recovered. productId=" +
-                        Mark(record.ProductId) + " orderId=" + Mark(record.OrderId) +
-                        " purchaseState=" + record.PurchaseState +
-                        " obfuscatedAccountId=" + Mark(record.ObfuscatedAccountId));
-        owned.Success = true;
-        owned.Purchase = record;
-        callback(owned);
-    });
-    host::NativeCallResult call =
-        plugins_.CallStatic(BL::ClientClass, "queryPurchasesAsync",
-                            {billingClient, std::string(BL::ProductTypeInApp), listener});
-    if (!call.ok) {
-        result.ErrorMessage = AlreadyOwnedMessage;
-        callback(result);
+    billingClient->queryPurchasesAsync(
+        BL::QueryPurchasesParams::newBuilder().setProductType(BL::ProductTypeInApp).build(),
+        std::make_shared<BillingOwnedPurchaseRecoveryResponseListener>(Self(), std::move(callback),
+                                                                       requestedProductId));
+}
+
+void GooglePlayBillingBridge::OnOwnedPurchases(const PurchaseCallback& callback,
+                                               const std::string& requestedProductId, int code,
+                                               const std::string& message,
+                                               const std::vector<BL::Purchase>& parsed) {
+    PlatformPurchaseResult owned;
+    owned.AlreadyOwned = true;
+    if (code != BL::Ok) {
+        owned.ErrorMessage = message.empty() ? AlreadyOwnedMessage : message;
+        return callback(owned);
     }
+    std::vector<PlatformPurchaseRecord> purchases = ParsePurchases(parsed);
+    if (purchases.empty()) {
+        owned.ErrorMessage = AlreadyOwnedNoRecordMessage;
+        return callback(owned);
+    }
+    auto match = std::find_if(purchases.begin(), purchases.end(),
+                              [&](const auto& p) { return p.ProductId == requestedProductId; });
+    const PlatformPurchaseRecord& record = match != purchases.end() ? *match : purchases.front();
+    host::Log::Info(
+        "GooglePlayBillingBridge: owned purchase recovered. productId=" + Mark(record.ProductId) +
+        " orderId=" + Mark(record.OrderId) + " purchaseState=" + record.PurchaseState +
+        " obfuscatedAccountId=" + Mark(record.ObfuscatedAccountId));
+    owned.Success = true;
+    owned.Purchase = record;
+    callback(owned);
 }
 
 void GooglePlayBillingBridge::FailPendingPurchase(bool userCancelled, const std::string& message) {
@@ -431,35 +387,32 @@ void GooglePlayBillingBridge::FailPendingPurchase(bool userCancelled, const std:
 // ---------------------------------------------------------------- restore
 
 void GooglePlayBillingBridge::RestorePurchases(host::Component&, RestoreCallback callback) {
-    if (!isReady || billingClient == 0) {
+    if (!isReady || !billingClient) {
         if (callback) callback({});
         return;
     }
     restoreCallback = std::move(callback);
-    auto listener = MakeListener(
-        [](GooglePlayBillingBridge& self, int code, const std::string&, const std::string& json) {
-            RestoreCallback done = std::exchange(self.restoreCallback, nullptr);
-            if (done)
-                done(code == BL::Ok ? ParsePurchases(json) : std::vector<PlatformPurchaseRecord>{});
-        });
-    host::NativeCallResult call =
-        plugins_.CallStatic(BL::ClientClass, "queryPurchasesAsync",
-                            {billingClient, std::string(BL::ProductTypeInApp), listener});
-    if (!call.ok)
-        if (RestoreCallback done = std::exchange(restoreCallback, nullptr)) done({});
+    billingClient->queryPurchasesAsync(
+        BL::QueryPurchasesParams::newBuilder().setProductType(BL::ProductTypeInApp).build(),
+        std::make_shared<BillingPurchasesResponseListener>(Self()));
+}
+
+void GooglePlayBillingBridge::OnRestoreResponse(int code, const std::vector<BL::Purchase>& parsed) {
+    RestoreCallback done = std::exchange(restoreCallback, nullptr);
+    if (done) done(code == BL::Ok ? ParsePurchases(parsed) : std::vector<PlatformPurchaseRecord>{});
 }
 
 std::vector<PlatformPurchaseRecord>
-GooglePlayBillingBridge::ParsePurchases(const std::string& json) {
+GooglePlayBillingBridge::ParsePurchases(const std::vector<BL::Purchase>& purchases) {
     std::vector<PlatformPurchaseRecord> records;
-    for (const auto& p : ReadList<BL::PurchaseList>(json)) {
+    for (const auto& p : purchases) {
         PlatformPurchaseRecord r;
-        r.ProductId = p.products.empty() ? "" : p.products.front();
-        r.PurchaseToken = p.purchaseToken;
-        r.OrderId = p.orderId;
-        r.PurchaseState = PurchaseStateName(p.purchaseState);
-        r.ObfuscatedAccountId =
-            p.accountIdentifiers ? p.accountIdentifiers->obfuscatedAccountId : "";
+        r.ProductId = p.getProducts().empty() ? "" : p.getProducts().front();
+        r.PurchaseToken = p.getPurchaseToken();
+        r.OrderId = p.getOrderId();
+        r.PurchaseState = PurchaseStateName(p.getPurchaseState());
+        const BL::AccountIdentifiers* account = p.getAccountIdentifiers();
+        r.ObfuscatedAccountId = account ? account->getObfuscatedAccountId() : "";
         records.push_back(std::move(r));
     }
     return records;

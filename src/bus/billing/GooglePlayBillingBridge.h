@@ -1,13 +1,13 @@
-// GooglePlayBillingBridge: the system's only contact with the store. It reaches the store's
-// billing library through the engine's native plugins (BillingLibrary.h): connects and loads
+// GooglePlayBillingBridge: the system's only contact with the store. It calls the store's
+// billing library through its client surface (library/BillingClient.h): connects and loads
 // product details, launches a purchase with the server's order number as account id, recovers
 // an already-owned purchase and lists the unconsumed ones. It never consumes or acknowledges:
 // the game server verifies every token and consumes it.
 //
 // The library calls its listeners on its own thread; they read the response code and message
-// there and hand the rest to the BillingCallbackDispatcher, so every bit of bridge state is
-// touched on the main thread only. Nothing is retried inside the bridge; every failure ends in
-// the waiting callback with a clear message.
+// there and hand the rest to the BillingCallbackDispatcher (GooglePlayBillingListeners.cpp),
+// so every bit of bridge state is touched on the main thread only. Nothing is retried inside the
+// bridge; every failure ends in the waiting callback with a clear message.
 #pragma once
 
 #include <map>
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bus/billing/BillingCallbackDispatcher.h"
-#include "bus/billing/BillingLibrary.h"
 #include "bus/billing/IPlatformBilling.h"
+#include "bus/billing/library/BillingClient.h"
 #include "host/plugins/NativePlugins.h"
 
 namespace Bus {
@@ -50,7 +50,8 @@ class GooglePlayBillingBridge final : public IPlatformBilling {
         "Google Play reports this item is already owned, but no active purchase record was "
         "returned.";
 
-    // plugins: the engine's registry, where the store library is registered under its class.
+    // plugins: the engine's door to the platform, which names the current activity. The
+    // client is built from the library installed for the engine (BillingLibrary::InstallLibrary).
     explicit GooglePlayBillingBridge(host::NativePlugins& plugins);
     ~GooglePlayBillingBridge() override;
 
@@ -69,14 +70,28 @@ class GooglePlayBillingBridge final : public IPlatformBilling {
         latePurchaseListener = std::move(listener);
     }
 
-    static std::vector<PlatformPurchaseRecord> ParsePurchases(const std::string& json);
+    static std::vector<PlatformPurchaseRecord>
+    ParsePurchases(const std::vector<BillingLibrary::Purchase>& purchases);
 
   private:
+    // The library's listeners, implemented on the bridge's side (GooglePlayBillingListeners.cpp).
     struct Alive {};
-    class Listener;
-    using Handler = std::function<void(GooglePlayBillingBridge&, int code,
-                                       const std::string& message, const std::string& json)>;
-    std::shared_ptr<host::NativeProxy> MakeListener(Handler handler);
+    class QueuedListener;
+    class BillingClientStateListener;
+    class BillingProductDetailsResponseListener;
+    class BillingPurchasesUpdatedListener;
+    class BillingPurchasesResponseListener;
+    class BillingOwnedPurchaseRecoveryResponseListener;
+    // What each listener holds of its owner bridge: a bridge gone by the time the dispatcher
+    // runs the work drops it.
+    struct Owner {
+        GooglePlayBillingBridge* bridge;
+        std::weak_ptr<Alive> alive;
+        std::shared_ptr<BillingCallbackDispatcher::Queue> queue;
+    };
+    Owner Self() const {
+        return {const_cast<GooglePlayBillingBridge*>(this), alive_, dispatcherQueue};
+    }
 
     bool EnsureDispatcher();
     void Connect();
@@ -89,8 +104,15 @@ class GooglePlayBillingBridge final : public IPlatformBilling {
 
     void OnSetupFinished(int code, const std::string& message, std::vector<std::string> ids);
     void OnDisconnected();
-    void OnDetails(int code, const std::string& message, const std::string& json);
-    void OnPurchasesUpdated(int code, const std::string& message, const std::string& json);
+    void OnDetails(int code, const std::string& message,
+                   const BillingLibrary::QueryProductDetailsResult& result);
+    void OnPurchasesUpdated(int code, const std::string& message,
+                            const std::vector<BillingLibrary::Purchase>& purchases);
+    void OnRestoreResponse(int code, const std::vector<BillingLibrary::Purchase>& purchases);
+    static void OnOwnedPurchases(const PurchaseCallback& callback,
+                                 const std::string& requestedProductId, int code,
+                                 const std::string& message,
+                                 const std::vector<BillingLibrary::Purchase>& purchases);
 
     std::string LoadedIds() const;
     std::string PendingProductId() const;
@@ -99,9 +121,9 @@ class GooglePlayBillingBridge final : public IPlatformBilling {
     std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
     std::map<std::string, std::string> localizedPrices;
     std::map<std::string, BillingLibrary::ProductDetails> productDetailsById;
-    int64_t billingClient = 0; // the library's client handle; 0: not built yet
+    std::shared_ptr<BillingLibrary::BillingClient> billingClient; // built once, then reused
     std::shared_ptr<BillingCallbackDispatcher::Queue> dispatcherQueue;
-    std::shared_ptr<host::NativeProxy> purchasesUpdatedListener;
+    std::shared_ptr<BillingLibrary::PurchasesUpdatedListener> purchasesUpdatedListener;
     BillingInitializeCallback initializeCallback;
     PurchaseCallback purchaseCallback;
     RestoreCallback restoreCallback;

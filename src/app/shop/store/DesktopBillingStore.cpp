@@ -22,17 +22,34 @@ namespace BL = Bus::BillingLibrary;
 
 namespace {
 
-void Call(const std::shared_ptr<host::NativeProxy>& listener, const char* method, int code,
-          const std::string& message, const std::string& json = "") {
-    if (listener) listener->Invoke(method, {int64_t(code), message, json});
+BL::Purchase ToLibrary(const StoredPurchase& p) {
+    BL::Purchase::Data data;
+    data.products = p.products;
+    data.purchaseToken = p.purchaseToken;
+    data.orderId = p.orderId;
+    data.purchaseState = p.purchaseState;
+    data.purchaseTime = p.purchaseTime;
+    data.acknowledged = p.acknowledged;
+    if (p.accountIdentifiers)
+        data.accountIdentifiers = BL::AccountIdentifiers(p.accountIdentifiers->obfuscatedAccountId);
+    return BL::Purchase(std::move(data));
 }
 
-std::string Result(int code, const std::string& message) {
-    return Bus::WriteJson(BL::BillingResult{code, message});
+std::vector<BL::Purchase> ToLibrary(const std::vector<StoredPurchase>& list) {
+    std::vector<BL::Purchase> purchases;
+    for (const auto& p : list)
+        purchases.push_back(ToLibrary(p));
+    return purchases;
 }
 
-bool Owned(const BL::Purchase& p, const std::string& productId) {
+bool Owned(const StoredPurchase& p, const std::string& productId) {
     return !p.products.empty() && p.products.front() == productId;
+}
+
+const BL::BillingResult& Disconnected() {
+    static const BL::BillingResult result(BL::ServiceDisconnected,
+                                          DesktopBillingStore::DisconnectedMessage);
+    return result;
 }
 
 } // namespace
@@ -63,17 +80,10 @@ std::string DesktopBillingStore::FormatPrice(int64_t priceMicros, const std::str
 std::shared_ptr<DesktopBillingStore> DesktopBillingStore::Register(host::Engine& engine,
                                                                    Options options) {
     auto store = std::make_shared<DesktopBillingStore>(std::move(options));
-    host::NativeClass library;
-    library.Function("build", [store](const host::NativeArgs& a) { return store->Build(a); })
-        .Static("startConnection",
-                [store](const host::NativeArgs& a) { store->StartConnection(a); })
-        .Static("queryProductDetailsAsync",
-                [store](const host::NativeArgs& a) { store->QueryProductDetails(a); })
-        .Function("launchBillingFlow",
-                  [store](const host::NativeArgs& a) { return store->LaunchBillingFlow(a); })
-        .Static("queryPurchasesAsync",
-                [store](const host::NativeArgs& a) { store->QueryPurchases(a); });
-    host::NativePlugins::Of(engine).RegisterClass(BL::ClientClass, std::move(library));
+    BL::InstallLibrary(engine, [store](const BL::BillingClient::Builder& builder) {
+        store->Build(builder);
+        return std::shared_ptr<BL::BillingClient>(store);
+    });
     return store;
 }
 
@@ -169,19 +179,32 @@ void DesktopBillingStore::Flush() {
     wake_.wait(lock, [&] { return jobs_.empty() && !busy_; });
 }
 
-bool DesktopBillingStore::Connected() const {
+bool DesktopBillingStore::EnsureConnected() {
     std::lock_guard lock(mutex_);
+    if (!connected_ && autoReconnect_) connected_ = true;
     return connected_;
 }
 
-host::NativeValue DesktopBillingStore::Build(const host::NativeArgs& args) {
+void DesktopBillingStore::Build(const BL::BillingClient::Builder& builder) {
     std::lock_guard lock(mutex_);
-    purchasesUpdated_ = host::NativeArg<Listener>(args, 1);
-    return int64_t(1);
+    purchasesUpdated_ = builder.getListener();
+    autoReconnect_ = builder.isAutoServiceReconnectionEnabled();
+    const BL::PendingPurchasesParams* pending = builder.getPendingPurchasesParams();
+    pendingPurchasesEnabled_ = pending && pending->isOneTimeProductsEnabled();
 }
 
-void DesktopBillingStore::StartConnection(const host::NativeArgs& args) {
-    Listener listener = host::NativeArg<Listener>(args, 1);
+void DesktopBillingStore::NotifyPurchasesUpdated(const BL::BillingResult& result,
+                                                 const std::vector<StoredPurchase>& purchases) {
+    UpdatesListener listener;
+    {
+        std::lock_guard lock(mutex_);
+        listener = purchasesUpdated_;
+    }
+    if (listener) listener->onPurchasesUpdated(result, ToLibrary(purchases));
+}
+
+void DesktopBillingStore::startConnection(
+    std::shared_ptr<BL::BillingClientStateListener> listener) {
     {
         std::lock_guard lock(mutex_);
         stateListener_ = listener;
@@ -193,71 +216,85 @@ void DesktopBillingStore::StartConnection(const host::NativeArgs& args) {
         }
         // Payments that cleared while the game was closed are settled before anything asks.
         SettleDueNow();
-        Call(listener, "onBillingSetupFinished", BL::Ok, "");
+        if (listener) listener->onBillingSetupFinished(BL::BillingResult(BL::Ok, ""));
     });
 }
 
 void DesktopBillingStore::DropConnection() {
     Post([this] {
-        Listener listener;
+        std::shared_ptr<BL::BillingClientStateListener> listener;
         {
             std::lock_guard lock(mutex_);
             connected_ = false;
             listener = stateListener_;
         }
-        if (listener) listener->Invoke("onBillingServiceDisconnected", {});
+        if (listener) listener->onBillingServiceDisconnected();
     });
 }
 
-void DesktopBillingStore::QueryProductDetails(const host::NativeArgs& args) {
-    std::string idsJson = host::NativeArg<std::string>(args, 1);
-    Listener listener = host::NativeArg<Listener>(args, 2);
-    Post([this, idsJson, listener] {
-        if (!Connected())
-            return Call(listener, "onProductDetailsResponse", BL::ServiceDisconnected,
-                        DisconnectedMessage);
-        auto ids = Bus::ReadJson<BL::ProductIdList>(idsJson);
-        BL::ProductDetailsList details;
-        for (const auto& id : ids.value ? ids.value->items : std::vector<std::string>{})
-            for (const auto& product : Products())
-                if (product.productId == id) {
-                    BL::OneTimePurchaseOfferDetails offer{
-                        FormatPrice(product.priceMicros, options_.culture), product.priceMicros,
-                        "USD", "offer-" + id};
-                    details.items.push_back({id, BL::ProductTypeInApp, product.title, offer});
-                }
-        Call(listener, "onProductDetailsResponse", BL::Ok, "", Bus::WriteJson(details));
+void DesktopBillingStore::queryProductDetailsAsync(
+    const BL::QueryProductDetailsParams& params,
+    std::shared_ptr<BL::ProductDetailsResponseListener> listener) {
+    Post([this, params, listener] {
+        if (!listener) return;
+        if (!EnsureConnected()) return listener->onProductDetailsResponse(Disconnected(), {});
+        std::vector<BL::ProductDetails> details;
+        std::vector<BL::UnfetchedProduct> unfetched;
+        for (const auto& asked : params.getProductList()) {
+            auto product = std::find_if(Products().begin(), Products().end(), [&](const auto& p) {
+                return p.productId == asked.getProductId();
+            });
+            if (product == Products().end() || asked.getProductType() != BL::ProductTypeInApp) {
+                unfetched.emplace_back(asked.getProductId(), asked.getProductType());
+                continue;
+            }
+            BL::OneTimePurchaseOfferDetails offer(
+                FormatPrice(product->priceMicros, options_.culture), product->priceMicros, "USD",
+                "offer-" + product->productId);
+            details.emplace_back(product->productId, BL::ProductTypeInApp, product->title, offer);
+        }
+        listener->onProductDetailsResponse(BL::BillingResult(BL::Ok, ""),
+                                           {std::move(details), std::move(unfetched)});
     });
 }
 
-host::NativeValue DesktopBillingStore::LaunchBillingFlow(const host::NativeArgs& args) {
-    std::string productId = host::NativeArg<std::string>(args, 2);
-    std::string accountId = host::NativeArg<std::string>(args, 4);
-    if (!Connected()) return Result(BL::ServiceDisconnected, DisconnectedMessage);
+BL::BillingResult DesktopBillingStore::launchBillingFlow(const host::NativeActivity& activity,
+                                                         const BL::BillingFlowParams& params) {
+    if (activity.name.empty())
+        return {BL::DeveloperError, "No activity to show the purchase sheet over."};
+    const auto& list = params.getProductDetailsParamsList();
+    if (list.size() != 1 || !list.front().getProductDetails())
+        return {BL::DeveloperError, "A purchase names exactly one product's details."};
+    const BL::ProductDetails& details = *list.front().getProductDetails();
+    const std::string productId = details.getProductId();
+    const std::string accountId = params.getObfuscatedAccountId();
+    if (!EnsureConnected()) return Disconnected();
     auto product = std::find_if(Products().begin(), Products().end(),
                                 [&](const Product& p) { return p.productId == productId; });
     if (product == Products().end())
-        return Result(BL::ItemUnavailable, "The item is not sold: " + productId);
-    std::vector<BL::Purchase> owned = file_.Read();
+        return {BL::ItemUnavailable, "The item is not sold: " + productId};
+    const std::string& offerToken = list.front().getOfferToken();
+    if (!offerToken.empty() && offerToken != "offer-" + productId)
+        return {BL::DeveloperError, "The offer token is not one of " + productId + "'s."};
+    std::vector<StoredPurchase> owned = file_.Read();
     if (std::any_of(owned.begin(), owned.end(),
                     [&](const auto& p) { return Owned(p, productId); })) {
         Post([this] {
-            Call(purchasesUpdated_, "onPurchasesUpdated", BL::ItemAlreadyOwned,
-                 "Item already owned.");
+            NotifyPurchasesUpdated(BL::BillingResult(BL::ItemAlreadyOwned, "Item already owned."));
         });
-        return Result(BL::Ok, "");
+        return {BL::Ok, ""};
     }
     if (!options_.presentSheet) {
         Answer(StoreAnswer::Cancel, productId, accountId);
-        return Result(BL::Ok, "");
+        return {BL::Ok, ""};
     }
     options_.presentSheet(
         {productId, product->title, FormatPrice(product->priceMicros, options_.culture)},
         [this, productId, accountId](StoreAnswer answer) { Answer(answer, productId, accountId); });
-    return Result(BL::Ok, "");
+    return {BL::Ok, ""};
 }
 
-std::string DesktopBillingStore::IssueToken(const BL::Purchase& purchase) const {
+std::string DesktopBillingStore::IssueToken(const StoredPurchase& purchase) const {
     Bus::PurchasePayload payload;
     payload.product_id = purchase.products.empty() ? "" : purchase.products.front();
     payload.order_id = purchase.orderId;
@@ -272,16 +309,22 @@ std::string DesktopBillingStore::IssueToken(const BL::Purchase& purchase) const 
 void DesktopBillingStore::Answer(StoreAnswer answer, std::string productId, std::string accountId) {
     Post([this, answer, productId, accountId] {
         if (answer == StoreAnswer::Cancel)
-            return Call(purchasesUpdated_, "onPurchasesUpdated", BL::UserCanceled,
-                        "User cancelled.");
+            return NotifyPurchasesUpdated(BL::BillingResult(BL::UserCanceled, "User cancelled."));
         if (answer == StoreAnswer::Decline)
-            return Call(purchasesUpdated_, "onPurchasesUpdated", BL::Error, DeclinedMessage);
-        BL::Purchase purchase;
+            return NotifyPurchasesUpdated(BL::BillingResult(BL::Error, DeclinedMessage));
+        bool pendingEnabled;
+        {
+            std::lock_guard lock(mutex_);
+            pendingEnabled = pendingPurchasesEnabled_;
+        }
+        if (answer == StoreAnswer::PayLater && !pendingEnabled)
+            return NotifyPurchasesUpdated(BL::BillingResult(BL::Error, PendingNotEnabledMessage));
+        StoredPurchase purchase;
         purchase.products = {productId};
         purchase.orderId = "GPA." + Bus::Crypto::RandomHex(8);
-        purchase.purchaseState = answer == StoreAnswer::PayLater ? 2 : 1;
+        purchase.purchaseState = answer == StoreAnswer::PayLater ? BL::Pending : BL::Purchased;
         purchase.purchaseTime = NowMillis();
-        if (!accountId.empty()) purchase.accountIdentifiers = BL::AccountIdentifiers{accountId};
+        if (!accountId.empty()) purchase.accountIdentifiers = StoredAccount{accountId};
         purchase.purchaseToken = IssueToken(purchase);
         const bool clears =
             answer == StoreAnswer::PayLater && options_.completePendingAfterSeconds > 0;
@@ -295,10 +338,9 @@ void DesktopBillingStore::Answer(StoreAnswer answer, std::string productId, std:
                 },
                 &error)) {
             host::Log::Error("DesktopBillingStore: the purchase could not be recorded: " + error);
-            return Call(purchasesUpdated_, "onPurchasesUpdated", BL::Error, error);
+            return NotifyPurchasesUpdated(BL::BillingResult(BL::Error, error));
         }
-        Call(purchasesUpdated_, "onPurchasesUpdated", BL::Ok, "",
-             Bus::WriteJson(BL::PurchaseList{{purchase}}));
+        NotifyPurchasesUpdated(BL::BillingResult(BL::Ok, ""), {purchase});
         if (clears) PostAfter(options_.completePendingAfterSeconds, [this] { SettleDueNow(); });
     });
 }
@@ -325,39 +367,81 @@ void DesktopBillingStore::SettleDueNow() {
 
 void DesktopBillingStore::Settle(bool approve,
                                  const std::function<bool(const PendingSettlement*)>& due) {
-    std::vector<BL::Purchase> completed;
-    file_.UpdateAll([&](std::vector<BL::Purchase>& list,
+    std::vector<StoredPurchase> completed;
+    file_.UpdateAll([&](std::vector<StoredPurchase>& list,
                         std::vector<PendingSettlement>& settlements) {
-        std::vector<BL::Purchase> kept;
+        std::vector<StoredPurchase> kept;
         for (auto& p : list) {
             auto settlement = std::find_if(settlements.begin(), settlements.end(),
                                            [&](const auto& s) { return s.orderId == p.orderId; });
-            if (p.purchaseState != 2 ||
+            if (p.purchaseState != BL::Pending ||
                 !due(settlement == settlements.end() ? nullptr : &*settlement)) {
                 kept.push_back(p);
                 continue;
             }
             if (!approve) continue; // declined: it was never paid
-            p.purchaseState = 1;
+            p.purchaseState = BL::Purchased;
             p.purchaseToken = IssueToken(p);
             completed.push_back(p);
             kept.push_back(p);
         }
         list = std::move(kept);
     });
-    if (!completed.empty())
-        Call(purchasesUpdated_, "onPurchasesUpdated", BL::Ok, "",
-             Bus::WriteJson(BL::PurchaseList{completed}));
+    if (!completed.empty()) NotifyPurchasesUpdated(BL::BillingResult(BL::Ok, ""), completed);
 }
 
-void DesktopBillingStore::QueryPurchases(const host::NativeArgs& args) {
-    Listener listener = host::NativeArg<Listener>(args, 2);
-    Post([this, listener] {
-        if (!Connected())
-            return Call(listener, "onQueryPurchasesResponse", BL::ServiceDisconnected,
-                        DisconnectedMessage);
-        Call(listener, "onQueryPurchasesResponse", BL::Ok, "",
-             Bus::WriteJson(BL::PurchaseList{file_.Read()}));
+void DesktopBillingStore::queryPurchasesAsync(
+    const BL::QueryPurchasesParams& params,
+    std::shared_ptr<BL::PurchasesResponseListener> listener) {
+    Post([this, type = params.getProductType(), listener] {
+        if (!listener) return;
+        if (!EnsureConnected()) return listener->onQueryPurchasesResponse(Disconnected(), {});
+        // Only one-time products are sold here: asking for another type lists nothing.
+        std::vector<StoredPurchase> owned;
+        if (type == BL::ProductTypeInApp) owned = file_.Read();
+        listener->onQueryPurchasesResponse(BL::BillingResult(BL::Ok, ""), ToLibrary(owned));
+    });
+}
+
+BL::BillingResult DesktopBillingStore::ChangePaidPurchase(
+    const std::string& purchaseToken,
+    const std::function<void(std::vector<StoredPurchase>&, std::vector<StoredPurchase>::iterator)>&
+        change) {
+    if (!EnsureConnected()) return Disconnected();
+    BL::BillingResult result(BL::Ok, "");
+    std::string error;
+    bool written = file_.Update(
+        [&](std::vector<StoredPurchase>& list) {
+            auto purchase = std::find_if(list.begin(), list.end(), [&](const auto& p) {
+                return p.purchaseToken == purchaseToken;
+            });
+            if (purchase == list.end())
+                result = {BL::ItemNotOwned, NotOwnedMessage};
+            else if (purchase->purchaseState != BL::Purchased)
+                result = {BL::DeveloperError, PendingUnpaidMessage};
+            else
+                change(list, purchase);
+        },
+        &error);
+    return written ? result : BL::BillingResult(BL::Error, error);
+}
+
+void DesktopBillingStore::acknowledgePurchase(
+    const BL::AcknowledgePurchaseParams& params,
+    std::shared_ptr<BL::AcknowledgePurchaseResponseListener> listener) {
+    Post([this, token = params.getPurchaseToken(), listener] {
+        BL::BillingResult result =
+            ChangePaidPurchase(token, [](auto&, auto purchase) { purchase->acknowledged = true; });
+        if (listener) listener->onAcknowledgePurchaseResponse(result);
+    });
+}
+
+void DesktopBillingStore::consumeAsync(const BL::ConsumeParams& params,
+                                       std::shared_ptr<BL::ConsumeResponseListener> listener) {
+    Post([this, token = params.getPurchaseToken(), listener] {
+        BL::BillingResult result =
+            ChangePaidPurchase(token, [](auto& list, auto purchase) { list.erase(purchase); });
+        if (listener) listener->onConsumeResponse(result, token);
     });
 }
 

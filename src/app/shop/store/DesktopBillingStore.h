@@ -1,12 +1,14 @@
-// DesktopBillingStore: the desktop's stand-in for the store's billing library, registered in
-// the engine's native plugins under the library's class name and keeping its contract
-// (BillingLibrary.h): a connection that can drop and must be started again, product details
-// with prices in the player's locale, a purchase sheet in the game window (Buy, Cancel,
-// "Pay later" → a pending purchase the store completes or declines later, a declined card),
-// "item already owned" while a purchase of the product is unconsumed, and listeners called on
-// a thread of the store's own. Purchases are kept in a durable file (StorePurchasesFile);
-// their tokens are signed with the game server's store key, so the server's check is real.
-// Consumption is the server's: it removes a purchase from the file.
+// DesktopBillingStore: the desktop's stand-in for the store's billing library. It is the
+// client the library surface builds (bus/billing/library/BillingClient.h), installed as the
+// engine's billing library, and keeps that surface's contract: a connection that can drop
+// (and comes back by itself on the next call when the client asked for that), product details
+// with prices in the player's locale, a purchase sheet in the game window (Buy, Cancel, "Pay
+// later" → a pending purchase the store completes or declines later, for a client that takes
+// pending purchases; a declined card), "item already owned" while a purchase of the product is
+// unconsumed, acknowledge and consume, and listeners called on a thread of the store's own.
+// Purchases are kept in a durable file (StorePurchasesFile); their tokens are signed with the
+// game server's store key, so the server's check is real. The game server consumes a granted
+// purchase by removing it from that file.
 #pragma once
 
 #include <chrono>
@@ -22,7 +24,8 @@
 #include <vector>
 
 #include "app/shop/store/StorePurchasesFile.h"
-#include "host/plugins/NativePlugins.h"
+#include "bus/billing/library/BillingClient.h"
+#include "host/engine/EngineFwd.h"
 
 namespace tangle::shop {
 
@@ -35,10 +38,14 @@ struct SheetRequest {
     std::string formattedPrice;
 };
 
-class DesktopBillingStore {
+class DesktopBillingStore final : public Bus::BillingLibrary::BillingClient {
   public:
     static constexpr const char* DeclinedMessage = "The card was declined.";
     static constexpr const char* DisconnectedMessage = "Billing service disconnected.";
+    static constexpr const char* PendingNotEnabledMessage =
+        "This app does not take payments that clear later.";
+    static constexpr const char* NotOwnedMessage = "The player does not own this purchase.";
+    static constexpr const char* PendingUnpaidMessage = "The purchase is not paid yet.";
 
     // Shows the sheet for a purchase and calls answer once, on the main thread.
     using SheetPresenter =
@@ -65,8 +72,8 @@ class DesktopBillingStore {
     static const std::vector<Product>& Products();
     static std::string FormatPrice(int64_t priceMicros, const std::string& culture);
 
-    // Registers the store under the library's class name; it lives as long as the
-    // registration. The returned pointer lets a test or the harness drop the connection or
+    // Installs the store as the engine's billing library: every client the engine builds is
+    // this store. The returned pointer lets a test or the harness drop the connection or
     // settle pending purchases.
     static std::shared_ptr<DesktopBillingStore> Register(host::Engine& engine, Options options);
 
@@ -86,17 +93,34 @@ class DesktopBillingStore {
     // Waits until the store's thread has run everything posted so far (tests).
     void Flush();
     // The purchases the store holds for the player (unconsumed, pending ones included).
-    std::vector<Bus::BillingLibrary::Purchase> OwnedPurchases() const { return file_.Read(); }
+    std::vector<StoredPurchase> OwnedPurchases() const { return file_.Read(); }
 
-    // The library's calls (main thread).
-    host::NativeValue Build(const host::NativeArgs& args);
-    void StartConnection(const host::NativeArgs& args);
-    void QueryProductDetails(const host::NativeArgs& args);
-    host::NativeValue LaunchBillingFlow(const host::NativeArgs& args);
-    void QueryPurchases(const host::NativeArgs& args);
+    // What a client is built with: its purchases-updated listener and options. The store has
+    // one client; building again gives it the new builder's settings.
+    void Build(const Bus::BillingLibrary::BillingClient::Builder& builder);
+
+    // The library's calls (main thread); the listeners are called on the store's thread.
+    void startConnection(
+        std::shared_ptr<Bus::BillingLibrary::BillingClientStateListener> listener) override;
+    void queryProductDetailsAsync(
+        const Bus::BillingLibrary::QueryProductDetailsParams& params,
+        std::shared_ptr<Bus::BillingLibrary::ProductDetailsResponseListener> listener) override;
+    Bus::BillingLibrary::BillingResult
+    launchBillingFlow(const host::NativeActivity& activity,
+                      const Bus::BillingLibrary::BillingFlowParams& params) override;
+    void queryPurchasesAsync(
+        const Bus::BillingLibrary::QueryPurchasesParams& params,
+        std::shared_ptr<Bus::BillingLibrary::PurchasesResponseListener> listener) override;
+    void
+    acknowledgePurchase(const Bus::BillingLibrary::AcknowledgePurchaseParams& params,
+                        std::shared_ptr<Bus::BillingLibrary::AcknowledgePurchaseResponseListener>
+                            listener) override;
+    void
+    consumeAsync(const Bus::BillingLibrary::ConsumeParams& params,
+                 std::shared_ptr<Bus::BillingLibrary::ConsumeResponseListener> listener) override;
 
   private:
-    using Listener = std::shared_ptr<host::NativeProxy>;
+    using UpdatesListener = std::shared_ptr<Bus::BillingLibrary::PurchasesUpdatedListener>;
     void Post(std::function<void()> job);
     void PostAfter(double seconds, std::function<void()> job);
     // Settles the pending purchases for which due holds; true when it changed any.
@@ -105,8 +129,17 @@ class DesktopBillingStore {
     int64_t NowMillis() const;
     void Run();
     void Answer(StoreAnswer answer, std::string productId, std::string accountId);
-    std::string IssueToken(const Bus::BillingLibrary::Purchase& purchase) const;
-    bool Connected() const;
+    std::string IssueToken(const StoredPurchase& purchase) const;
+    // Whether calls reach the store now; a client with automatic reconnection is connected
+    // again by the call itself.
+    bool EnsureConnected();
+    void NotifyPurchasesUpdated(const Bus::BillingLibrary::BillingResult& result,
+                                const std::vector<StoredPurchase>& purchases = {});
+    // Changes the owned, paid purchase with this token under the file's lock.
+    Bus::BillingLibrary::BillingResult
+    ChangePaidPurchase(const std::string& purchaseToken,
+                       const std::function<void(std::vector<StoredPurchase>&,
+                                                std::vector<StoredPurchase>::iterator)>& change);
 
     Options options_;
     StorePurchasesFile file_;
@@ -121,8 +154,10 @@ class DesktopBillingStore {
     bool busy_ = false;
     bool stop_ = false;
     bool connected_ = false;
-    Listener purchasesUpdated_;
-    Listener stateListener_;
+    bool autoReconnect_ = false;
+    bool pendingPurchasesEnabled_ = false;
+    UpdatesListener purchasesUpdated_;
+    std::shared_ptr<Bus::BillingLibrary::BillingClientStateListener> stateListener_;
     // Jobs queued on the browser's loop run only while this lives.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::thread thread_; // none in the browser

@@ -10,15 +10,13 @@
 
 namespace tangle::shop {
 
-namespace BL = Bus::BillingLibrary;
-
 namespace {
 
 constexpr int LockWaitMillis = 10000;
 
-// The file: the purchases under the library's own key, then the settlements.
+// The file: the purchases, then the settlements.
 struct StoreFileContent {
-    std::vector<BL::Purchase> items;
+    std::vector<StoredPurchase> items;
     std::vector<PendingSettlement> settlements;
     TANGLE_RECORD(StoreFileContent, items, settlements)
 };
@@ -79,7 +77,7 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& text)
 } // namespace
 
 // Writers replace the file by renaming, so a reader always sees one whole list.
-std::vector<BL::Purchase> StorePurchasesFile::Read() const {
+std::vector<StoredPurchase> StorePurchasesFile::Read() const {
     return ReadUnlocked(file_).items;
 }
 
@@ -87,15 +85,16 @@ std::vector<PendingSettlement> StorePurchasesFile::Settlements() const {
     return ReadUnlocked(file_).settlements;
 }
 
-bool StorePurchasesFile::Update(const std::function<void(std::vector<BL::Purchase>&)>& change,
+bool StorePurchasesFile::Update(const std::function<void(std::vector<StoredPurchase>&)>& change,
                                 std::string* error) const {
-    return UpdateAll([&](std::vector<BL::Purchase>& purchases,
+    return UpdateAll([&](std::vector<StoredPurchase>& purchases,
                          std::vector<PendingSettlement>&) { change(purchases); },
                      error);
 }
 
 bool StorePurchasesFile::UpdateAll(
-    const std::function<void(std::vector<BL::Purchase>&, std::vector<PendingSettlement>&)>& change,
+    const std::function<void(std::vector<StoredPurchase>&, std::vector<PendingSettlement>&)>&
+        change,
     std::string* error) const {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
@@ -107,9 +106,10 @@ bool StorePurchasesFile::UpdateAll(
     StoreFileContent content = ReadUnlocked(file_);
     change(content.items, content.settlements);
     std::erase_if(content.settlements, [&](const PendingSettlement& s) {
-        return std::none_of(content.items.begin(), content.items.end(), [&](const BL::Purchase& p) {
-            return p.purchaseState == 2 && p.orderId == s.orderId;
-        });
+        return std::none_of(content.items.begin(), content.items.end(),
+                            [&](const StoredPurchase& p) {
+                                return p.purchaseState == 2 && p.orderId == s.orderId;
+                            });
     });
     if (!WriteAtomically(file_, Bus::WriteJson(content) + "\n")) {
         if (error) *error = "cannot write " + file_.string();
@@ -119,14 +119,14 @@ bool StorePurchasesFile::UpdateAll(
 }
 
 bool StorePurchasesFile::Consume(const std::string& purchaseToken, std::string* error) const {
-    std::vector<BL::Purchase> now = Read();
+    std::vector<StoredPurchase> now = Read();
     if (std::none_of(now.begin(), now.end(),
-                     [&](const BL::Purchase& p) { return p.purchaseToken == purchaseToken; }))
+                     [&](const StoredPurchase& p) { return p.purchaseToken == purchaseToken; }))
         return true; // consumed before: nothing to write
     return Update(
-        [&](std::vector<BL::Purchase>& purchases) {
+        [&](std::vector<StoredPurchase>& purchases) {
             purchases.erase(std::remove_if(purchases.begin(), purchases.end(),
-                                           [&](const BL::Purchase& p) {
+                                           [&](const StoredPurchase& p) {
                                                return p.purchaseToken == purchaseToken;
                                            }),
                             purchases.end());

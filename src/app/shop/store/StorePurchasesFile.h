@@ -12,10 +12,28 @@
 #include <string>
 #include <vector>
 
-#include "bus/billing/BillingLibrary.h"
 #include "wire/Record.h"
 
 namespace tangle::shop {
+
+struct StoredAccount {
+    std::string obfuscatedAccountId;
+    TANGLE_RECORD(StoredAccount, obfuscatedAccountId)
+};
+
+// One purchase as the store keeps it; the store reports it to the game as the billing
+// library's Purchase.
+struct StoredPurchase {
+    std::vector<std::string> products;
+    std::string purchaseToken;
+    std::string orderId;
+    int32_t purchaseState = 0; // the library's PurchaseState: 1 purchased, 2 pending
+    int64_t purchaseTime = 0;
+    std::optional<StoredAccount> accountIdentifiers;
+    bool acknowledged = false;
+    TANGLE_RECORD(StoredPurchase, products, purchaseToken, orderId, purchaseState, purchaseTime,
+                  accountIdentifiers, acknowledged)
+};
 
 // When the store settles a pending purchase by itself: wall time in milliseconds since 1970.
 struct PendingSettlement {
@@ -30,14 +48,14 @@ class StorePurchasesFile {
 
     explicit StorePurchasesFile(std::filesystem::path file) : file_(std::move(file)) {}
 
-    std::vector<Bus::BillingLibrary::Purchase> Read() const;
+    std::vector<StoredPurchase> Read() const;
     std::vector<PendingSettlement> Settlements() const;
     // Runs change on the current list under the lock and writes the result; false (and the
     // file untouched) when it cannot be written. Settlements of purchases that are no longer
     // pending are dropped.
-    bool Update(const std::function<void(std::vector<Bus::BillingLibrary::Purchase>&)>& change,
+    bool Update(const std::function<void(std::vector<StoredPurchase>&)>& change,
                 std::string* error = nullptr) const;
-    bool UpdateAll(const std::function<void(std::vector<Bus::BillingLibrary::Purchase>&,
+    bool UpdateAll(const std::function<void(std::vector<StoredPurchase>&,
                                             std::vector<PendingSettlement>&)>& change,
                    std::string* error = nullptr) const;
     // Removes a purchase: it is no longer owned. True also when it was gone already.
