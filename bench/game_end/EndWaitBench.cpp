@@ -136,8 +136,8 @@ void BM_EndOfLevelWait(benchmark::State& state) {
     state.counters["not_won"] = notWon;
     state.counters["median_to_won_s"] = Median(toWon);
     state.counters["worst_to_won_s"] = *std::max_element(toWon.begin(), toWon.end());
-    state.counters["median_wait_s"] = Median(toPanel);
-    state.counters["worst_wait_s"] = *std::max_element(toPanel.begin(), toPanel.end());
+    state.counters["median_to_panel_s"] = Median(toPanel);
+    state.counters["worst_to_panel_s"] = *std::max_element(toPanel.begin(), toPanel.end());
 }
 BENCHMARK(BM_EndOfLevelWait)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 

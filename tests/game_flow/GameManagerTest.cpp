@@ -73,7 +73,7 @@ TEST(GameManager, FreshInstallShowsLevelOneReadyToStart) {
     EXPECT_EQ(w.audio().CountPlays("Click"), 1u);
 }
 
-TEST(GameManager, WinningShowsTheWinPanelAfterOneSecondAndPaysTheCoinPile) {
+TEST(GameManager, WinningShowsTheWinPanelAndPaysTheCoinPile) {
     GameplayWorld w("quick_win");
     w.Begin();
     PlayToWin(w);
@@ -86,14 +86,33 @@ TEST(GameManager, WinningShowsTheWinPanelAfterOneSecondAndPaysTheCoinPile) {
     EXPECT_EQ(w.RollCount(), 0);
 }
 
-TEST(GameManager, WinReportWaitsOneSecondBeforeThePanel) {
+TEST(GameManager, WinReportWaitsTheWinDelayBeforeThePanel) {
     GameplayWorld w("quick_win");
     w.Begin();
     w.flow().Win();
-    w.engine.RunFor(0.95f);
+    w.engine.RunFor(GameManager::WinDelay - 0.05f);
     EXPECT_FALSE(w.Visible(N::WinPanel));
     w.engine.RunFor(0.1f);
     EXPECT_TRUE(w.Visible(N::WinPanel));
+}
+
+// Four rolls tapped at once wait on one column of twelve holders: after the last tap the whole
+// payout is still to come, and no tap can change it.
+TEST(GameManager, AfterALongPayoutTheWinPanelOpensWithinTwoSecondsOfTheLastTap) {
+    constexpr float Frame = 1.f / 60;
+    GameplayWorld w("long_payout");
+    w.Begin();
+    for (int x = 0; x < 4; ++x)
+        ASSERT_TRUE(w.Tap(x, 0)) << x;
+    const double lastTap = w.engine.Time().time;
+    ASSERT_TRUE(w.engine.RunUntil([&] { return w.RollCount() == 0; }, 10));
+    const double lastRollGone = w.engine.Time().time;
+    EXPECT_GE(lastRollGone - lastTap, 1.0) << "twelve holders in a row pay after the last tap";
+    EXPECT_FALSE(w.Visible(N::WinPanel)) << "the last rope is seen to land";
+    ASSERT_TRUE(w.engine.RunUntil([&] { return w.Visible(N::WinPanel); }, 10));
+    const double panel = w.engine.Time().time;
+    EXPECT_LE(panel - lastTap, 2.0);
+    EXPECT_GE(panel - lastRollGone, GameManager::WinDelay - Frame) << "a pause to see it go";
 }
 
 TEST(GameManager, NextStoresTheFollowingLevelMarksTheSaveAndRebuildsTheScreen) {

@@ -36,7 +36,10 @@ class GameManager : public host::ComponentOf<GameManager> {
     static constexpr const char* LevelKey = Progress::LevelKey;
     // Levels from this index on show the coming-soon panel instead of the win panel.
     static constexpr int ComingSoonLevelIndex = 839;
-    static constexpr float WinDelay = 1.f;
+    // The pause between the board's win and the win panel: long enough to see the last roll
+    // burst, short enough that the panel follows the last rope promptly (the board's final
+    // payout already runs fast once no tap can change the outcome).
+    static constexpr float WinDelay = 0.4f;
     static constexpr float RetryDelay = 0.5f;
     static constexpr float ReviveCollectDelay = 0.5f;
     static constexpr float PanelPopDuration = 0.5f;

@@ -74,7 +74,10 @@ void KnotsHolder::StartRopeAnimation(Roll* roll, std::function<void()> onComplet
                                             : roll->transform()->position();
     rollPos = anchor + RollAttachOffset;
     host::Ref<KnotsHolder> self = this;
-    if (!ropeEnd) {
+    // Sped up, the rope end is at the roll at once: its flight would be a frame per holder,
+    // and a final payout of many holders in a row would wait that much longer for nothing.
+    if (!ropeEnd || Pace() > 1) {
+        if (ropeEnd) ropeEnd->transform()->SetPosition(rollPos);
         MoveStartRope();
         return;
     }
