@@ -16,6 +16,8 @@ namespace Bus {
 
 namespace {
 
+constexpr const char* Bullet = "\xE2\x80\xA2";
+
 void AnchorAcrossTop(host::ui::RectTransform* rect, float height) {
     rect->SetAnchors({0, 1}, {1, 1});
     rect->SetPivot({0.5f, 1});
@@ -108,14 +110,17 @@ bool LegalDocumentRenderer::RenderList(const LoginLegalBlockData& block) {
         int number = 0;
         for (const LoginLegalListItemData& item : *block.items) {
             ++number;
-            std::string prefix = block.ordered ? std::to_string(number) + ". " : "\xE2\x80\xA2 ";
-            if (!Add(prefix + LegalText::BuildListItemText(&item), 20, false, false, ink, 10))
-                break;
+            std::string text = LegalText::BuildListItemText(&item);
+            // An item that brings its own bullet gets no second one.
+            std::string prefix = block.ordered              ? std::to_string(number) + ". "
+                                 : text.starts_with(Bullet) ? ""
+                                                            : std::string(Bullet) + " ";
+            if (!Add(prefix + text, 20, false, false, ink, 10)) break;
         }
         return true;
     }
     if (IsNullOrEmpty(block.text)) return false;
-    std::string prefix = block.ordered ? "1. " : "\xE2\x80\xA2 ";
+    std::string prefix = block.ordered ? "1. " : std::string(Bullet) + " ";
     Add(prefix + LegalText::EscapeRichText(LegalText::NormalizeLegalText(block.text)), 20, false,
         false, ink, 10);
     return true;

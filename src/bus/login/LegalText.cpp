@@ -1,6 +1,7 @@
 #include "bus/login/LegalText.h"
 
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
 
 namespace Bus::LegalText {
@@ -26,15 +27,48 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+// The names of U+00A0 to U+00FF, in order (documents exported as HTML spell accents this way).
+constexpr const char* Latin1Names[] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+};
+static_assert(std::size(Latin1Names) == 0x100 - 0xA0);
+
+// Numeric references 128 to 159 name the characters Windows-1252 puts there, as browsers read
+// them; the five it leaves undefined stay controls.
+constexpr uint32_t Windows1252High[32] = {
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
+};
+
 const std::unordered_map<std::string, uint32_t>& NamedReferences() {
-    static const std::unordered_map<std::string, uint32_t> names = {
-        {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},
-        {"apos", '\''},    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},
-        {"trade", 0x2122}, {"mdash", 0x2014}, {"ndash", 0x2013}, {"hellip", 0x2026},
-        {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},
-        {"bull", 0x2022},  {"middot", 0xB7},  {"sect", 0xA7},    {"euro", 0x20AC},
-    };
+    static const std::unordered_map<std::string, uint32_t> names = [] {
+        std::unordered_map<std::string, uint32_t> all = {
+            {"amp", '&'},       {"lt", '<'},       {"gt", '>'},       {"quot", '"'},
+            {"apos", '\''},     {"trade", 0x2122}, {"mdash", 0x2014}, {"ndash", 0x2013},
+            {"hellip", 0x2026}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C},
+            {"rdquo", 0x201D},  {"bull", 0x2022},  {"euro", 0x20AC},  {"zwnj", 0x200C},
+            {"zwj", 0x200D},    {"lrm", 0x200E},   {"rlm", 0x200F},   {"thinsp", 0x2009},
+        };
+        for (uint32_t c = 0xA0; c <= 0xFF; ++c)
+            all.emplace(Latin1Names[c - 0xA0], c);
+        return all;
+    }();
     return names;
+}
+
+uint32_t NumericReference(uint32_t cp) {
+    return cp >= 0x80 && cp <= 0x9F ? Windows1252High[cp - 0x80] : cp;
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -183,7 +217,8 @@ std::string DecodeCharacterReferences(const std::string& text) {
             const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
             if (!digits.empty() && digits.size() <= 8 &&
                 digits.find_first_not_of(allowed) == std::string::npos) {
-                AppendUtf8(out, uint32_t(std::stoul(digits, nullptr, hex ? 16 : 10)));
+                AppendUtf8(out,
+                           NumericReference(uint32_t(std::stoul(digits, nullptr, hex ? 16 : 10))));
                 decoded = true;
             }
         } else if (auto it = NamedReferences().find(name); it != NamedReferences().end()) {

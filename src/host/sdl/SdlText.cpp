@@ -4,8 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "host/Log.h"
+#include "host/ui/text/DisplayableText.h"
 
 namespace host::sdl {
 
@@ -43,8 +45,32 @@ TTF_Font* SdlText::Font(int pixelSize, bool bold, bool italic) {
     return f;
 }
 
+namespace {
+
+bool Covers(TTF_Font* font, const std::string& text) {
+    if (!font) return false;
+    for (char32_t c : ui::CodePoints(text))
+        if (!TTF_GlyphIsProvided32(font, Uint32(c))) return false;
+    return true;
+}
+
+} // namespace
+
+TTF_Font* SdlText::FaceFor(const std::string& text, int pixelSize, bool bold, bool italic) {
+    TTF_Font* styled = Font(pixelSize, bold, italic);
+    if (!bold && !italic) return styled;
+    if (Covers(styled, text)) return styled;
+    for (auto [b, i] : {std::pair{bold, false}, std::pair{false, false}})
+        if (TTF_Font* plainer = Font(pixelSize, b, i); Covers(plainer, text)) return plainer;
+    return styled;
+}
+
+bool SdlText::HasGlyphs(const std::string& text, int pixelSize, bool bold, bool italic) {
+    return ok_ && Covers(FaceFor(text, pixelSize, bold, italic), text);
+}
+
 Vec2 SdlText::Measure(const std::string& text, int pixelSize, bool bold, bool italic) {
-    TTF_Font* f = ok_ ? Font(pixelSize, bold, italic) : nullptr;
+    TTF_Font* f = ok_ ? FaceFor(text, pixelSize, bold, italic) : nullptr;
     if (!f) return {float(text.size()) * pixelSize * 0.55f, float(pixelSize) * 1.2f};
     int w = 0, h = 0;
     TTF_SizeUTF8(f, text.c_str(), &w, &h);
@@ -54,7 +80,7 @@ Vec2 SdlText::Measure(const std::string& text, int pixelSize, bool bold, bool it
 void SdlText::Draw(SDL_Renderer* r, const std::string& text, int pixelSize, bool bold, bool italic,
                    Color color, float x, float y) {
     if (!ok_ || text.empty() || color.a <= 0.002f) return;
-    TTF_Font* f = Font(pixelSize, bold, italic);
+    TTF_Font* f = FaceFor(text, pixelSize, bold, italic);
     if (!f) return;
     // Glyphs are rendered white once and tinted per draw, so colours and fades reuse them.
     std::string key =

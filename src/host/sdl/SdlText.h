@@ -31,11 +31,17 @@ class SdlText {
     // Draws one line with its top-left at (x, y).
     void Draw(SDL_Renderer* r, const std::string& text, int pixelSize, bool bold, bool italic,
               Color color, float x, float y);
+    // Whether the face the text is drawn in has a glyph for every character of it (a missing
+    // one is drawn as an empty box).
+    bool HasGlyphs(const std::string& text, int pixelSize, bool bold, bool italic);
     // Forgets textures not drawn for a few frames.
     void EndFrame();
 
   private:
     TTF_Font* Font(int pixelSize, bool bold, bool italic);
+    // The styled face, or when it lacks a glyph of the text that a plainer face has (the
+    // oblique faces cover less than the upright ones), that plainer face.
+    TTF_Font* FaceFor(const std::string& text, int pixelSize, bool bold, bool italic);
     struct Cached {
         SDL_Texture* texture;
         int w, h;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/ui/text/DisplayableText.h"
 #include "host/ui/text/RichText.h"
 
 namespace host::ui {
@@ -242,6 +243,8 @@ TextLayout LayOutText(const std::string& text, const TextSettings& s, Vec2 rectS
         runs = RichText::Parse(text);
     else if (!text.empty())
         runs.push_back(StyledRun{text, false, false, std::nullopt, std::nullopt});
+    for (StyledRun& run : runs)
+        run.text = DisplayableText(run.text);
     std::vector<Piece> pieces = Split(runs);
     float maxWidth = std::max(0.f, rectSize.x);
 
