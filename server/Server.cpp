@@ -6,13 +6,21 @@
 #include "server/GameService.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServerLog.h"
+#include "server/web/ClientSettings.h"
+#include "server/web/WebFiles.h"
 
 namespace tangle::server {
 
 struct Server::Impl {
     std::unique_ptr<GameService> service;
+    std::unique_ptr<WebFiles> web;
     std::unique_ptr<HttpServer> http;
 };
+
+// The API's own paths; with a web folder, every other path is one of its files.
+static bool IsApiPath(const std::string& path) {
+    return path == "/health" || path.rfind("/api/", 0) == 0;
+}
 
 bool ParseListenAddress(const std::string& listen, std::string& host, uint16_t& port) {
     size_t colon = listen.rfind(':');
@@ -69,9 +77,22 @@ std::unique_ptr<Server> Server::Start(const Settings& settings, const DatabaseLo
                                          : ErrorCode::TooLarge;
         return ErrorEnvelope(ApiError(status, code, message));
     };
+    if (!settings.webDir.empty()) {
+        impl->web = WebFiles::Open(settings.webDir, &why);
+        if (!impl->web) return fail(why);
+        impl->web->AddGenerated(
+            ClientSettingsPath,
+            ClientSettings(settings, "", IsLoopbackHost(options.address)).dump(2) + "\n",
+            "application/json");
+    }
     GameApi* api = &impl->service->Api();
+    const WebFiles* web = impl->web.get();
     impl->http = HttpServer::Start(
-        options, [api](const HttpRequest& request) { return api->Handle(request); }, &why);
+        options,
+        [api, web](const HttpRequest& request) {
+            return web && !IsApiPath(request.path) ? web->Serve(request) : api->Handle(request);
+        },
+        &why);
     if (!impl->http) return fail(why);
     return std::unique_ptr<Server>(new Server(std::move(impl)));
 }

@@ -42,6 +42,8 @@ struct Settings {
     // The development verifier's key ships with every client, so a server off loopback runs
     // it only when the operator says so (--insecure-dev-identity; never read from the file).
     bool insecureDevIdentity = false;
+    // The built browser game to serve beside the API (--web; never read from the file).
+    std::filesystem::path webDir;
     // The server's clock in Unix seconds; tests move it to expire tokens and codes.
     std::function<int64_t()> clock;
 

@@ -20,6 +20,7 @@ struct Options {
     std::string db; // "": the settings' database, else tangle-server.db
     std::string settings;
     bool insecureDevIdentity = false;
+    std::string web;
     std::vector<std::string> command; // an admin command: its words and its own options
 };
 
@@ -67,6 +68,11 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
     set.Flag("--insecure-dev-identity", o.insecureDevIdentity,
              "let the development identity verifier serve on an address other than loopback "
              "(its key ships with every client: for test setups only; every start warns)");
+    set.Text("--web", "DIR", o.web,
+             "also serve the browser game built in DIR (./tangle web builds it into build/web) "
+             "at every path outside the API, so that a browser needs only this server; the page "
+             "finds the API at its own origin and its client settings at "
+             "/client-settings.json (with the development keys only on loopback)");
     set.Rest("COMMAND", o.command, "an admin command, below");
     line.SetEpilogue(
         "Endpoints (open: no checks; signed: X-App-Id, X-Timestamp and X-Sign; player: "
@@ -110,6 +116,7 @@ int Serve(const Options& o) {
     if (!db) return base::cli::ExitUsage;
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     settings->insecureDevIdentity = o.insecureDevIdentity;
+    settings->webDir = o.web;
     auto server = Server::Start(*settings, *db, &error, o.listen);
     if (!server) {
         std::cerr << "tangle-server: " << error << "\n";
@@ -119,6 +126,9 @@ int Serve(const Options& o) {
     std::cerr << "tangle-server: sign-in accepts " << DescribeIdentityVerifier(*settings) << "\n";
     std::cerr << "tangle-server: serving on port " << server->Port() << " with database "
               << db->Describe() << "\n";
+    if (!o.web.empty())
+        std::cerr << "tangle-server: the browser game from " << o.web << " at http://"
+                  << o.listen.substr(0, o.listen.rfind(':')) << ":" << server->Port() << "/\n";
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server->Stop();

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tangle::server {
@@ -51,6 +52,8 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    // Further header lines, sent as given (the core sets Server, Content-Type and the length).
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // Splits "/path?a=1&b=x%20y" into the path and its decoded parameters; false when a

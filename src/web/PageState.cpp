@@ -9,6 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/StateFile.h"
+#include "app/shop/TestStoreMark.h"
+#include "game/board/construction/BoardTemplates.h"
+#include "host/engine/Engine.h"
+#include "host/objects/GameObject.h"
+#include "host/render/Camera.h"
+#include "host/ui/tree/RectTransform.h"
+#include "host/ui/widgets/Button.h"
+#include "host/ui/widgets/InputField.h"
 #include "web/BrowserFiles.h"
 
 namespace tangle::web {
@@ -25,7 +33,34 @@ EM_JS(void, SetPageState, (const char* json, double frameMs), {
     frames.push(frameMs);
     if (frames.length > 600) frames.shift();
 });
+EM_JS(int, RequestedBackdrop, (), {
+    var index = window.tangleBackdrop;
+    return typeof index === "number" && index >= 0 ? index : -1;
+});
 // clang-format on
+
+// The backdrop's place among the level builder's, or -1.
+int BackdropIndex() {
+    host::Camera* camera = host::Camera::main();
+    if (!camera) return -1;
+    const auto& backdrops = BoardBackgrounds();
+    for (size_t i = 0; i < backdrops.size(); ++i)
+        if (backdrops[i] == camera->backgroundColor) return int(i);
+    return -1;
+}
+
+// Where each active button and text field is, by its object's name, in drawable pixels from
+// the top left: what a script needs to touch the sign-in screen, the chooser or a panel.
+template <class Widget> void AddPlaces(host::Engine& engine, int height, nlohmann::json& places) {
+    for (Widget* widget : engine.FindObjectsOfType<Widget>()) {
+        auto* rect = widget->gameObject()->template GetComponent<host::ui::RectTransform>();
+        const std::string& name = widget->gameObject()->name();
+        if (!rect || places.contains(name)) continue;
+        host::ui::Rect r = rect->ScreenRect();
+        places[name] = {{"x", (r.xMin() + r.xMax()) / 2},
+                        {"y", float(height) - (r.yMin() + r.yMax()) / 2}};
+    }
+}
 
 } // namespace
 
@@ -40,7 +75,20 @@ void PageState::Publish(host::Engine& engine, int width, int height, int level, 
     state["level"] = level;
     state["coins"] = coins;
     state["files_written"] = BrowserFiles::Written();
+    nlohmann::json places = nlohmann::json::object();
+    AddPlaces<host::ui::Button>(engine, height, places);
+    AddPlaces<host::ui::InputField>(engine, height, places);
+    state["buttons"] = std::move(places);
+    state["backdrop"] = BackdropIndex();
+    state["test_store_label"] = engine.Find(shop::TestStoreMark::LabelName) != nullptr;
     SetPageState(state.dump().c_str(), lastFrameMs);
+}
+
+void PageState::ApplyRequestedBackdrop() {
+    int index = RequestedBackdrop();
+    host::Camera* camera = host::Camera::main();
+    if (index < 0 || !camera || size_t(index) >= BoardBackgrounds().size()) return;
+    camera->backgroundColor = BoardBackgrounds()[size_t(index)];
 }
 
 } // namespace tangle::web

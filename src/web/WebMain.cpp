@@ -11,6 +11,7 @@
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
 #include "app/desktop/StateFile.h"
+#include "app/shop/TestStoreMark.h"
 #include "app/startup/OnlineStartup.h"
 #include "game/save/Progress.h"
 #include "host/Log.h"
@@ -24,6 +25,7 @@
 #include "host/ui/UiSystem.h"
 #include "web/BrowserFiles.h"
 #include "web/PageState.h"
+#include "web/ServerSettings.h"
 
 namespace tangle::web {
 
@@ -49,10 +51,13 @@ bool Start(Game& g) {
     std::string error;
     if (!host::UseUserStorage(g.engine, BrowserFiles::DataDirectory, &error))
         host::Log::Error("progress will not be kept this time: " + error);
-    startup::ConfigureOnlineStartup(g.engine, {std::filesystem::path(),
+    // The server that served the page is the game's server; its store is the stand-in, and the
+    // shop says so.
+    startup::ConfigureOnlineStartup(g.engine, {ServerSettings::File(),
                                                std::filesystem::path(BrowserFiles::DataDirectory) /
                                                    startup::LocalAccountsFileName,
                                                std::nullopt, PendingPurchaseClearsAfterSeconds});
+    shop::TestStoreMark::Of(g.engine).shown = true;
     RegisterScenes(g.engine);
     // The page's canvas takes the screen inside its safe area; the window is its size.
     host::sdl::WindowOptions window;
@@ -69,6 +74,7 @@ bool Start(Game& g) {
         std::make_shared<host::sdl::SdlFontMetrics>(g.app->text()));
     g.app->SetInterfaceDrawer(host::draw::DrawInterface);
     g.app->SetAfterFrame([&g](long long frame) {
+        PageState::ApplyRequestedBackdrop();
         if (frame % PageState::EveryFrames == 0)
             PageState::Publish(g.engine, host::Screen::width(), host::Screen::height(),
                                Progress::Of(g.engine).Level(), Progress::Of(g.engine).Coins(),
@@ -100,7 +106,7 @@ void Frame() {
 // Until the player's files are loaded, nothing; then the game's frames.
 void GameFrame() {
     if (!game) {
-        if (!BrowserFiles::Loaded()) return;
+        if (!BrowserFiles::Loaded() || !ServerSettings::Ready()) return;
         game = new Game();
         if (!Start(*game)) {
             emscripten_cancel_main_loop();
@@ -122,6 +128,7 @@ void GameFrame() {
 
 int main() {
     tangle::web::BrowserFiles::Load();
+    tangle::web::ServerSettings::Fetch();
     // 0: the browser's own refresh rate; the loop never returns to here.
     emscripten_set_main_loop(tangle::web::Frame, 0, 1);
     return 0;

@@ -1,55 +1,89 @@
-// The browser test: the built game (build/web/) in headless Chromium with a phone's screen and
-// touch. The start screen appears, a touch starts level 1, touches on the movable rolls win it,
-// and a reload keeps the level and the coins. Also reports the figures: download size, time
-// from navigation to the first level screen that takes taps, and frame times.
+// The browser test: the built game (build/web/) served by tangle-server --web, in headless
+// Chromium with a phone's screen and touch. The start screen appears after the player signs in
+// with the account chooser against that server; touches on the solver's rolls win level 1 and
+// the win panel shows; a reload keeps the level and the coins; and the level screen looks like
+// the desktop's reference picture of it. Prints the figures it saw on "figure NAME VALUE" lines.
 //
-// Usage: node tools/web/browser-test.mjs WEB_DIR
-// Ends with "N passed, N failed"; exits 0 when every check passed.
-import { mkdtempSync, readdirSync, statSync } from "node:fs";
+// Usage: node tools/web/browser-test.mjs --site DIR --server TANGLE_SERVER [--reference PNG]
+//        [--shots DIR]   (also saves the phone's start screen and shop there)
+// Ends with "N passed, N failed"; exits 0 when every check passed, 77 when it cannot run here
+// (no web build, no Chromium, no puppeteer-core), with the reason.
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { serveFolder } from "./static-server.mjs";
-import { openPhone, Phone } from "./phone.mjs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { startGameServer } from "./game-server.mjs";
+import { comparePictures, PictureTolerance } from "./picture.mjs";
 
-const webDir = process.argv[2];
-if (!webDir) {
-  console.error("usage: node tools/web/browser-test.mjs WEB_DIR");
+const here = dirname(fileURLToPath(import.meta.url));
+const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, word, i, all) =>
+  word.startsWith("--") ? [...pairs, [word.slice(2), all[i + 1]]] : pairs, []));
+const site = args.site;
+const serverProgram = args.server;
+const reference = args.reference ??
+  join(here, "../../tests/desktop/fixtures/pictures/level-1-start-panel.png");
+if (!site || !serverProgram) {
+  console.error("usage: node tools/web/browser-test.mjs --site DIR --server TANGLE_SERVER");
   process.exit(2);
 }
+
+const CannotRun = 77;
+function skip(why) {
+  console.log(`SKIP the browser test: ${why}`);
+  process.exit(CannotRun);
+}
+if (!existsSync(join(site, "index.html"))) skip(`no web build in ${site} (./tangle web builds it)`);
+let phone;
+try {
+  phone = await import("./phone.mjs");
+} catch (e) {
+  skip("puppeteer-core is not installed in tools/web (./tangle web --test installs it)");
+}
+const { openPhone, findChromium, waitForState, tapAt, signInWithChooser } = phone;
+if (!findChromium()) skip("Chromium is not installed (Debian package chromium)");
+if (!existsSync(serverProgram)) skip(`no ${serverProgram} (./tangle build builds it)`);
 
 const results = [];
 function check(name, ok, detail = "") {
   results.push(ok);
   console.log(`${ok ? "PASS" : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
+  return ok;
 }
 
-// Polls the page's published state until `test` holds for it; null after `seconds`.
-async function waitForState(page, test, seconds) {
-  const until = Date.now() + seconds * 1000;
-  while (Date.now() < until) {
-    const state = await page.evaluate(() => window.tangleState ?? null);
-    if (state && test(state)) return state;
-    await new Promise((r) => setTimeout(r, 100));
+// What a browser downloads: the script, the WebAssembly and the assets, as the server sends them
+// to a browser that takes gzip.
+function downloadBytes() {
+  let plain = 0, gzip = 0;
+  for (const name of readdirSync(site)) {
+    if (!/^index\.[0-9a-f]+\.(js|wasm|data)$/.test(name)) continue;
+    plain += statSync(join(site, name)).size;
+    gzip += statSync(join(site, name + ".gz")).size;
   }
-  return null;
+  return { plain, gzip };
 }
 
-// The state's positions are drawable pixels; touches are in CSS pixels.
-async function tapAt(page, point) {
-  await page.touchscreen.tap(point.x / Phone.deviceScaleFactor, point.y / Phone.deviceScaleFactor);
-}
-
-const server = await serveFolder(webDir);
-const url = `http://127.0.0.1:${server.port}/index.html`;
+const server = await startGameServer(serverProgram, site);
+const url = `http://127.0.0.1:${server.port}/`;
 const profile = mkdtempSync(join(tmpdir(), "tangle-phone-"));
-const { browser, page, log } = await openPhone(url, { userDataDir: profile });
 let status = 1;
+let session = null;
 try {
-  const bytes = readdirSync(webDir).reduce((sum, f) => sum + statSync(join(webDir, f)).size, 0);
-  console.log(`figure download_bytes ${bytes}`);
+  const bytes = downloadBytes();
+  console.log(`figure download_bytes ${bytes.plain}`);
+  console.log(`figure download_gzip_bytes ${bytes.gzip}`);
+  session = await openPhone(url, { userDataDir: profile });
+  const { page } = session;
 
-  const start = await waitForState(page, (s) => s.start_button, 30);
-  check("the start screen appears", !!start);
+  // A first visit: the sign-in screen, since the page's server offers sign-in; the account
+  // chooser in the page; then the start screen.
+  const signIn = await signInWithChooser(page, "Ada");
+  const start = signIn.start;
+  check("the player signs in with the account chooser and the start screen appears", !!start,
+    signIn.failed ?? "");
+  check("the page's server signed the player in",
+    server.log.some((line) => line.includes("signed in player=") && line.includes("new=true")));
+  if (args.shots && start) await page.screenshot({ path: join(args.shots, "phone-start.png") });
   const timing = await page.evaluate(() => window.tangleTiming);
   if (timing?.interactiveMs != null)
     console.log(`figure first_interactive_ms ${Math.round(timing.interactiveMs)}`);
@@ -60,8 +94,9 @@ try {
     check("a touch on the start button starts level 1", !!playing && start.level === 0,
       playing ? "" : "the level did not start");
     let state = playing;
-    // The front roll each time; while the containers are full, the next is waited for.
-    // A roll still moving may refuse a tap: the state is read again and the tap tried again.
+    // The solver's order for level 1 is the front roll each time; while the containers are
+    // full, the next is waited for. A roll still moving may refuse a tap: the state is read
+    // again and the tap tried again.
     const settled = (s) => s.won || s.lost || s.movable_rolls.length;
     for (let taps = 0; state && !state.won && !state.lost && taps < 80; ++taps) {
       const before = state.rolls_on_board;
@@ -69,33 +104,45 @@ try {
       await waitForState(page, (s) => s.won || s.lost || s.rolls_on_board < before, 3);
       state = await waitForState(page, settled, 20);
     }
-    const won = await waitForState(page, (s) => s.won, 10);
-    check("touches on the rolls win level 1", !!won);
-    // What the game kept; the page writes it back to the browser's storage after each change.
+    const panel = await waitForState(page, (s) => s.won && s.buttons?.NextButton, 15);
+    check("touches on the rolls win level 1 and the win panel shows", !!panel);
+    // What the game kept; the page writes it to the browser's storage after each change.
     const kept = await waitForState(page, (s) => s.level >= 1 && s.files_written, 10);
     check("the win is kept", !!kept, kept ? `level ${kept.level}, ${kept.coins} coins` : "");
 
-    const frames = await page.evaluate(() => window.tangleTiming.frameMs ?? []);
-    if (frames.length) {
-      const sorted = [...frames].sort((a, b) => a - b);
-      console.log(`figure frame_ms_median ${sorted[Math.floor(sorted.length / 2)].toFixed(2)}`);
-      console.log(`figure frame_ms_p95 ${sorted[Math.floor(sorted.length * 0.95)].toFixed(2)}`);
-    }
-
     if (kept) {
       await page.reload({ waitUntil: "load" });
-      const again = await waitForState(page, (s) => s.start_button, 30);
+      // The remembered account signs in without the chooser.
+      const again = await waitForState(page, (s) => s.start_button, 40);
       check("a reload keeps the level and the coins",
         !!again && again.level === kept.level && again.coins === kept.coins,
         again ? `level ${again.level}, ${again.coins} coins` : "the page did not start again");
+      // The shop's store is the stand-in, and says so.
+      if (again?.buttons.ShopButton) await tapAt(page, again.buttons.ShopButton);
+      const shop = await waitForState(page, (s) => s.buttons?.ShopCloseButton, 10);
+      check("the shop opens, marked as a test store", !!shop && shop.test_store_label,
+        shop ? "" : "the shop did not open");
+      if (args.shots) await page.screenshot({ path: join(args.shots, "phone-shop.png") });
     }
   }
+  await session.browser.close();
+  session = null;
+
+  // The level screen against the desktop's picture of it: the same size, the same backdrop,
+  // signed in (an offline badge would differ), in a profile of its own.
+  const picture = await comparePictures(url, reference);
+  check("the level screen looks like the desktop's picture", picture.ok,
+    picture.failed ?? (`${picture.visible} of ${picture.pixels} pixels differ visibly (at most ` +
+    `${PictureTolerance.visibleShare * 100} %), mean channel difference ` +
+    `${picture.meanChannel.toFixed(2)} (at most ${PictureTolerance.meanChannel})` +
+    (picture.saved ? `; the page's picture is ${picture.saved}` : "")));
   status = results.every(Boolean) ? 0 : 1;
 } catch (e) {
   check("the browser test ran", false, String(e?.stack ?? e));
 } finally {
-  if (status !== 0) console.log(log.join("\n"));
-  await browser.close();
+  if (status !== 0 && session) console.log(session.log.join("\n"));
+  if (status !== 0) console.log(server.log.join("\n"));
+  if (session) await session.browser.close();
   server.close();
 }
 const passed = results.filter(Boolean).length;

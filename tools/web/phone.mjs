@@ -19,7 +19,7 @@ export function findChromium() {
 // A phone held upright: 393 x 851 CSS pixels at 2.75 device pixels each, touch only.
 export const Phone = { width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true };
 
-export async function openPhone(url, { userDataDir } = {}) {
+export async function openPhone(url, { userDataDir, viewport = Phone } = {}) {
   const executablePath = findChromium();
   if (!executablePath) throw new Error("no chromium on PATH (set TANGLE_CHROMIUM)");
   const args = [
@@ -34,7 +34,7 @@ export async function openPhone(url, { userDataDir } = {}) {
     userDataDir: userDataDir ?? mkdtempSync(join(tmpdir(), "tangle-chromium-")),
   });
   const page = await browser.newPage();
-  await page.setViewport(Phone);
+  await page.setViewport(viewport);
   const log = [];
   page.on("console", (m) => log.push(`${m.type()}: ${m.text()}`));
   page.on("pageerror", (e) => log.push(`pageerror: ${e?.stack ?? e?.message ?? String(e)}`));
@@ -42,4 +42,36 @@ export async function openPhone(url, { userDataDir } = {}) {
   page.on("response", (r) => { if (r.status() >= 400) log.push(`http ${r.status()}: ${r.url()}`); });
   await page.goto(url, { waitUntil: "load" });
   return { browser, page, log };
+}
+
+// Polls the page's published state until `test` holds for it; null after `seconds`.
+export async function waitForState(page, test, seconds) {
+  const until = Date.now() + seconds * 1000;
+  while (Date.now() < until) {
+    const state = await page.evaluate(() => window.tangleState ?? null);
+    if (state && test(state)) return state;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return null;
+}
+
+// A touch at a place of the page's state: those are drawable pixels, touches CSS pixels.
+export async function tapAt(page, point, scale = Phone.deviceScaleFactor) {
+  await page.touchscreen.tap(point.x / scale, point.y / scale);
+}
+
+// A first visit's sign-in: the terms accepted, the sign-in button, and in the account chooser a
+// new account by name. The start screen's state, or null when a step did not come.
+export async function signInWithChooser(page, name, scale = Phone.deviceScaleFactor) {
+  const signIn = await waitForState(page, (s) => s.buttons?.GoogleSignInButton, 60);
+  if (!signIn) return { failed: "the sign-in screen did not appear" };
+  if (signIn.buttons.AgreementToggle) await tapAt(page, signIn.buttons.AgreementToggle, scale);
+  await tapAt(page, signIn.buttons.GoogleSignInButton, scale);
+  const chooser = await waitForState(page, (s) => s.buttons?.AddAccountButton, 15);
+  if (!chooser) return { failed: "the account chooser did not open" };
+  await tapAt(page, chooser.buttons.NewAccountName, scale);
+  await page.keyboard.type(name);
+  await tapAt(page, chooser.buttons.AddAccountButton, scale);
+  const start = await waitForState(page, (s) => s.start_button && !s.buttons?.AddAccountButton, 30);
+  return start ? { start } : { failed: "the start screen did not appear after the chooser" };
 }

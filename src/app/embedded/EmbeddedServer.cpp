@@ -12,6 +12,7 @@
 #include "server/Server.h"
 #include "server/Settings.h"
 #include "server/api/PurchaseConsumption.h"
+#include "server/web/ClientSettings.h"
 
 namespace tangle::embedded {
 
@@ -68,16 +69,10 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::pat
     const std::string host = "127.0.0.1";
     self->server_ = server::Server::Start(*settings, dir / "server.db", error, host + ":0");
     if (!self->server_) return nullptr;
-    nlohmann::ordered_json client = {{"gameServerBaseUrl", self->baseUrl()},
-                                     {"appId", settings->appId},
-                                     {"appSecret", settings->appSecret},
-                                     {"googleWebClientId", settings->webClientId}};
     // The signing keys let the desktop stand-ins mint ID and purchase tokens; they may leave
     // the server only for a server that nobody but this machine reaches.
-    if (server::IsLoopbackHost(host)) {
-        client[ClientIdentityKeyField] = settings->identityKey;
-        client[ClientStoreKeyField] = settings->storeKey;
-    }
+    nlohmann::ordered_json client =
+        server::ClientSettings(*settings, self->baseUrl(), server::IsLoopbackHost(host));
     // Granted purchases are consumed at the desktop store, whose file sits in the data folder.
     self->server_->SetPurchaseConsumer(
         std::make_shared<StoreConsumer>(dataDir / shop::StorePurchasesFile::FileName));

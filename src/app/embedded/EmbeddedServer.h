@@ -18,11 +18,6 @@ namespace tangle::embedded {
 
 class EmbeddedServer {
   public:
-    // The key of the identity key in the client settings (the online layer ignores it).
-    static constexpr const char* ClientIdentityKeyField = "devIdentityKey";
-    // The store key, with which the desktop store stand-in signs its purchase tokens.
-    static constexpr const char* ClientStoreKeyField = "devStoreKey";
-
     // Starts the server with its files under `dataDir`/server; nullptr with a reason on failure.
     static std::unique_ptr<EmbeddedServer> Start(const std::filesystem::path& dataDir,
                                                  std::string* error);

@@ -3,6 +3,7 @@
 #include "app/Look.h"
 #include "app/shop/CoinPacks.h"
 #include "app/shop/IAPShopManager.h"
+#include "app/shop/TestStoreMark.h"
 #include "game/audio/AudioManager.h"
 #include "host/engine/Engine.h"
 #include "host/objects/GameObject.h"
@@ -46,6 +47,11 @@ void CoinShopScreen::OpenView() {
         look::Card(card, "Header", Placement::At({0.5f, 1}, {CardSize.x - 60, 160}, {0, -110}),
                    look::CardHeader, 36);
     Ui::Label(header, "Title", Placement::Fill(), "Coin Shop", 72).Bold();
+    if (const auto* mark = host::Engine::Current().FindService<shop::TestStoreMark>();
+        mark && mark->shown)
+        Ui::Label(card, shop::TestStoreMark::LabelName,
+                  Placement::At({0.5f, 1}, {CardSize.x - 60, 34}, {0, -212}),
+                  shop::TestStoreMark::Text, 28, host::ui::TextAnchor::MiddleCenter, look::Gold);
     const auto& packs = CoinPacks::PurchaseButtons();
     for (size_t i = 0; i < packs.size(); ++i)
         BuildTile(card, packs[i], int(i));

@@ -120,6 +120,12 @@ ApiAnswer ApiClient::Raw(const std::string& method, const std::string& target,
     }
     ApiAnswer answer{static_cast<int>(res.result_int()), res.body(),
                      nlohmann::ordered_json::parse(res.body(), nullptr, false)};
+    for (const auto& field : res) {
+        std::string name(field.name_string());
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        answer.headers[name] = std::string(field.value());
+    }
     if (!res.keep_alive()) impl_->Connect();
     return answer;
 }

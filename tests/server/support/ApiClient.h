@@ -17,6 +17,7 @@ struct ApiAnswer {
     int status = 0;
     std::string body;
     nlohmann::ordered_json json; // discarded when the body is not JSON; keys in sent order
+    std::map<std::string, std::string> headers; // names in lower case
 
     int Code() const { return json.is_object() ? json.value("code", -1) : -1; }
     std::string Message() const {
