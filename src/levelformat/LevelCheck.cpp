@@ -27,7 +27,7 @@ std::string CheckLevel(const LevelData& level) {
     if (level.blocks.empty()) return "blocks: the level has none, so there is nothing to play";
     const bool anyOnGrid =
         std::any_of(level.blocks.begin(), level.blocks.end(),
-                    [&](const BlockData& b) { return OnGrid(grid, b.position); });
+                    [&](const BlockData& b) { return b.position && OnGrid(grid, *b.position); });
     if (!anyOnGrid)
         return "blocks: none of the " + std::to_string(level.blocks.size()) + " lies on the " +
                std::to_string(grid.x) + " x " + std::to_string(grid.y) + " grid";

@@ -53,7 +53,8 @@ struct BlockData {
     static constexpr int LinkableType = 1;
     static constexpr int PipeType = 3;
 
-    Position position;
+    // None when the text gives no position (absent or null): the game skips such a block.
+    std::optional<Position> position;
     int type = 0;
     int linkType = 0;
     BlockState state;

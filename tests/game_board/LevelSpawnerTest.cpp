@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "BoardWorld.h"
 #include "game/board/construction/BoardNames.h"
@@ -195,8 +196,8 @@ TEST(LevelSpawner, LevelsThatCannotBePlayedAreRefusedWithTheirFault) {
     }
 }
 
-// Blocks off the grid are skipped, each with its line; values the level rules read their own
-// way are built as they say; the rest of the level is built and plays.
+// Blocks off the grid or without a position are skipped, each with its line; values the level
+// rules read their own way are built as they say; the rest of the level is built and plays.
 TEST(LevelSpawner, BlocksOffTheGridAreSkippedAndTheRestIsBuilt) {
     std::vector<BlockSpec> blocks = {
         {.x = 3, .y = 0, .color = 8},            // off the right edge
@@ -204,15 +205,24 @@ TEST(LevelSpawner, BlocksOffTheGridAreSkippedAndTheRestIsBuilt) {
         {.x = 0, .y = -1, .color = 8},           // off the back
         {.x = 0, .y = 1, .color = 8, .type = 7}, // type 7: not a pipe, so a roll
         {.x = 2, .y = 1, .type = 3, .dx = 1, .dy = 0, .attachments = {8}}, // faces off the board
+        {.x = 0, .y = 0, .color = 8}, // its position removed below
+        {.x = 0, .y = 0, .color = 8}, // its position null below
     };
-    BoardWorld world({LevelFile::FromText(LevelText(3, 2, blocks, {{8, 1000}}))});
+    nlohmann::ordered_json level =
+        nlohmann::ordered_json::parse(LevelText(3, 2, blocks, {{8, 1000}}));
+    level["blocks"][5].erase("position");
+    level["blocks"][6]["position"] = nullptr;
+    BoardWorld world({LevelFile::FromText(level.dump())});
     world.Begin();
     EXPECT_TRUE(world.log.Contains("Block position (3, 0) is out of grid bounds!"));
     EXPECT_TRUE(world.log.Contains("Block position (0, -1) is out of grid bounds!"));
+    const auto lines = world.log.Texts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Block position is null, skipping..."), 2);
     EXPECT_FALSE(world.log.Contains("Failed to parse JSON data!"));
-    EXPECT_TRUE(world.log.Contains("Spawned 5 blocks")) << "skipped ones are counted";
+    EXPECT_TRUE(world.log.Contains("Spawned 7 blocks")) << "skipped ones are counted";
     EXPECT_FALSE(world.Find("Roll_3_0"));
     EXPECT_FALSE(world.Find("Roll_0_-1"));
+    EXPECT_FALSE(world.RollAt(0, 0)) << "a block without a position is not put at (0, 0)";
     ASSERT_TRUE(world.RollAt(1, 1));
     EXPECT_EQ(world.RollAt(1, 1)->colorId, 1);
     EXPECT_EQ(world.spawner->GetColor(1), world.spawner->colors[3]);

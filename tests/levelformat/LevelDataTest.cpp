@@ -22,8 +22,7 @@ TEST(LevelData, ReadsEveryRecordOfALevelText) {
     EXPECT_EQ(level->totalBlock, 2);
     ASSERT_EQ(level->blocks.size(), 1u);
     const BlockData& b = level->blocks[0];
-    EXPECT_EQ(b.position.x, 2);
-    EXPECT_EQ(b.position.y, 3);
+    EXPECT_EQ(b.position, (Position{2, 3}));
     EXPECT_TRUE(b.IsPipe());
     EXPECT_TRUE(b.state.isHidden && b.state.isFrozen && b.state.isLocked && b.state.isKey);
     EXPECT_EQ(b.state.groupID, 9);
@@ -48,13 +47,22 @@ TEST(LevelData, MissingKeysTakeDefaultsAndUnknownKeysAreIgnored) {
     EXPECT_TRUE(level->blindQueues.empty());
     ASSERT_EQ(level->blocks.size(), 1u);
     const BlockData& b = level->blocks[0];
-    EXPECT_EQ(b.position.x, 1);
-    EXPECT_EQ(b.position.y, 0);
+    EXPECT_EQ(b.position, (Position{1, 0}));
     EXPECT_EQ(b.state.color, 0); // no state: an obstacle
     EXPECT_EQ(b.targetDirection.x, 0);
     EXPECT_EQ(b.targetDirection.y, 0);
     EXPECT_TRUE(b.IsConnected()); // type 1 with the default linkType 0
     EXPECT_TRUE(b.attachments.empty());
+}
+
+// A block without a position is read as one, so that the game can skip it by name.
+TEST(LevelData, ABlockWithoutAPositionIsReadWithoutOne) {
+    for (const char* block : {R"({"type": 0})", R"({"position": null, "type": 0})"}) {
+        auto level = LevelData::Parse(std::string(R"({"blocks": [)") + block + "]}");
+        ASSERT_TRUE(level) << block;
+        ASSERT_EQ(level->blocks.size(), 1u);
+        EXPECT_FALSE(level->blocks[0].position) << block;
+    }
 }
 
 TEST(LevelData, KeysAreCaseSensitive) {

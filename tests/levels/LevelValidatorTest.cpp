@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  l.blocks[0].position = {2, 0};
                              },
                              "block 0 at (2, 0) lies outside the grid"},
+                      Broken{"NoPosition", [](LevelData& l) { l.blocks[1].position.reset(); },
+                             "block 1 has no position"},
                       Broken{"UnknownType", [](LevelData& l) { l.blocks[0].type = 7; },
                              "block 0 at (0, 1) has type 7, which the game reads as a roll"},
                       Broken{"ColourCodeOne", [](LevelData& l) { l.blocks[0].state.color = 1; },

@@ -54,7 +54,8 @@ BoardModel::BoardModel(const LevelData& level, const ModelOptions& options)
     solid_.assign(rollAt_.size(), 0);
     for (size_t i = 0; i < level.blocks.size(); ++i) {
         const BlockData& b = level.blocks[i];
-        Position p = b.position;
+        if (!b.position) continue;
+        Position p = *b.position;
         if (p.x < 0 || p.y < 0 || p.x >= grid_.x || p.y >= grid_.y) continue;
         if (b.IsPipe()) {
             Pipe pipe{p, Facing(b.targetDirection), {}, 0};

@@ -52,15 +52,19 @@ std::vector<std::string> ValidateLevel(const LevelData& level) {
     int rolls = 0;
     for (size_t i = 0; i < level.blocks.size(); ++i) {
         const BlockData& b = level.blocks[i];
-        std::string name = "block " + std::to_string(i) + " at " + Cell(b.position);
-        if (!Inside(level, b.position)) {
+        if (!b.position) {
+            fault("block " + std::to_string(i) + " has no position");
+            continue;
+        }
+        std::string name = "block " + std::to_string(i) + " at " + Cell(*b.position);
+        if (!Inside(level, *b.position)) {
             fault(name + " lies outside the grid");
             continue;
         }
         if (b.type != BlockData::PlainType && b.type != LinkedType && b.type != PipeType)
             fault(name + " has type " + std::to_string(b.type) + ", which the game reads as " +
                   (b.state.color != 0 ? "a roll" : "an obstacle") + " (types are 0, 1 and 3)");
-        auto [it, fresh] = at.emplace(std::make_pair(b.position.x, b.position.y), &b);
+        auto [it, fresh] = at.emplace(std::make_pair(b.position->x, b.position->y), &b);
         if (!fresh) fault(name + " shares its cell with another block");
         if (IsRoll(b)) {
             ++rolls;
@@ -81,38 +85,36 @@ std::vector<std::string> ValidateLevel(const LevelData& level) {
 
     std::set<std::pair<int, int>> pipeTargets;
     for (const auto& [cell, b] : at) {
-        std::string name = "block at " + Cell(b->position);
+        const Position here = *b->position; // only blocks with a cell are in `at`
+        std::string name = "block at " + Cell(here);
         if (b->IsPipe()) {
             if (!IsUnitStep(b->targetDirection)) {
-                fault("pipe at " + Cell(b->position) + " faces " + Cell(b->targetDirection) +
+                fault("pipe at " + Cell(here) + " faces " + Cell(b->targetDirection) +
                       ", not one of (0, 1), (0, -1), (1, 0), (-1, 0)");
                 continue;
             }
-            Position t{b->position.x + b->targetDirection.x, b->position.y + b->targetDirection.y};
+            Position t{here.x + b->targetDirection.x, here.y + b->targetDirection.y};
             const BlockData* target = pieceAt(t);
             if (!Inside(level, t))
-                fault("pipe at " + Cell(b->position) + " emits outside the grid");
+                fault("pipe at " + Cell(here) + " emits outside the grid");
             else if (target && !IsRoll(*target))
-                fault("pipe at " + Cell(b->position) + " emits onto a pipe or obstacle at " +
-                      Cell(t));
+                fault("pipe at " + Cell(here) + " emits onto a pipe or obstacle at " + Cell(t));
             else if (target && IsConnectedRoll(*target))
-                fault("pipe at " + Cell(b->position) + " emits onto a connected roll at " +
-                      Cell(t));
+                fault("pipe at " + Cell(here) + " emits onto a connected roll at " + Cell(t));
             if (!pipeTargets.insert({t.x, t.y}).second)
                 fault("two pipes emit into the cell " + Cell(t));
         }
         if (IsConnectedRoll(*b)) {
             Position d = b->targetDirection;
             if (!IsUnitStep(d)) {
-                fault("connected roll at " + Cell(b->position) + " points at " + Cell(d) +
+                fault("connected roll at " + Cell(here) + " points at " + Cell(d) +
                       ", not at a neighbouring cell");
                 continue;
             }
-            const BlockData* partner = pieceAt({b->position.x + d.x, b->position.y + d.y});
+            const BlockData* partner = pieceAt({here.x + d.x, here.y + d.y});
             if (!partner || !IsConnectedRoll(*partner) ||
                 !(partner->targetDirection == Position{-d.x, -d.y}))
-                fault("connected roll at " + Cell(b->position) +
-                      " has no partner pointing back at it");
+                fault("connected roll at " + Cell(here) + " has no partner pointing back at it");
         }
     }
 

@@ -121,11 +121,11 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
 
     std::map<std::pair<int, int>, const BlockData*> at;
     for (const BlockData& b : level.blocks)
-        if (b.position.x >= 0 && b.position.y >= 0 && b.position.x < gw && b.position.y < gh)
-            at[{b.position.x, b.position.y}] = &b;
+        if (const auto& p = b.position; p && p->x >= 0 && p->y >= 0 && p->x < gw && p->y < gh)
+            at[{p->x, p->y}] = &b;
 
     for (const auto& [cell, b] : at) {
-        auto [cx, cy] = centre(b->position);
+        auto [cx, cy] = centre(*b->position);
         int px = static_cast<int>(cx - CellSize / 2.f), py = static_cast<int>(cy - CellSize / 2.f);
         if (b->IsPipe()) {
             c.FillRect(px + 4, py + 4, CellSize - 8, CellSize - 8, PipeColor);
@@ -172,8 +172,9 @@ Canvas RenderPreview(const LevelData& level, const PreviewOptions& options) {
     // A bridge between the partners of a pair, over both rolls, so the pair reads as one.
     for (const auto& [cell, b] : at) {
         if (!IsConnectedRoll(*b)) continue;
-        auto [x0, y0] = centre(b->position);
-        Position q{b->position.x + b->targetDirection.x, b->position.y + b->targetDirection.y};
+        const Position here = *b->position; // only blocks with a cell are in `at`
+        auto [x0, y0] = centre(here);
+        Position q{here.x + b->targetDirection.x, here.y + b->targetDirection.y};
         auto [x1, y1] = centre(q);
         float dx = (x1 - x0) * 0.3f, dy = (y1 - y0) * 0.3f;
         c.Line(x0 + dx, y0 + dy, x1 - dx, y1 - dy, 10, Light);

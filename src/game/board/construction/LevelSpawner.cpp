@@ -163,8 +163,8 @@ void LevelSpawner::SpawnBlocks() {
     const ObstacleBuilder obstacles(engine(), *board_, transform(), obstacleTemplate);
     for (const BlockData& block : levelData->blocks) {
         if (!IsValidBlock(block)) continue;
-        int x = block.position.x;
-        int y = block.position.y;
+        int x = block.position->x;
+        int y = block.position->y;
         Vec3 at = tileGrid.WorldPosition(x, y);
         if (block.IsPipe())
             pipes.Spawn(block, x, y, at);
@@ -177,8 +177,12 @@ void LevelSpawner::SpawnBlocks() {
 }
 
 bool LevelSpawner::IsValidBlock(const BlockData& block) const {
-    int x = block.position.x;
-    int y = block.position.y;
+    if (!block.position) {
+        Log::Error("Block position is null, skipping...");
+        return false;
+    }
+    int x = block.position->x;
+    int y = block.position->y;
     bool inside = levelData && x < levelData->gridSize.x && y < levelData->gridSize.y &&
                   tileGrid.Contains(x, y);
     if (!inside) {
