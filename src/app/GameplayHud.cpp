@@ -9,6 +9,7 @@
 #include "app/Look.h"
 #include "app/SharedManagers.h"
 #include "app/ToastPresenter.h"
+#include "app/effects/BalanceBump.h"
 #include "app/effects/Confetti.h"
 #include "app/effects/ScreenTransitions.h"
 #include "app/giftcode/GiftCodeView.h"
@@ -191,6 +192,7 @@ void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) 
                   Placement::Stretch({0, 0}, {1, 1}, {TextLeft, 5}, {-CoinsTextInset, -5}), "", 54,
                   look::Gold)
             .ShrinkToFit(28);
+    coins->gameObject()->AddComponent<BalanceBump>()->label = hud.coinsLabel;
 
     look::RaisedButton(
         canvas, N::SpinWheelButton,

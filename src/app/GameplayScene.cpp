@@ -4,6 +4,7 @@
 #include "app/GameplayHud.h"
 #include "app/SharedManagers.h"
 #include "app/effects/ScreenTransitions.h"
+#include "app/effects/TapHints.h"
 #include "game/audio/AudioManager.h"
 #include "game/board/construction/BoardContext.h"
 #include "game/board/construction/BoardScreen.h"
@@ -93,6 +94,7 @@ void BuildGameplayScene(const SceneOptions& options) {
         host::GameObject::Create("GameplayToolManager")->AddComponent<GameplayToolManager>();
     managers.Bind(*flow);
     flow->tools = tools;
+    TapHints::Build(*flow, *board.board);
     tools->Bind({spawner, board.rollsManager, flow, managers.items, managers.toast});
 
     GameplayHud hud = BuildGameplayHud(*flow, *tools, managers);

@@ -123,6 +123,7 @@ const std::vector<TestFolder>& TestFolders() {
         {"bench/game_end", {"app/sim", "levels"}},
         {"bench/startup", {"app/sim", "server"}},
         {"bench/desktop", {"app/desktop"}},
+        {"bench/window", {"app/desktop", "levels"}},
         {"bench/server", {"server"}},
         {"bench/levels", {"levels"}},
         {"bench/summary", {}},

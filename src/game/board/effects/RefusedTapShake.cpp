@@ -46,8 +46,7 @@ void RefusedTapShake::Play(Roll& roll) {
 void RefusedTapShake::Begin(Roll& roll) {
     Restore();
     MakeFlash(roll);
-    for (host::Transform* child : roll.transform()->children())
-        parts_.push_back({child->gameObject(), roll.transform(), child->localPosition()});
+    parts_.Capture(*roll.transform());
     start_ = engine().Time().time;
     running_ = true;
 }
@@ -85,19 +84,14 @@ void RefusedTapShake::Update() {
     }
     const float k = t / Duration;
     const float offset = (1 - k) * std::sin(2 * host::Pi * Wobbles * k) * Amplitude;
-    for (const Part& part : parts_)
-        if (part.object && part.object->transform()->parent() == part.parent)
-            part.object->transform()->SetLocalPosition(part.base + host::Vec3{offset, 0, 0});
+    parts_.Shift({offset, 0, 0});
     if (flash_)
         if (auto* shell = flash_->GetComponent<host::ModelRenderer>())
             shell->alpha = FlashAlpha * std::max(0.f, 1 - t / FlashDuration);
 }
 
 void RefusedTapShake::Restore() {
-    for (const Part& part : parts_)
-        if (part.object && part.object->transform()->parent() == part.parent)
-            part.object->transform()->SetLocalPosition(part.base);
-    parts_.clear();
+    parts_.Restore();
     if (flash_) flash_->SetActive(false);
     running_ = false;
 }

@@ -4,16 +4,11 @@
 // its place when it ends or when the roll leaves.
 #pragma once
 
-#include <vector>
-
+#include "game/board/effects/RollParts.h"
 #include "game/board/model/BoardDecisions.h"
 #include "host/Math.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
-
-namespace host {
-class Transform;
-}
 
 namespace tangle {
 
@@ -39,16 +34,11 @@ class RefusedTapShake : public host::ComponentOf<RefusedTapShake> {
     void OnDestroy() override;
 
   private:
-    struct Part {
-        host::Ref<host::GameObject> object;
-        host::Transform* parent = nullptr;
-        host::Vec3 base;
-    };
     void Begin(Roll& roll);
     void Restore();
     void MakeFlash(Roll& roll);
 
-    std::vector<Part> parts_;
+    RollParts parts_;
     host::Ref<host::GameObject> flash_;
     double start_ = 0;
     bool running_ = false;
