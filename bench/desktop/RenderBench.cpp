@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/LevelChoice.h"
 #include "app/Scenes.h"
 #include "app/desktop/Shot.h"
 #include "game/board/construction/BoardRegistry.h"
@@ -16,17 +17,6 @@ using namespace tangle::desktop;
 
 namespace {
 
-int BusiestLevelIndex() {
-    auto levels = tangle::ShippedLevels();
-    size_t best = 0, bestSize = 0;
-    for (size_t i = 0; i < levels.size(); ++i)
-        if (levels[i].Text().size() > bestSize) {
-            bestSize = levels[i].Text().size();
-            best = i;
-        }
-    return int(best);
-}
-
 struct Busy {
     HeadlessSession session;
     bool ok = false;
@@ -34,7 +24,7 @@ struct Busy {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         DesktopOptions o;
         o.command = "shot";
-        o.levelIndex = BusiestLevelIndex();
+        o.levelIndex = tangle::BusiestShippedLevelIndex();
         std::string error;
         bool bad = false;
         ok = session.Open(o, error, bad);

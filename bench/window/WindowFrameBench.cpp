@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/GameplayScene.h"
+#include "app/LevelChoice.h"
 #include "app/LevelScreen.h"
 #include "app/Scenes.h"
 #include "app/desktop/Shot.h"
@@ -89,17 +90,6 @@ struct VirtualDisplay {
     }
 };
 
-int BusiestLevelIndex() {
-    auto levels = tangle::ShippedLevels();
-    size_t best = 0, bestSize = 0;
-    for (size_t i = 0; i < levels.size(); ++i)
-        if (levels[i].Text().size() > bestSize) {
-            bestSize = levels[i].Text().size();
-            best = i;
-        }
-    return int(best);
-}
-
 std::vector<levels::Position> WinningTaps(int index, std::string& error) {
     char name[32];
     std::snprintf(name, sizeof name, "/assets/levels/level_%03d.json", index);
@@ -146,7 +136,7 @@ void BM_WindowFramesBusiestLevel(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const int index = BusiestLevelIndex();
+    const int index = tangle::BusiestShippedLevelIndex();
     std::string error;
     const std::vector<levels::Position> taps = WinningTaps(index, error);
     if (taps.empty()) {

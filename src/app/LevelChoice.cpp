@@ -44,4 +44,15 @@ std::optional<ChosenLevel> ChooseLevel(const std::optional<std::string>& file, i
     return chosen;
 }
 
+int BusiestShippedLevelIndex() {
+    const std::vector<LevelFile> levels = ShippedLevels();
+    size_t best = 0, bestSize = 0;
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].Text().size() > bestSize) {
+            bestSize = levels[i].Text().size();
+            best = i;
+        }
+    return int(best);
+}
+
 } // namespace tangle

@@ -27,4 +27,8 @@ struct ChosenLevel {
 std::optional<ChosenLevel> ChooseLevel(const std::optional<std::string>& file, int index,
                                        std::string& error);
 
+// The index of the shipped level with the largest file: the busiest board, for the benchmarks
+// that draw and play the worst case.
+int BusiestShippedLevelIndex();
+
 } // namespace tangle

@@ -7,53 +7,49 @@ namespace tangle {
 
 namespace {
 
-constexpr host::Color IceShard{0.72f, 0.9f, 1.f};
-constexpr host::Color IceGlint{1.f, 1.f, 1.f, 0.9f};
-constexpr host::Color Gold{0.98f, 0.78f, 0.2f};
-constexpr host::Color Spark{1.f, 0.97f, 0.75f};
+// How one kind of burst looks, field by field as the burst has them.
+struct BurstLook {
+    host::Color color, secondColor;
+    int count;
+    float lifetime, spread, rise, gravity, size;
+    bool spin;
+};
 
-host::ParticleBurst& AddBurst(host::GameObject& root, int count, float lifetime) {
+// Heavy shards that spin and fall: ice breaks, it does not sparkle.
+constexpr BurstLook IceBreak{
+    {0.72f, 0.9f, 1.f}, {1.f, 1.f, 1.f, 0.9f}, 18, 0.55f, 1.1f, 2.2f, 7.f, 0.1f, true};
+// Light sparks that rise and hang: the lock is gone.
+constexpr BurstLook Unlock{
+    {0.98f, 0.78f, 0.2f}, {1.f, 0.97f, 0.75f}, 20, 0.6f, 0.9f, 1.6f, 0.6f, 0.07f, false};
+// A wide burst that leaves the container in every direction; tinted by the roll it clears.
+constexpr BurstLook RollClear{
+    host::Color::White(), host::Color::White(), 36, 0.7f, 1.9f, 2.4f, 5.f, 0.14f, true};
+
+void AddBurst(host::GameObject& root, const BurstLook& look) {
     auto* burst = root.AddComponent<host::ParticleBurst>();
-    burst->count = count;
-    burst->lifetime = lifetime;
-    return *burst;
+    burst->color = look.color;
+    burst->secondColor = look.secondColor;
+    burst->count = look.count;
+    burst->lifetime = look.lifetime;
+    burst->spread = look.spread;
+    burst->rise = look.rise;
+    burst->gravity = look.gravity;
+    burst->size = look.size;
+    burst->spin = look.spin;
 }
 
 } // namespace
 
-// Heavy shards that spin and fall: ice breaks, it does not sparkle.
 void BuildIceBreakParticle(host::GameObject& root) {
-    host::ParticleBurst& burst = AddBurst(root, 18, 0.55f);
-    burst.color = IceShard;
-    burst.secondColor = IceGlint;
-    burst.spread = 1.1f;
-    burst.rise = 2.2f;
-    burst.gravity = 7.f;
-    burst.size = 0.1f;
-    burst.spin = true;
+    AddBurst(root, IceBreak);
 }
 
-// Light sparks that rise and hang: the lock is gone.
 void BuildUnlockParticle(host::GameObject& root) {
-    host::ParticleBurst& burst = AddBurst(root, 20, 0.6f);
-    burst.color = Gold;
-    burst.secondColor = Spark;
-    burst.spread = 0.9f;
-    burst.rise = 1.6f;
-    burst.gravity = 0.6f;
-    burst.size = 0.07f;
+    AddBurst(root, Unlock);
 }
 
-// A wide burst that leaves the container in every direction.
 void BuildRollClearParticle(host::GameObject& root) {
-    host::ParticleBurst& burst = AddBurst(root, 36, 0.7f);
-    burst.color = host::Color::White();
-    burst.secondColor = host::Color::White();
-    burst.spread = 1.9f;
-    burst.rise = 2.4f;
-    burst.gravity = 5.f;
-    burst.size = 0.14f;
-    burst.spin = true;
+    AddBurst(root, RollClear);
 }
 
 void TintRollClearBurst(host::ParticleBurst& burst, host::Color rollColor) {
