@@ -49,8 +49,9 @@ using host::ui::Ui;
 // Canvas units (reference 1080 × 1920).
 constexpr float TopBarHeight = 250;
 constexpr float CardRadius = 48;
-constexpr float BarMargin = 20;    // between the bar's controls and the screen's edges
-constexpr float CornerWidth = 270; // the wheel button
+constexpr float BarMargin = 20;      // between the bar's controls and the screen's edges
+constexpr float CornerWidth = 270;   // the wheel button
+constexpr float IconButtonSide = 96; // the icon at the wheel button's left
 // The coin counter: a coin, then the balance up to nine digits at a readable size.
 constexpr float CoinsWidth = 340;
 constexpr float CoinIconSize = 76;
@@ -127,15 +128,16 @@ struct ToolButtonParts {
     host::ui::Text* price;
 };
 
-ToolButtonParts ToolButton(host::GameObject* canvas, const char* name, const std::string& icon,
+ToolButtonParts ToolButton(host::GameObject* canvas, const char* name, const char* icon,
                            const std::string& caption, int price, float anchorX) {
     float x = anchorX == 0 ? ToolMargin + ToolSize / 2 : -(ToolMargin + ToolSize / 2);
     auto button = look::RaisedButton(
         canvas, name,
         Placement::At({anchorX, 0}, {ToolSize, ToolSize}, {x, ToolMargin + ToolSize / 2}),
         look::Blue);
-    BoldLabel(button, "Icon", Placement::At({0.5f, 1}, {ToolSize, 110}, {0, -58}), icon, 76);
-    BoldLabel(button, "Label", Placement::At(Centre, {ToolSize, 50}, {0, -4}), caption, 36);
+    look::Icon(button, "Icon", Placement::At({0.5f, 1}, {84, 84}, {0, -62}), icon, look::White);
+    BoldLabel(button, "Label", Placement::At(Centre, {ToolSize, 50}, {0, -4}), caption,
+              look::type::Small + 4);
     look::PriceTagParts tag = look::PriceTag(
         button, "PriceRoot", Placement::At({0.5f, 0}, {178, 56}, {0, 44}), std::to_string(price));
     // A white ring around a red count, at the top right corner.
@@ -194,38 +196,46 @@ void BuildTopBar(host::GameObject* canvas, GameManager& flow, GameplayHud& hud) 
             .ShrinkToFit(28);
     coins->gameObject()->AddComponent<BalanceBump>()->label = hud.coinsLabel;
 
-    look::RaisedButton(
+    auto wheel = look::RaisedButton(
         canvas, N::SpinWheelButton,
         Placement::At({0, 1}, {CornerWidth, 100}, {BarMargin + CornerWidth / 2, TopRow}),
-        look::Orange, "\u2605 Wheel", 44)
-        .OnClick(Flow(flow, [](GameManager& g) { g.SetActiveSpinWheelPanel(true); }));
-    look::RaisedButton(canvas, N::SettingsButton,
-                       Placement::At({0, 1}, {110, 100}, {75, SecondRow}), look::Slate, "\u2699",
-                       64)
-        .OnClick(Flow(flow, [](GameManager& g) { g.OpenSettingView(); }));
-    look::RaisedButton(canvas, N::GiftCodeButton,
-                       Placement::At({0, 1}, {130, 100}, {75 + 55 + BarMargin + 65, SecondRow}),
-                       look::Blue, "Gift", 40)
-        ->gameObject()
-        ->AddComponent<GiftCodeEntryButton>();
+        look::Orange, "Wheel", look::type::Heading);
+    look::Caption(wheel)->rectTransform()->SetOffsetMin({IconButtonSide, 12});
+    look::Icon(wheel, "Icon", Placement::At({0, 0.5f}, {64, 64}, {58, 6}), "wheel", look::White);
+    wheel.OnClick(Flow(flow, [](GameManager& g) { g.SetActiveSpinWheelPanel(true); }));
+    auto settings =
+        look::RaisedButton(canvas, N::SettingsButton,
+                           Placement::At({0, 1}, {110, 100}, {75, SecondRow}), look::Slate)
+            .OnClick(Flow(flow, [](GameManager& g) { g.OpenSettingView(); }));
+    look::Icon(settings, "Icon", look::ButtonFace(18, 18), "gear", look::White);
+    auto gift = look::RaisedButton(
+        canvas, N::GiftCodeButton,
+        Placement::At({0, 1}, {110, 100}, {75 + 55 + BarMargin + 55, SecondRow}), look::Blue);
+    look::GiftIcon(gift, "Icon", look::ButtonFace(16, 16));
+    gift->gameObject()->AddComponent<GiftCodeEntryButton>();
     // Shown only while the game does not reach its server; under the level's name.
     startup::OfflineBadge::Build(canvas,
                                  Placement::At({0.5f, 1}, {190, 54}, {0, -TopBarHeight + 30}));
-    look::RaisedButton(canvas, N::ShopButton,
-                       Placement::At({1, 1}, {200, 100}, {-(75 + 55 + BarMargin + 100), SecondRow}),
-                       look::Green, "+ Coins", 40)
-        .OnClick([] { CoinShopScreen::OpenView(); });
-    auto reload = look::RaisedButton(canvas, N::ReloadButton,
-                                     Placement::At({1, 1}, {110, 100}, {-75, SecondRow}),
-                                     look::Slate, "\u21bb", 64)
-                      .OnClick(Flow(flow, [](GameManager& g) { g.Reload(); }));
+    // More coins: a coin with a plus.
+    auto shop = look::RaisedButton(
+                    canvas, N::ShopButton,
+                    Placement::At({1, 1}, {150, 100}, {-(75 + 55 + BarMargin + 75), SecondRow}),
+                    look::Green)
+                    .OnClick([] { CoinShopScreen::OpenView(); });
+    look::Coin(shop, "Icon", Placement::At({0.5f, 0.5f}, {66, 66}, {-20, 6}));
+    look::Icon(shop, "Plus", Placement::At({0.5f, 0.5f}, {40, 40}, {38, 6}), "plus", look::White);
+    auto reload =
+        look::RaisedButton(canvas, N::ReloadButton,
+                           Placement::At({1, 1}, {110, 100}, {-75, SecondRow}), look::Slate)
+            .OnClick(Flow(flow, [](GameManager& g) { g.Reload(); }));
+    look::Icon(reload, "Icon", look::ButtonFace(18, 18), "reload", look::White);
     flow.reloadButton = reload.object();
 }
 
 void BuildTools(host::GameObject* canvas, GameplayToolManager& tools) {
-    ToolButtonParts shuffle = ToolButton(canvas, N::ShuffleButton, "\u21c4", "Shuffle",
+    ToolButtonParts shuffle = ToolButton(canvas, N::ShuffleButton, "shuffle", "Shuffle",
                                          GameplayToolConfig::ShuffleItemCost, 0);
-    ToolButtonParts collect = ToolButton(canvas, N::ForceCollectButton, "\u2605", "Collect",
+    ToolButtonParts collect = ToolButton(canvas, N::ForceCollectButton, "star", "Collect",
                                          GameplayToolConfig::ForceCollectItemCost, 1);
     tools.shuffleToolButton = shuffle.button;
     tools.shuffleCountBadge = shuffle.badge;

@@ -13,14 +13,13 @@ constexpr float LipShade = 0.72f;
 constexpr Color CoinRim{0.9f, 0.62f, 0.12f};
 constexpr Color CoinFace{1.f, 0.84f, 0.3f};
 constexpr float CoinFaceInset = 0.14f;
+constexpr float CoinStarShare = 0.5f; // of the coin's width
+constexpr Color CoinStar{0.93f, 0.68f, 0.14f};
+constexpr Color RibbonRed{0.9f, 0.22f, 0.3f};
 // The amount in a price tag, relative to the tag's height: the coin, the text.
 constexpr float PriceIconShare = 0.72f;
 constexpr float PriceTextShare = 0.62f;
 
-// The whole button but its lip along the bottom edge.
-Placement AboveLip() {
-    return Placement::Stretch({0, 0}, {1, 1}, {0, LipHeight}, {0, 0});
-}
 } // namespace
 
 Part<host::ui::Button> RaisedButton(host::GameObject* parent, const std::string& name,
@@ -28,10 +27,10 @@ Part<host::ui::Button> RaisedButton(host::GameObject* parent, const std::string&
                                     const std::string& caption, int fontSize) {
     Color lip{color.r * LipShade, color.g * LipShade, color.b * LipShade, color.a};
     auto base = Ui::Panel(parent, name, placement, lip).Rounded();
-    auto face = Ui::Panel(base, "Face", AboveLip(), color).Rounded().PassThrough();
+    auto face = Ui::Panel(base, "Face", ButtonFace(), color).Rounded().PassThrough();
     auto button = Ui::Clickable(base, face);
     base.object()->AddComponent<PressFeedback>();
-    if (!caption.empty()) Ui::Label(base, "Label", AboveLip(), caption, fontSize).Bold();
+    if (!caption.empty()) Ui::Label(base, "Label", ButtonFace(), caption, fontSize).Bold();
     return button;
 }
 
@@ -57,11 +56,30 @@ Part<host::ui::RectTransform> Card(host::GameObject* parent, const std::string& 
     return card;
 }
 
+Part<host::ui::Image> Icon(host::GameObject* parent, const std::string& name,
+                           const Placement& placement, const std::string& icon, Color color) {
+    return Ui::Panel(parent, name, placement, color).Sprite("icon/" + icon).PassThrough();
+}
+
+Part<host::ui::Image> GiftIcon(host::GameObject* parent, const std::string& name,
+                               const Placement& placement) {
+    auto box = Icon(parent, name, placement, "gift", White);
+    Icon(box, "Ribbon", Placement::Fill(), "gift-ribbon", RibbonRed);
+    return box;
+}
+
+Placement ButtonFace(float insetLeft, float insetRight) {
+    return Placement::Stretch({0, 0}, {1, 1}, {insetLeft, LipHeight}, {-insetRight, 0});
+}
+
 Part<host::ui::Image> Coin(host::GameObject* parent, const std::string& name,
                            const Placement& placement) {
     auto rim = Ui::Panel(parent, name, placement, CoinRim).Ellipse().PassThrough();
     float inset = placement.sizeDelta.x * CoinFaceInset;
-    Ui::Panel(rim, "CoinFace", Placement::Fill(inset), CoinFace).Ellipse().PassThrough();
+    auto face =
+        Ui::Panel(rim, "CoinFace", Placement::Fill(inset), CoinFace).Ellipse().PassThrough();
+    float star = placement.sizeDelta.x * CoinStarShare;
+    Icon(face, "CoinStar", Placement::At({0.5f, 0.5f}, {star, star}), "star", CoinStar);
     return rim;
 }
 

@@ -14,6 +14,14 @@ using host::Color;
 using host::ui::Part;
 using host::ui::Placement;
 
+// Type sizes in canvas units (reference 1080 × 1920), so like texts match on every screen.
+namespace type {
+inline constexpr int Title = 72;   // panel headers
+inline constexpr int Heading = 56; // main buttons, the level's name
+inline constexpr int Body = 44;    // secondary buttons, messages
+inline constexpr int Small = 36;   // captions under icons, notes
+} // namespace type
+
 // The palette: saturated button faces, a dark navy for cards and bars, white text on everything.
 inline constexpr Color Dim{0.02f, 0.03f, 0.08f, 0.62f};
 inline constexpr Color LightDim{0.02f, 0.03f, 0.08f, 0.3f};
@@ -45,7 +53,18 @@ host::ui::Text* Caption(host::ui::Button* button);
 Part<host::ui::RectTransform> Card(host::GameObject* parent, const std::string& name,
                                    const Placement& placement, Color color, float radius);
 
-// A gold coin with a lighter face, as wide as the placement's sizeDelta.
+// A vector icon (host/draw/Icons.h names them: "gear", "wheel", "star", …) in one colour,
+// fitted square into the placement; it lets presses through to what it sits on.
+Part<host::ui::Image> Icon(host::GameObject* parent, const std::string& name,
+                           const Placement& placement, const std::string& icon, Color color);
+// A white gift box tied with a red ribbon.
+Part<host::ui::Image> GiftIcon(host::GameObject* parent, const std::string& name,
+                               const Placement& placement);
+// The raised button's face above its lip, where a caption or an icon goes.
+Placement ButtonFace(float insetLeft = 0, float insetRight = 0);
+
+// A gold coin with a lighter face and a star struck in it, as wide as the placement's
+// sizeDelta.
 Part<host::ui::Image> Coin(host::GameObject* parent, const std::string& name,
                            const Placement& placement);
 

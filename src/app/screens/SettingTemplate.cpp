@@ -37,7 +37,7 @@ void BuildSettingPanel(host::GameObject& root) {
                           look::Blue)
                     .Ellipse();
     Ui::Clickable(icon, icon);
-    Ui::Label(icon, "Glyph", Placement::Fill(), "\u266b", 62).Bold();
+    look::Icon(icon, "Glyph", Placement::Fill(24), "note", look::White);
     Ui::Label(row, "music_text", Placement::At(SettingCentre, {300, 90}, {-40, 0}), "Sound", 54,
               host::ui::TextAnchor::MiddleLeft)
         .Bold();

@@ -63,9 +63,8 @@ host::GameObject* MakeSegment(host::GameObject* parent, const WheelSegment& segm
     if (segment.Icon == "coin")
         look::Coin(label, "Icon", Placement::At({0.5f, 1}, {56, 56}, {0, -34}));
     else
-        Unclipped(Ui::Label(label, "Icon", Placement::At({0.5f, 1}, {labelSize.x, 64}, {0, -34}),
-                            segment.Icon, 52)
-                      .Bold());
+        look::Icon(label, "Icon", Placement::At({0.5f, 1}, {58, 58}, {0, -34}), segment.Icon,
+                   look::White);
     Unclipped(Ui::Label(label, "Text", Placement::At({0.5f, 0}, {labelSize.x + 40, 60}, {0, 50}),
                         segment.WheelText(), 42)
                   .Bold());
@@ -95,7 +94,7 @@ std::vector<WheelSegment> WheelPrizes() {
     auto item = [](WheelRewardType type, int count, float chance) {
         WheelSegment s;
         bool shuffle = type == WheelRewardType::ShuffleItem;
-        s.Icon = shuffle ? "\u21c4" : "\u2605";
+        s.Icon = shuffle ? "shuffle" : "star";
         s.Label = std::string(shuffle ? GameplayToolConfig::ShuffleName
                                       : GameplayToolConfig::ForceCollectName) +
                   " x" + std::to_string(count);

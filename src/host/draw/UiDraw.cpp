@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "host/draw/Icons.h"
 #include "host/engine/Engine.h"
 #include "host/render/Camera.h"
 #include "host/ui/UiSystem.h"
@@ -128,12 +129,26 @@ struct Painter {
         }
     }
 
+    // An icon's unit square, fitted into the rectangle and centred.
+    void Icon(const Frame& f, ui::Rect r, const std::vector<Vec2>& tris, Color c) {
+        float side = std::min(r.width, r.height);
+        float x0 = r.center().x - side / 2, y0 = r.center().y - side / 2;
+        for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+            auto at = [&](Vec2 p) { return f.At(x0 + p.x * side, y0 + p.y * side); };
+            out.Triangle({at(tris[i]), c}, {at(tris[i + 1]), c}, {at(tris[i + 2]), c});
+        }
+    }
+
     void DrawImage(const ui::Image& img, const ui::Canvas* root) {
         Color c = img.DrawColor();
         if (c.a <= 0.002f) return;
         const ui::RectTransform* rt = img.rectTransform();
         if (!rt) return;
         Frame f = FrameOf(rt, root);
+        if (const std::vector<Vec2>* icon = IconTriangles(img.sprite)) {
+            Icon(f, rt->rect(), *icon, c);
+            return;
+        }
         if (img.type == ui::Image::Type::Filled &&
             img.fillMethod == ui::Image::FillMethod::Radial360)
             RadialFill(f, rt->rect(), img, c);

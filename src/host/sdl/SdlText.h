@@ -1,6 +1,6 @@
 // Text for the desktop program through SDL2_ttf: fonts opened once per size and style,
 // rendered runs cached as textures and dropped when unused for a while. Every font name
-// (the interface asks for "Arial.ttf") maps to the bundled free font in assets/Fonts.
+// (the interface asks for "Arial.ttf") maps to the game's one bundled typeface in assets/Fonts.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "host/Math.h"
 
@@ -31,17 +32,21 @@ class SdlText {
     // Draws one line with its top-left at (x, y).
     void Draw(SDL_Renderer* r, const std::string& text, int pixelSize, bool bold, bool italic,
               Color color, float x, float y);
-    // Whether the face the text is drawn in has a glyph for every character of it (a missing
+    // Whether the faces the text is drawn in have a glyph for every character of it (a missing
     // one is drawn as an empty box).
     bool HasGlyphs(const std::string& text, int pixelSize, bool bold, bool italic);
     // Forgets textures not drawn for a few frames.
     void EndFrame();
 
   private:
-    TTF_Font* Font(int pixelSize, bool bold, bool italic);
-    // The styled face, or when it lacks a glyph of the text that a plainer face has (the
-    // oblique faces cover less than the upright ones), that plainer face.
-    TTF_Font* FaceFor(const std::string& text, int pixelSize, bool bold, bool italic);
+    TTF_Font* Font(int pixelSize, bool bold, bool italic, bool fallback);
+    // The text in runs of one face: the family's, or the fallback's for what it lacks.
+    struct Piece {
+        std::string text;
+        TTF_Font* font;
+        bool fallback;
+    };
+    std::vector<Piece> Pieces(const std::string& text, int pixelSize, bool bold, bool italic);
     struct Cached {
         SDL_Texture* texture;
         int w, h;
@@ -50,7 +55,7 @@ class SdlText {
     std::filesystem::path dir_;
     bool ok_ = false;
     long long frame_ = 0;
-    std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
+    std::map<std::tuple<int, bool, bool, bool>, TTF_Font*> fonts_;
     std::unordered_map<std::string, Cached> cache_;
 };
 

@@ -1,8 +1,10 @@
 // The interface as it is drawn: a focused input field shows its caret while it blinks on, and
 // not when it is not focused; a faded group draws its graphics once faded, not twice; the text
-// of a turned element stays upright around where its centre turned to.
+// of a turned element stays upright around where its centre turned to; an icon is drawn as its
+// shape, square and centred in its rectangle whatever the rectangle's proportions.
 #include <gtest/gtest.h>
 
+#include "host/draw/Icons.h"
 #include "host/draw/UiDraw.h"
 #include "host/engine/Engine.h"
 #include "host/ui/builder/Ui.h"
@@ -92,4 +94,52 @@ TEST(DrawInterface, TheTextOfATurnedElementIsCentredWhereItsCentreTurnedTo) {
     const Vec2 half = centreOf(180);
     EXPECT_NEAR(half.x - upright.x, 0, 1);
     EXPECT_NEAR(half.y - upright.y, 200, 1);
+}
+
+TEST(DrawInterface, AnIconIsItsShapeFittedSquareAndCentredInItsRectangle) {
+    for (const char* name : {"star", "gear", "wheel", "gift", "gift-ribbon", "reload", "shuffle",
+                             "check", "note", "plus"}) {
+        SCOPED_TRACE(name);
+        const std::string sprite = std::string("icon/") + name;
+        const std::vector<Vec2>* shape = draw::IconTriangles(sprite);
+        ASSERT_NE(shape, nullptr);
+        ASSERT_FALSE(shape->empty());
+        EXPECT_EQ(shape->size() % 3, 0u);
+        Engine engine;
+        GameObject* canvas = Ui::Canvas("HUD", 0);
+        // A wide rectangle, drawn plain as well: the icon keeps its proportions and stands in
+        // the middle of it.
+        const Placement wide = Placement::At({0.5f, 0.5f}, {300, 100});
+        Ui::Panel(canvas, "Plain", wide, {0, 0, 1, 1});
+        Ui::Panel(canvas, "Icon", wide, {1, 0, 0, 1}).Sprite(sprite);
+        engine.Step(1.f / 60);
+        draw::DrawList list;
+        draw::DrawInterface(engine, {540, 960}, list);
+        struct Box {
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            void Take(Vec2 p) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+        } plain, icon;
+        size_t iconCorners = 0;
+        for (const draw::Vertex& v : list.vertices)
+            if (v.color == Color{1, 0, 0, 1}) {
+                icon.Take(v.pos);
+                ++iconCorners;
+            } else {
+                plain.Take(v.pos);
+            }
+        EXPECT_EQ(iconCorners, shape->size());
+        const float side = plain.y1 - plain.y0, cx = (plain.x0 + plain.x1) / 2;
+        ASSERT_GT(plain.x1 - plain.x0, 2.9f * side);
+        EXPECT_GE(icon.x0, cx - side / 2 - 0.01f);
+        EXPECT_LE(icon.x1, cx + side / 2 + 0.01f);
+        EXPECT_GE(icon.y0, plain.y0 - 0.01f);
+        EXPECT_LE(icon.y1, plain.y1 + 0.01f);
+        EXPECT_GT(std::max(icon.x1 - icon.x0, icon.y1 - icon.y0), side / 2)
+            << "the shape fills a good part of its square";
+    }
+    EXPECT_EQ(draw::IconTriangles("icon/nothing"), nullptr);
+    EXPECT_EQ(draw::IconTriangles("rounded"), nullptr);
 }
