@@ -94,6 +94,15 @@ Mesh Sphere(float halfStretch) {
     return Lathe(profile, 14, false, false);
 }
 
+// Seven turns of cord: the profile swells and narrows seven times from bottom to top.
+Mesh Coil() {
+    constexpr int Turns = 7;
+    std::vector<Vec2> profile;
+    for (int i = 0; i <= Turns * 2; ++i)
+        profile.push_back({i % 2 ? 0.5f : 0.43f, -0.5f + float(i) / float(Turns * 2)});
+    return Lathe(profile, 14, false, false);
+}
+
 Mesh Torus() {
     Builder b;
     const int major = 18, minor = 8;
@@ -143,8 +152,11 @@ Mesh Make(ModelRenderer::Shape s) {
         Vec3 flat{c.x, 0, c.z};
         return flat.Normalized() * 0.4f;
     };
+    // A coil's ridges face up and down as much as out: outward is away from its axis.
+    auto axis = [](Vec3 c) { return Vec3{0, c.y, 0}; };
     using S = ModelRenderer::Shape;
     if (s == S::Torus) return OrientOutward(Torus(), tube);
+    if (s == S::Coil) return OrientOutward(Coil(), axis);
     if (s == S::Plane) return Plane();
     return OrientOutward(MakeRaw(s), centre);
 }
@@ -166,6 +178,8 @@ Mesh MakeRaw(ModelRenderer::Shape s) {
         return Torus();
     case S::Cone:
         return Lathe({{0.5f, -0.5f}, {0.f, 0.5f}}, 20, true, false);
+    case S::Coil:
+        return Coil();
     }
     return Box();
 }
@@ -173,11 +187,11 @@ Mesh MakeRaw(ModelRenderer::Shape s) {
 } // namespace
 
 const Mesh& UnitMesh(ModelRenderer::Shape shape) {
-    static const std::array<Mesh, 7> meshes = {
+    static const std::array<Mesh, 8> meshes = {
         Make(ModelRenderer::Shape::Box),    Make(ModelRenderer::Shape::Cylinder),
         Make(ModelRenderer::Shape::Sphere), Make(ModelRenderer::Shape::Capsule),
         Make(ModelRenderer::Shape::Plane),  Make(ModelRenderer::Shape::Torus),
-        Make(ModelRenderer::Shape::Cone)};
+        Make(ModelRenderer::Shape::Cone),   Make(ModelRenderer::Shape::Coil)};
     return meshes[size_t(shape)];
 }
 

@@ -1,5 +1,6 @@
 // Unit meshes of the basic model shapes, centred at the origin, about one unit across
-// (a Box is ±0.5; a Cylinder has radius 0.5 and height 1 along y). Built once, shared.
+// (a Box is ±0.5; a Cylinder and a Coil have radius 0.5 and height 1 along y). Built once,
+// shared.
 #pragma once
 
 #include <vector>

@@ -16,17 +16,21 @@ class Renderer : public Component {
     bool visible() const { return isActiveAndEnabled(); }
 };
 
-// A solid model of a basic shape, sized in local units before the transform's scale.
+// A solid model of a basic shape, sized in local units before the transform's scale. A Coil
+// is a cylinder without caps whose side is ridged like wound cord. `depthBias` draws the model
+// that much farther from the camera than it is, so a flat plate stays under what lies on it.
 class ModelRenderer : public ComponentOf<ModelRenderer, Renderer> {
   public:
-    enum class Shape { Box, Cylinder, Sphere, Capsule, Plane, Torus, Cone };
+    enum class Shape { Box, Cylinder, Sphere, Capsule, Plane, Torus, Cone, Coil };
     Shape shape = Shape::Box;
     Vec3 size{1, 1, 1};
     Color color = Color::White();
     float alpha = 1;
+    float depthBias = 0;
 };
 
-// A flat picture facing the camera, width × height in local units.
+// A flat picture facing the camera, width × height in local units; a sprite named
+// "icon/NAME" is drawn as that vector icon (host/draw/Icons.h), otherwise as a rectangle.
 class SpriteRenderer : public ComponentOf<SpriteRenderer, Renderer> {
   public:
     Color color = Color::White();

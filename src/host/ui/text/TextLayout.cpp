@@ -91,7 +91,7 @@ class Builder {
         float w = metrics_.Width(Face(p.run), p.text);
         if (wrap && p.kind == PieceKind::Space && wrappedStart_ && line().runs.empty()) return;
         if (wrap && p.kind == PieceKind::Word) {
-            if (line().width + w > maxWidth_ + Slack && HasWord(line())) NewLine(true);
+            if (WidthWith(p) > maxWidth_ + Slack && HasWord(line())) NewLine(true);
             if (w > maxWidth_ + Slack) {
                 AddBrokenWord(p);
                 return;
@@ -116,11 +116,23 @@ class Builder {
         return false;
     }
 
+    // The line's width with the piece appended. Real glyph metrics are not additive (advances
+    // round as a run accumulates them), so a run is measured whole.
+    float WidthWith(const Piece& p) {
+        const TextLine& l = line();
+        if (l.runs.empty() || runIndex_.back() != p.run)
+            return l.width + metrics_.Width(Face(p.run), p.text);
+        const PlacedRun& last = l.runs.back();
+        return l.width - last.width + metrics_.Width(last.face, last.text + p.text);
+    }
+
     void Append(const std::string& text, size_t run, float w) {
         TextLine& l = line();
         if (!l.runs.empty() && runIndex_.back() == run) {
-            l.runs.back().text += text;
-            l.runs.back().width += w;
+            PlacedRun& last = l.runs.back();
+            last.text += text;
+            w = metrics_.Width(last.face, last.text) - last.width;
+            last.width += w;
         } else {
             PlacedRun r{text, Face(run), run < runs_.size() ? runs_[run].color : std::nullopt,
                         l.width, w};
