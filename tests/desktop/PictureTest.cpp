@@ -1,7 +1,8 @@
-// The software frame looks the way it did: three shipped levels (a start panel over the board,
-// a level being played, the largest board busy with rolls and ropes) are drawn headless and
-// compared with reference pictures kept in tests/desktop/fixtures/pictures. The drawing may
-// change how it gets there, not what it shows.
+// The software frame looks the way it did: every screen a player meets (the start panel over
+// the board, a level being played, the largest board busy with rolls and ropes, the win and
+// the loss, the coin shop, the wheel, the settings, the gift code, the sign-in and the loading
+// view) is drawn headless and compared with a reference picture kept in
+// tests/desktop/fixtures/pictures. The drawing may change how it gets there, not what it shows.
 //
 // After a deliberate change of the look, write new references with
 //   TANGLE_WRITE_REFERENCE_PICTURES=1 build/default/bin/desktop_tests
@@ -18,10 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "app/GameplayScene.h"
+#include "app/LevelScreen.h"
 #include "app/desktop/Shot.h"
+#include "app/giftcode/GiftCodeView.h"
+#include "app/screens/SettingView.h"
+#include "app/shop/CoinShopScreen.h"
+#include "bus/loading/LoadingView.h"
+#include "bus/login/LoginGateway.h"
+#include "bus/text/CustomLanguageKey.h"
 #include "game/board/construction/BoardRegistry.h"
 #include "game/board/construction/BoardTemplates.h"
 #include "game/board/rolls/Roll.h"
+#include "game/flow/GameManager.h"
 #include "host/render/Camera.h"
 
 using namespace tangle::desktop;
@@ -31,12 +41,17 @@ namespace {
 const std::filesystem::path PictureDir =
     std::filesystem::path(TANGLE_SOURCE_DIR) / "tests/desktop/fixtures/pictures";
 
+// What is opened over the level screen once it is played.
+enum class Screen { Board, Shop, Wheel, Settings, Gift, SignIn, Loading };
+
 struct Scene {
     const char* name;
     int levelIndex;
+    const char* levelFile; // a test level instead of a shipped one, or null
     bool pressStart;
-    int movableTaps; // rolls that can move, tapped one after another
+    int movableTaps; // rolls that can move, tapped one after another (-1: until none is left)
     float seconds;   // played after the taps
+    Screen screen = Screen::Board;
 };
 
 // Taps the first roll that can still move and takes the tap; false when none does.
@@ -53,24 +68,73 @@ bool TapMovableRoll(HeadlessSession& session) {
     return false;
 }
 
+// The start's screens stand alone: the level screen behind them is put away.
+void HideLevelScreen(host::Engine& engine) {
+    for (host::GameObject* root : engine.RootObjects())
+        if (!root->GetComponent<host::Camera>()) root->SetActive(false);
+}
+
+void Open(Screen screen, HeadlessSession& session) {
+    host::Engine& engine = session.engine();
+    engine.MakeCurrent();
+    switch (screen) {
+    case Screen::Board:
+        return;
+    case Screen::Shop:
+        tangle::CoinShopScreen::OpenView();
+        return;
+    case Screen::Wheel:
+        tangle::LevelScreen::Click(engine, tangle::GameplayNames::SpinWheelButton);
+        return;
+    case Screen::Settings:
+        tangle::SettingView::OpenView();
+        return;
+    case Screen::Gift:
+        tangle::GiftCodeView::OpenView();
+        return;
+    case Screen::SignIn: {
+        HideLevelScreen(engine);
+        Bus::LoginGateway* gateway = Bus::LoginGateway::EnsureInstance();
+        auto bundle = std::make_shared<Bus::LoginLegalBundleResponseData>();
+        bundle->policy_set_id = "set-1";
+        Bus::LoginLegalDocumentData terms, privacy;
+        terms.document_type = "terms_of_service";
+        privacy.document_type = "privacy_policy";
+        bundle->documents = std::vector<std::optional<Bus::LoginLegalDocumentData>>{terms, privacy};
+        gateway->SetLegalBundle(bundle);
+        gateway->Show({}, "");
+        return;
+    }
+    case Screen::Loading:
+        HideLevelScreen(engine);
+        Bus::LoadingView::OpenView();
+        Bus::LoadingView::Report(0.34f, Bus::CustomLanguageKey::LoadingStatusVerifyingLogin);
+        return;
+    }
+}
+
 std::optional<ShotPicture> Draw(const Scene& scene, std::string& error) {
     DesktopOptions o;
     o.command = "shot";
     o.levelIndex = scene.levelIndex;
+    if (scene.levelFile) o.levelFile = std::string(TANGLE_SOURCE_DIR) + "/" + scene.levelFile;
     o.pressStart = scene.pressStart;
     o.width = 270;
     o.height = 480;
     HeadlessSession session;
     bool bad = false;
     if (!session.Open(o, error, bad)) return std::nullopt;
-    for (int i = 0; i < scene.movableTaps; ++i) {
+    for (int i = 0; scene.movableTaps < 0 || i < scene.movableTaps; ++i) {
         if (!TapMovableRoll(session)) {
+            if (scene.movableTaps < 0) break;
             error = "no roll left to tap";
             return std::nullopt;
         }
         session.Run(0.15f);
     }
     session.Run(scene.seconds);
+    Open(scene.screen, session);
+    session.Run(scene.screen == Screen::Board ? 0.f : 1.f);
     // Each level build picks its backdrop colour at random; the picture needs one.
     session.engine().MakeCurrent();
     host::Camera::main()->backgroundColor = tangle::BoardBackgrounds().front();
@@ -135,14 +199,23 @@ TEST_P(SoftwareFrame, StaysTheSameAsTheReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLevels, SoftwareFrame,
-                         testing::Values(Scene{"level-1-start-panel", 0, false, 0, 0.3f},
-                                         Scene{"level-121-playing", 120, true, 2, 1.f},
-                                         Scene{"level-723-busy", 722, true, 6, 0.f}),
-                         [](const testing::TestParamInfo<Scene>& info) {
-                             std::string n = info.param.name;
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, SoftwareFrame,
+    testing::Values(Scene{"level-1-start-panel", 0, nullptr, false, 0, 0.3f},
+                    Scene{"level-121-playing", 120, nullptr, true, 2, 1.f},
+                    Scene{"level-723-busy", 722, nullptr, true, 6, 0.f},
+                    Scene{"win", 0, "tests/fixtures/quick_win.json", true, -1, 4.f},
+                    Scene{"lose", 0, "tests/fixtures/quick_loss.json", true, -1, 4.f},
+                    Scene{"shop", 0, nullptr, false, 0, 0.3f, Screen::Shop},
+                    Scene{"wheel", 0, nullptr, false, 0, 0.3f, Screen::Wheel},
+                    Scene{"settings", 0, nullptr, false, 0, 0.3f, Screen::Settings},
+                    Scene{"gift", 0, nullptr, false, 0, 0.3f, Screen::Gift},
+                    Scene{"sign-in", 0, nullptr, false, 0, 0.3f, Screen::SignIn},
+                    Scene{"loading", 0, nullptr, false, 0, 0.3f, Screen::Loading}),
+    [](const testing::TestParamInfo<Scene>& info) {
+        std::string n = info.param.name;
+        std::replace(n.begin(), n.end(), '-', '_');
+        return n;
+    });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "BoardWorld.h"
 #include "game/board/rolls/RollContainer.h"
+#include "game/board/rolls/Spool.h"
 #include "game/board/rope/Column.h"
 #include "game/board/rope/KnotsHolder.h"
 #include "game/board/rope/Rope.h"
@@ -44,6 +45,35 @@ TEST(Roll, FillLabelShowsTheRoundedShareOf72) {
                    {72, "100%"},
                    {80, "100%"}})
         EXPECT_EQ(Roll::FormatRopeCount(c.ropeCount), c.label) << c.ropeCount;
+}
+
+// The rope wound on the spool grows with every step paid in, from the bare core to the
+// flanges' edge once the roll is full.
+TEST(KnotsHolder, TheSpoolFillsStepByStepAsRopeIsPaidIn) {
+    BoardWorld world("quick_win");
+    world.Begin();
+    host::Ref<Roll> roll = world.RollAt(0, 1);
+    ASSERT_TRUE(roll && roll->rollModel);
+    auto* spool = roll->rollModel->GetComponent<Spool>();
+    ASSERT_NE(spool, nullptr);
+    auto* coil = roll->rollModel->GetComponent<host::ModelRenderer>();
+    EXPECT_FLOAT_EQ(coil->size.x, spool->emptyDiameter);
+    TapAndLand(world, 0, 1);
+    float last = coil->size.x;
+    bool shrank = false;
+    ASSERT_TRUE(world.RunUntil(
+        [&] {
+            shrank |= coil->size.x < last;
+            last = coil->size.x;
+            return roll->ropeCount >= 36;
+        },
+        5));
+    EXPECT_FALSE(shrank);
+    EXPECT_GT(coil->size.x, spool->emptyDiameter);
+    EXPECT_LT(coil->size.x, spool->fullDiameter);
+    ASSERT_TRUE(world.RunUntil([&] { return roll->ropeCount == 72; }, 5));
+    EXPECT_FLOAT_EQ(coil->size.x, spool->fullDiameter);
+    EXPECT_FLOAT_EQ(coil->size.z, spool->fullDiameter);
 }
 
 TEST(KnotsHolder, ThreeMatchingFrontHoldersFillARollTogether) {

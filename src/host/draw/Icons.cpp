@@ -168,6 +168,36 @@ Shape Note() {
     return s;
 }
 
+// A question mark: a hook and a dot.
+Shape Question() {
+    Shape s;
+    s.Arc({0.5f, 0.66f}, 0.13f, 0.26f, -Pi * 0.5f, Pi * 1.05f, 14);
+    s.Rect(0.43f, 0.3f, 0.57f, 0.42f);
+    s.Disc({0.5f, 0.12f}, 0.1f, 12);
+    return s;
+}
+
+// A keyhole: a round top over a flared slot.
+Shape Keyhole() {
+    Shape s;
+    s.Disc({0.5f, 0.64f}, 0.22f, 16);
+    s.Quad({0.4f, 0.52f}, {0.6f, 0.52f}, {0.68f, 0.08f}, {0.32f, 0.08f});
+    return s;
+}
+
+Shape Bead() {
+    Shape s;
+    s.Disc(Centre, 0.5f, 12);
+    return s;
+}
+
+// The light caught on a bead, up and to the left.
+Shape Shine() {
+    Shape s;
+    s.Ellipse({0.36f, 0.66f}, 0.16f, 0.11f, 0.6f, 10);
+    return s;
+}
+
 Shape Plus() {
     Shape s;
     s.Rect(0.4f, 0.1f, 0.6f, 0.9f);
@@ -190,6 +220,10 @@ const std::vector<Vec2>* IconTriangles(std::string_view sprite) {
         {"check", Check().tris},
         {"note", Note().tris},
         {"plus", Plus().tris},
+        {"question", Question().tris},
+        {"keyhole", Keyhole().tris},
+        {"bead", Bead().tris},
+        {"shine", Shine().tris},
     };
     auto it = icons.find(sprite.substr(IconPrefix.size()));
     return it == icons.end() ? nullptr : &it->second;

@@ -14,7 +14,8 @@ namespace host::draw {
 // The sprite prefix that names an icon.
 inline constexpr std::string_view IconPrefix = "icon/";
 
-// The icons there are: star, gear, wheel, gift, gift-ribbon, reload, shuffle, check, note, plus.
+// The icons there are: star, gear, wheel, gift, gift-ribbon, reload, shuffle, check, note, plus,
+// question, keyhole, bead (a disc) and shine (the light on a bead).
 // A shape's triangles (three corners each) in the unit square, x right and y up; null for a
 // name that is no icon. Built once per name.
 const std::vector<Vec2>* IconTriangles(std::string_view sprite);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/draw/Icons.h"
 #include "host/draw/Meshes.h"
 #include "host/engine/Engine.h"
 #include "host/render/Camera.h"
@@ -99,7 +100,8 @@ struct Collector {
             if (!front && !twoSided) continue;
             Vec3 normal = wn.Normalized() * (front ? 1.f : -1.f);
             Color c = Shade(m.color, normal, m.alpha);
-            float d = (depth[size_t(i0)] + depth[size_t(i1)] + depth[size_t(i2)]) / 3.f;
+            float d =
+                (depth[size_t(i0)] + depth[size_t(i1)] + depth[size_t(i2)]) / 3.f + m.depthBias;
             tris.push_back(
                 {d, {{screen[size_t(i0)], c}, {screen[size_t(i1)], c}, {screen[size_t(i2)], c}}});
             ++stats.triangles;
@@ -127,37 +129,124 @@ struct Collector {
 
     void Sprite(const SpriteRenderer& s, const Affine& world) {
         Vec3 scale{world.c0.Length(), world.c1.Length(), world.c2.Length()};
-        Billboard(world.t, s.width * 0.5f * scale.x, s.height * 0.5f * scale.y, s.color, 0.01f);
+        float halfW = s.width * 0.5f * scale.x, halfH = s.height * 0.5f * scale.y;
+        const std::vector<Vec2>* icon = IconTriangles(s.sprite);
+        if (!icon) {
+            Billboard(world.t, halfW, halfH, s.color, 0.01f);
+            return;
+        }
+        Vec2 p;
+        float d;
+        if (!view.Project(world.t, p, d)) return;
+        // The icon's unit square over the billboard's square, y up.
+        float side = std::min(halfW, halfH) / d * view.focal * 2;
+        Vec2 corner{p.x - side / 2, p.y + side / 2};
+        auto at = [&](Vec2 u) { return Vec2{corner.x + u.x * side, corner.y - u.y * side}; };
+        for (size_t i = 0; i + 2 < icon->size(); i += 3) {
+            tris.push_back({d - 0.01f,
+                            {{at((*icon)[i]), s.color},
+                             {at((*icon)[i + 1]), s.color},
+                             {at((*icon)[i + 2]), s.color}}});
+            ++stats.triangles;
+        }
     }
 
     void Line(const LineRenderer& l) {
         size_t n = l.points.size();
         if (n < 2) return;
+        if (l.cord) {
+            Cord(l);
+            return;
+        }
         for (size_t i = 0; i + 1 < n; ++i) {
             Vec2 a, b;
             float da, db;
             if (!view.Project(l.points[i], a, da) || !view.Project(l.points[i + 1], b, db))
                 continue;
             float f0 = float(i) / float(n - 1), f1 = float(i + 1) / float(n - 1);
-            auto tint = [&](float f) {
-                Color c = Color::Lerp(l.startColor, l.endColor, f);
-                return Color{std::min(1.f, c.r + l.emissionColor.r * 0.5f),
-                             std::min(1.f, c.g + l.emissionColor.g * 0.5f),
-                             std::min(1.f, c.b + l.emissionColor.b * 0.5f), c.a};
-            };
             Vec2 dir = b - a;
             float len = dir.Length();
             if (len < 1e-4f) continue;
             Vec2 nrm{-dir.y / len, dir.x / len};
             float wa = std::max(1.f, l.width * 0.5f / da * view.focal);
             float wb = std::max(1.f, l.width * 0.5f / db * view.focal);
-            Color ca = tint(f0), cb = tint(f1);
+            Color ca = Tint(l, f0), cb = Tint(l, f1);
             Vertex v0{a + nrm * wa, ca}, v1{a - nrm * wa, ca}, v2{b - nrm * wb, cb},
                 v3{b + nrm * wb, cb};
             float d = (da + db) * 0.5f - 0.02f; // lines sit just in front of what they touch
             tris.push_back({d, {v0, v1, v2}});
             tris.push_back({d, {v0, v2, v3}});
             stats.triangles += 2;
+        }
+    }
+
+    static Color Tint(const LineRenderer& l, float f) {
+        Color c = Color::Lerp(l.startColor, l.endColor, f);
+        return {std::min(1.f, c.r + l.emissionColor.r * 0.5f),
+                std::min(1.f, c.g + l.emissionColor.g * 0.5f),
+                std::min(1.f, c.b + l.emissionColor.b * 0.5f), c.a};
+    }
+
+    // A cord: one strip through the points (joints mitred, so it bends without gaps), a darker
+    // edge, a lit ridge along its upper side, and twists that travel along it with time.
+    void Cord(const LineRenderer& l) {
+        size_t n = l.points.size();
+        thread_local std::vector<Vec2> at, side;
+        thread_local std::vector<float> depthOf, halfWidth;
+        at.resize(n);
+        side.resize(n);
+        depthOf.resize(n);
+        halfWidth.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!view.Project(l.points[i], at[i], depthOf[i])) return;
+        for (size_t i = 0; i < n; ++i) {
+            Vec2 before = at[i] - at[i == 0 ? 0 : i - 1], after = at[i + 1 < n ? i + 1 : i] - at[i];
+            Vec2 dir = before + after;
+            float len = dir.Length();
+            side[i] = len < 1e-4f ? Vec2{0, -1} : Vec2{-dir.y / len, dir.x / len};
+            if (side[i].y > 0) side[i] = side[i] * -1.f; // "up" on screen is the lit side
+            halfWidth[i] = std::max(1.5f, l.width * 0.5f / depthOf[i] * view.focal);
+        }
+        auto shade = [](Color c, float k) { return Color{c.r * k, c.g * k, c.b * k, c.a}; };
+        auto band = [&](size_t i, float from, float to, float k, float lift) {
+            float f0 = float(i) / float(n - 1), f1 = float(i + 1) / float(n - 1);
+            Color c0 = shade(Tint(l, f0), k), c1 = shade(Tint(l, f1), k);
+            if (k > 1) {
+                c0 = Color::Lerp(Tint(l, f0), Color{1, 1, 1, c0.a}, k - 1);
+                c1 = Color::Lerp(Tint(l, f1), Color{1, 1, 1, c1.a}, k - 1);
+            }
+            Vec2 a0 = at[i] + side[i] * (halfWidth[i] * from),
+                 a1 = at[i] + side[i] * (halfWidth[i] * to);
+            Vec2 b0 = at[i + 1] + side[i + 1] * (halfWidth[i + 1] * from),
+                 b1 = at[i + 1] + side[i + 1] * (halfWidth[i + 1] * to);
+            float d = (depthOf[i] + depthOf[i + 1]) * 0.5f - 0.02f - lift;
+            tris.push_back({d, {{a0, c0}, {a1, c0}, {b1, c1}}});
+            tris.push_back({d, {{a0, c0}, {b1, c1}, {b0, c0}}});
+            stats.triangles += 2;
+        };
+        // Twists: a darker diagonal every few pixels, moving along the cord.
+        float travelled = float(now) * 40.f;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            band(i, -1.25f, 1.25f, 0.55f, 0);
+            band(i, -0.8f, 0.8f, 1.f, 0.001f);
+            band(i, 0.25f, 0.65f, 1.35f, 0.002f);
+            Vec2 step = at[i + 1] - at[i];
+            float len = step.Length();
+            if (len < 1e-3f) continue;
+            float spacing = std::max(4.f, halfWidth[i] * 1.6f);
+            float first = std::fmod(travelled, spacing);
+            for (float s = first; s < len; s += spacing) {
+                float t = s / len;
+                Vec2 c = at[i] + step * t;
+                Vec2 sd = side[i] * halfWidth[i] * 0.8f,
+                     along = step * (1.f / len) * halfWidth[i] * 0.5f;
+                Color k = shade(Tint(l, float(i) / float(n - 1)), 0.7f);
+                float d = (depthOf[i] + depthOf[i + 1]) * 0.5f - 0.023f;
+                Vec2 p0 = c - sd - along, p1 = c - sd, p2 = c + sd + along, p3 = c + sd;
+                tris.push_back({d, {{p0, k}, {p1, k}, {p2, k}}});
+                tris.push_back({d, {{p0, k}, {p2, k}, {p3, k}}});
+                stats.triangles += 2;
+            }
         }
     }
 

@@ -39,7 +39,8 @@ class SpriteRenderer : public ComponentOf<SpriteRenderer, Renderer> {
     std::string sprite;
 };
 
-// A polyline through world-space points, its colour blended from start to end.
+// A polyline through world-space points, its colour blended from start to end. A cord is
+// drawn as twisted rope: a shaded strip with a lit ridge and twists moving along it.
 class LineRenderer : public ComponentOf<LineRenderer, Renderer> {
   public:
     std::vector<Vec3> points;
@@ -47,6 +48,7 @@ class LineRenderer : public ComponentOf<LineRenderer, Renderer> {
     Color endColor = Color::White();
     Color emissionColor = Color::Black();
     float width = 0.1f;
+    bool cord = false;
 
     int positionCount() const { return int(points.size()); }
     void SetPositionCount(int count) { points.resize(size_t(count < 0 ? 0 : count)); }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/sdl/DirectGeometry.h"
@@ -13,6 +14,22 @@ namespace host::sdl {
 namespace {
 Uint8 Byte(float v) {
     return Uint8(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+// How lit the backdrop is at a pixel, as a factor on its colour: lighter at the top, a soft
+// glow behind the middle of the screen, darker corners, and a faint woven pattern. Never
+// lighter than the top of the plain gradient it replaced, so colours keep their contrast on it.
+float BackdropLight(float x, float y, float w, float h) {
+    float u = x / std::max(1.f, w - 1), v = y / std::max(1.f, h - 1);
+    float k = 1.02f - 0.24f * v;
+    float dx = (u - 0.5f) * w / h, dy = v - 0.32f;
+    k += 0.1f * std::exp(-(dx * dx + dy * dy) / (2 * 0.3f * 0.3f));
+    float edge = std::max(0.f, std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) - 0.4f);
+    k -= 0.9f * edge * edge;
+    constexpr float Weave = 2 * 3.14159265f / 48; // one diamond every 48 pixels
+    float a = 0.5f + 0.5f * std::sin((x + y) * Weave), b = 0.5f + 0.5f * std::sin((x - y) * Weave);
+    k += 0.04f * a * b - 0.01f;
+    return std::min(k, 1.12f);
 }
 } // namespace
 
@@ -38,13 +55,14 @@ void Backdrop::Draw(SDL_Renderer* renderer, Color c) {
             return;
         }
         std::vector<Uint8> pixels(size_t(w) * size_t(h) * 4);
-        for (int y = 0; y < h; ++y) {
-            float k = 1.12f + (0.82f - 1.12f) * float(y) / float(std::max(1, h - 1));
-            float lift = k > 1 ? (k - 1) * 0.5f : 0;
-            Uint8 row[4] = {Byte(c.r * k + lift), Byte(c.g * k + lift), Byte(c.b * k + lift), 255};
-            for (int x = 0; x < w; ++x)
-                std::memcpy(&pixels[(size_t(y) * size_t(w) + size_t(x)) * 4], row, 4);
-        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float k = BackdropLight(float(x), float(y), float(w), float(h));
+                float lift = k > 1 ? (k - 1) * 0.5f : 0;
+                Uint8 px[4] = {Byte(c.r * k + lift), Byte(c.g * k + lift), Byte(c.b * k + lift),
+                               255};
+                std::memcpy(&pixels[(size_t(y) * size_t(w) + size_t(x)) * 4], px, 4);
+            }
         SDL_UpdateTexture(texture_, nullptr, pixels.data(), w * 4);
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         w_ = w;

@@ -8,6 +8,7 @@
 #include "game/board/rolls/Roll.h"
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rolls/RollsManager.h"
+#include "game/board/rolls/Spool.h"
 #include "game/board/rope/Column.h"
 #include "game/board/rope/KnotsHolder.h"
 #include "game/board/rope/Rope.h"
@@ -48,6 +49,17 @@ constexpr Color GoldColor{0.98f, 0.78f, 0.2f};
 constexpr Color LockColor{0.6f, 0.62f, 0.66f};
 constexpr Color PanelColor{0.12f, 0.12f, 0.16f, 0.85f};
 constexpr Color BeltColor{0.09f, 0.09f, 0.12f};
+constexpr Color SteelColor{0.7f, 0.73f, 0.8f};
+constexpr Color KeyholeColor{0.12f, 0.1f, 0.08f};
+constexpr Color TrayColor{0.3f, 0.33f, 0.45f};
+constexpr Color ShineColor{1, 1, 1, 0.55f};
+
+// A spool: flanges a little wider than the roll, the wound rope between them.
+constexpr float FlangeDiameter = 0.86f;
+constexpr float FlangeThickness = 0.09f;
+constexpr float HubDiameter = 0.34f;
+constexpr float CoilEmptyDiameter = 0.58f;
+constexpr float CoilFullDiameter = 0.8f;
 
 GameObject* Child(GameObject& parent, const std::string& name, Vec3 localPosition = {}) {
     GameObject* child = parent.engine().CreateObject(name, parent.transform());
@@ -92,29 +104,83 @@ void BuildRopeCountPanel(GameObject& panel) {
     text->color = Color::White();
 }
 
-constexpr Vec3 Spool{RollDiameter, RollHeight, RollDiameter};
 constexpr Vec3 SpoolMiddle{0, RollHeight * 0.5f, 0};
-constexpr Vec3 WaitingSpool{RollDiameter, RollHeight * 0.5f, RollDiameter};
+constexpr float WaitingHeight = RollHeight * 0.5f;
 
-void BuildIce(GameObject& ice) {
-    ice.transform()->SetLocalPosition(SpoolMiddle);
-    AddModel(ice, Shape::Box, {0.9f, 1.12f, 0.9f}, IceColor, 0.3f);
-    GameObject* middle =
-        Model(ice, "IceLayer1", Shape::Box, {0.96f, 1.16f, 0.96f}, {}, IceColor, 0.25f);
-    Model(*middle, "IceLayer2", Shape::Box, {1.02f, 1.2f, 1.02f}, {}, IceColor, 0.2f);
+// A spool `height` tall centred on `localPosition`: the coil is the returned object's model
+// (sized for the share `fill` of its rope), the flanges and the hub lighter tones of it.
+GameObject* BuildSpool(GameObject& parent, const std::string& name, float height,
+                       Vec3 localPosition, float fill) {
+    const float coilHeight = height - 2 * FlangeThickness;
+    GameObject* coil =
+        Model(parent, name, Shape::Coil, {CoilFullDiameter, coilHeight, CoilFullDiameter},
+              localPosition, Color::White());
+    auto* spool = coil->AddComponent<Spool>();
+    spool->emptyDiameter = CoilEmptyDiameter;
+    spool->fullDiameter = CoilFullDiameter;
+    spool->outerDiameter = FlangeDiameter;
+    spool->height = height;
+    spool->Fill(fill);
+    const float flangeY = (height - FlangeThickness) * 0.5f;
+    auto part = [&](const char* partName, Shape shape, Vec3 size, float y, float lighten) {
+        GameObject* p = Model(*coil, partName, shape, size, {0, y, 0}, Color::White());
+        p->AddComponent<SpoolTone>()->lighten = lighten;
+    };
+    part("TopFlange", Shape::Cylinder, {FlangeDiameter, FlangeThickness, FlangeDiameter}, flangeY,
+         0.14f);
+    part("BottomFlange", Shape::Cylinder, {FlangeDiameter, FlangeThickness, FlangeDiameter},
+         -flangeY, 0.1f);
+    part("Hub", Shape::Cylinder, {HubDiameter, 0.02f, HubDiameter}, height * 0.5f + 0.005f, 0.4f);
+    return coil;
 }
 
+// Three layers of ice, each a clear block a little larger than the one inside it; the
+// innermost is the root, so the last layer to go leaves the roll bare.
+void BuildIce(GameObject& ice) {
+    ice.transform()->SetLocalPosition(SpoolMiddle);
+    // Drawn as if nearer than it is, so the ice stays over the spool it holds.
+    constexpr float OverTheSpool = -0.35f;
+    AddModel(ice, Shape::Box, {0.92f, 1.1f, 0.92f}, IceColor, 0.32f)->depthBias = OverTheSpool;
+    GameObject* middle =
+        Model(ice, "IceLayer1", Shape::Box, {0.98f, 1.16f, 0.98f}, {}, IceColor, 0.26f);
+    middle->GetComponent<ModelRenderer>()->depthBias = OverTheSpool;
+    Model(*middle, "IceLayer2", Shape::Box, {1.04f, 1.22f, 1.04f}, {}, IceColor, 0.22f)
+        ->GetComponent<ModelRenderer>()
+        ->depthBias = OverTheSpool;
+}
+
+// A gold key lying over the roll: a bow, a shaft and two teeth.
 void BuildKey(GameObject& key) {
     key.transform()->SetLocalPosition({0, RollHeight + 0.3f, -0.2f});
     key.AddComponent<Key>();
-    AddModel(key, Shape::Torus, {0.3f, 0.06f, 0.3f}, GoldColor);
-    Model(key, "Blade", Shape::Box, {0.08f, 0.06f, 0.4f}, {0, 0, -0.3f}, GoldColor);
+    AddModel(key, Shape::Torus, {0.34f, 0.12f, 0.34f}, GoldColor);
+    Model(key, "Blade", Shape::Box, {0.09f, 0.07f, 0.46f}, {0, 0, -0.34f}, GoldColor);
+    Model(key, "Tooth", Shape::Box, {0.14f, 0.07f, 0.07f}, {0.1f, 0, -0.5f}, GoldColor);
+    Model(key, "Tooth2", Shape::Box, {0.1f, 0.07f, 0.06f}, {0.08f, 0, -0.38f}, GoldColor);
 }
 
+// A padlock: a gold body with a keyhole under a steel shackle.
 void BuildLock(GameObject& lock) {
     lock.transform()->SetLocalPosition({0, RollHeight + 0.3f, 0});
-    AddModel(lock, Shape::Box, {0.5f, 0.42f, 0.2f}, LockColor);
-    Model(lock, "Shackle", Shape::Torus, {0.34f, 0.06f, 0.34f}, {0, 0.25f, 0}, LockColor);
+    AddModel(lock, Shape::Box, {0.52f, 0.42f, 0.22f}, GoldColor);
+    GameObject* shackle =
+        Model(lock, "Shackle", Shape::Torus, {0.4f, 0.5f, 0.4f}, {0, 0.24f, 0}, SteelColor);
+    shackle->transform()->SetLocalEulerAngles({90, 0, 0});
+    GameObject* hole = Child(lock, "Keyhole", {0, -0.02f, -0.13f});
+    auto* sprite = hole->AddComponent<host::SpriteRenderer>();
+    sprite->sprite = "icon/keyhole";
+    sprite->color = KeyholeColor;
+    sprite->width = sprite->height = 0.22f;
+}
+
+// A roll whose colour is not told yet: a grey spool with a question mark over it.
+void BuildHiddenRoll(GameObject& root) {
+    root.transform()->SetLocalPosition(SpoolMiddle);
+    PaintRollModel(BuildSpool(root, "HiddenSpool", RollHeight, {}, 1), HiddenColor);
+    GameObject* mark = Child(root, "Mark", {0, RollHeight * 0.5f + 0.28f, -0.05f});
+    auto* sprite = mark->AddComponent<host::SpriteRenderer>();
+    sprite->sprite = "icon/question";
+    sprite->width = sprite->height = 0.5f;
 }
 
 // The roll itself is three objects; its other parts are templates of their own, made when the
@@ -126,12 +192,12 @@ void BuildRoll(GameObject& root) {
     tap->size = {TileSize, RollHeight + 0.1f, TileSize};
     auto* roll = root.AddComponent<Roll>();
     roll->tapTarget = tap;
-    roll->rollModel = Model(root, "RollModel", Shape::Cylinder, Spool, SpoolMiddle, Color::White());
+    roll->rollModel = BuildSpool(root, "RollModel", RollHeight, SpoolMiddle, 0);
     roll->rollModel->SetActive(false);
     // Waiting rolls stand sunk to half height in their full colour and rise when they can
     // move, so the colour reads as well on the dark board as a movable roll's.
-    roll->notMovableModel = Model(root, "NotMovableModel", Shape::Cylinder, WaitingSpool,
-                                  Vec3{0, WaitingSpool.y * 0.5f, 0}, Color::White());
+    roll->notMovableModel =
+        BuildSpool(root, "NotMovableModel", WaitingHeight, {0, WaitingHeight * 0.5f, 0}, 0);
     roll->hideModelTemplate = BoardTemplate::RollHidden;
     roll->frozenTemplate = BoardTemplate::RollIce;
     roll->keyTemplate = BoardTemplate::RollKey;
@@ -152,12 +218,17 @@ void BuildRoll(GameObject& root) {
 void BuildKnotsHolder(GameObject& root) {
     auto* holder = root.AddComponent<KnotsHolder>();
     auto* line = root.AddComponent<host::LineRenderer>();
-    line->width = 0.1f;
+    line->width = 0.16f;
+    line->cord = true;
     auto* rope = root.AddComponent<Rope>();
     rope->line = line;
-    // The knots span 0.9 across and 1.5 along the column, centred on the holder. They are the
-    // holder's whole look: a plate under them would be sorted over some of them when drawn.
+    // The knots span 0.9 across and 1.5 along the column, centred on the holder, on a tray
+    // that stays as they go, so a holder is seen to empty. The tray is drawn as if farther
+    // than it is, so it stays under its knots.
     Vec3 firstKnot{0.45f, 0.06f, -0.75f};
+    Model(root, "Tray", Shape::Box, {1.14f, 0.04f, 1.74f}, {0, -0.02f, 0}, TrayColor, 0.35f)
+        ->GetComponent<ModelRenderer>()
+        ->depthBias = 0.8f;
     holder->knotsParent = Child(root, "Knots", firstKnot);
     holder->ropeStart = Child(root, "RopeStart", firstKnot);
     holder->ropeEnd = Child(root, "RopeEnd", firstKnot);
@@ -189,19 +260,19 @@ const std::vector<Color>& BoardBackgrounds() {
 
 void RegisterBoardTemplates(host::Engine& engine) {
     Register(engine, BoardTemplate::Roll, BuildRoll);
-    Register(engine, BoardTemplate::RollHidden, [](GameObject& root) {
-        root.transform()->SetLocalPosition(SpoolMiddle);
-        AddModel(root, Shape::Cylinder, Spool, HiddenColor);
-    });
+    Register(engine, BoardTemplate::RollHidden, BuildHiddenRoll);
     Register(engine, BoardTemplate::RollIce, BuildIce);
     Register(engine, BoardTemplate::RollKey, BuildKey);
     Register(engine, BoardTemplate::RollLock, BuildLock);
+    // Grown, a ring is a turn of rope laid on the bare core; the coil then grows over them.
     Register(engine, BoardTemplate::RopeRing, [](GameObject& root) {
-        AddModel(root, Shape::Torus, {0.26f, 0.03f, 0.26f}, Color::White());
+        AddModel(root, Shape::Torus, {0.14f, 0.3f, 0.14f}, Color::White());
     });
     Register(engine, BoardTemplate::RopeCountPanel, BuildRopeCountPanel);
+    // Flat pieces under the rolls are drawn as if a little farther than they are, so a roll's
+    // flange is never sorted under the tile or the container it stands on.
     Register(engine, BoardTemplate::Tile, [](GameObject& root) {
-        AddModel(root, Shape::Box, {TileSize, 0.1f, TileSize}, TileColor);
+        AddModel(root, Shape::Box, {TileSize, 0.1f, TileSize}, TileColor)->depthBias = 1.f;
     });
     Register(engine, BoardTemplate::Obstacle, [](GameObject& root) {
         Model(root, "Block", Shape::Box, {0.9f, 0.8f, 0.9f}, {0, 0.4f, 0}, ObstacleColor);
@@ -219,23 +290,31 @@ void RegisterBoardTemplates(host::Engine& engine) {
     });
     Register(engine, BoardTemplate::RollContainer, [](GameObject& root) {
         root.AddComponent<RollContainer>();
-        AddModel(root, Shape::Cylinder, {1.1f, 0.12f, 1.1f}, ContainerColor);
+        AddModel(root, Shape::Cylinder, {1.1f, 0.12f, 1.1f}, ContainerColor)->depthBias = 0.3f;
     });
-    // A band from the roll towards its partner (the ring's forward).
+    // A gold ring round the roll's waist and a bar to its partner (the ring's forward).
     Register(engine, BoardTemplate::MergeRing, [](GameObject& root) {
-        Model(root, "Band", Shape::Box, {0.3f, 0.16f, 1.f}, {0, RollHeight * 0.5f, 0.5f},
+        Model(root, "Ring", Shape::Torus, {1.08f, 0.9f, 1.08f}, {0, RollHeight * 0.5f, 0},
               GoldColor);
+        GameObject* bar = Model(root, "Band", Shape::Capsule, {0.2f, 0.6f, 0.2f},
+                                {0, RollHeight * 0.5f, 0.5f}, GoldColor);
+        bar->transform()->SetLocalEulerAngles({90, 0, 0});
     });
     Register(engine, BoardTemplate::KnotsHolder, BuildKnotsHolder);
     Register(engine, BoardTemplate::HidePanel, [](GameObject& root) {
         // Tall enough to stay drawn over the knots it covers from the camera's angle.
         Model(root, "Cover", Shape::Box, {1.15f, 0.9f, 1.75f}, {0, 0.45f, 0}, HiddenColor);
     });
+    // A bead of rope catching the light.
     Register(engine, BoardTemplate::Knot, [](GameObject& root) {
         auto* sprite = root.AddComponent<host::SpriteRenderer>();
-        sprite->sprite = "knot";
-        sprite->width = 0.22f;
-        sprite->height = 0.2f;
+        sprite->sprite = "icon/bead";
+        sprite->width = 0.24f;
+        sprite->height = 0.24f;
+        auto* shine = root.AddComponent<host::SpriteRenderer>();
+        shine->sprite = "icon/shine";
+        shine->color = ShineColor;
+        shine->width = shine->height = 0.24f;
     });
     Register(engine, BoardTemplate::IceBreakParticle, BuildIceBreakParticle);
     Register(engine, BoardTemplate::UnlockParticle, BuildUnlockParticle);

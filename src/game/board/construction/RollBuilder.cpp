@@ -5,17 +5,13 @@
 #include "game/board/construction/TileGrid.h"
 #include "game/board/level/Palette.h"
 #include "game/board/rolls/Roll.h"
+#include "game/board/rolls/Spool.h"
 #include "host/engine/Engine.h"
 #include "host/render/Render.h"
 
 namespace tangle {
 
 namespace {
-
-void SetColor(host::GameObject* model, host::Color color) {
-    if (!model) return;
-    if (auto* renderer = model->GetComponent<host::ModelRenderer>()) renderer->color = color;
-}
 
 void SetActive(const host::Ref<host::GameObject>& object, bool active) {
     if (object) object->SetActive(active);
@@ -56,12 +52,12 @@ void RollBuilder::SetupState(Roll& roll, const BlockData& block) const {
     const BlockState& state = block.state;
     roll.colorId = state.color;
     host::Color color = PaletteColor(palette_, roll.colorId);
-    SetColor(roll.rollModel.get(), color);
+    PaintRollModel(roll.rollModel.get(), color);
     if (state.isHidden) {
         roll.ShowPart(roll.hideModelObj, roll.hideModelTemplate);
         SetActive(roll.notMovableModel, false);
     } else {
-        SetColor(roll.notMovableModel.get(), color);
+        PaintRollModel(roll.notMovableModel.get(), color);
     }
     if (state.isFrozen) {
         roll.ShowPart(roll.frozenObj, roll.frozenTemplate);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/board/rolls/Roll.h"
+#include "game/board/rolls/Spool.h"
 #include "host/engine/Engine.h"
 #include "host/render/Render.h"
 
@@ -63,11 +64,17 @@ void RefusedTapShake::MakeFlash(Roll& roll) {
     flash_->transform()->SetRotation(source->rotation());
     auto* shell = flash_->GetComponent<host::ModelRenderer>();
     shell->shape = model->shape;
+    host::Vec3 size = model->size;
+    // A spool's flanges stand out past its coil: the flash wraps the whole spool.
+    if (auto* spool = model->GetComponent<Spool>()) {
+        shell->shape = host::ModelRenderer::Shape::Cylinder;
+        size = spool->OuterSize();
+    }
     host::Vec3 scale = source->lossyScale();
     host::Vec3 rootScale = roll.transform()->lossyScale();
-    shell->size = {model->size.x * scale.x / rootScale.x * FlashGrowth,
-                   model->size.y * scale.y / rootScale.y * FlashGrowth,
-                   model->size.z * scale.z / rootScale.z * FlashGrowth};
+    shell->size = {size.x * scale.x / rootScale.x * FlashGrowth,
+                   size.y * scale.y / rootScale.y * FlashGrowth,
+                   size.z * scale.z / rootScale.z * FlashGrowth};
     shell->color = FlashColor;
     shell->alpha = FlashAlpha;
     flash_->SetActive(true);

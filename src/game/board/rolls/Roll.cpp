@@ -12,6 +12,7 @@
 #include "game/board/rolls/RollContainer.h"
 #include "game/board/rolls/RollMovableManager.h"
 #include "game/board/rolls/RollsManager.h"
+#include "game/board/rolls/Spool.h"
 #include "game/board/rope/KnotsHolder.h"
 #include "host/Log.h"
 #include "host/engine/Engine.h"
@@ -296,6 +297,10 @@ void Roll::UpdateRopeUI() {
     ropeCount += 1;
     EnsureRopeCountPanel();
     if (ropeCountText) ropeCountText->text = RopeCountLabel();
+    // The wound rope grows with every step paid in.
+    if (rollModel)
+        if (auto* spool = rollModel->GetComponent<Spool>())
+            spool->Fill(float(ropeCount) / float(RopeStepsToFill));
 }
 
 std::string Roll::RopeCountLabel() const {
@@ -337,9 +342,7 @@ void Roll::EnsureRopeCountPanel() {
 
 void Roll::SetModelColors(host::Color color) {
     for (const auto* model : {&rollModel, &notMovableModel})
-        if (*model)
-            if (auto* renderer = (*model)->GetComponent<host::ModelRenderer>())
-                renderer->color = color;
+        PaintRollModel(model->get(), color);
 }
 
 host::Color Roll::ModelColor() const {
