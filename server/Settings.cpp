@@ -37,6 +37,7 @@ struct Range {
 constexpr Range kTokenLifetime{"token_lifetime_seconds", 2147483647};
 constexpr Range kTimestampWindow{"timestamp_window_seconds", 24 * 3600};
 constexpr Range kThreads{"threads", 256};
+constexpr Range kLevelCount{"level_count", Bus::SnapshotCaps::MaxLevel};
 
 std::string OutOfRange(const Range& range, int64_t value) {
     if (value >= 1 && value <= range.max) return "";
@@ -74,10 +75,12 @@ std::string Settings::Problem() const {
     for (auto [range, value] :
          {std::pair{kTokenLifetime, tokenLifetimeSeconds},
           std::pair{kTimestampWindow, timestampWindowSeconds},
-          std::pair{kThreads, int64_t{ThreadsFor(DatabaseLocation::Kind::Sqlite)}}}) {
+          std::pair{kThreads, int64_t{ThreadsFor(DatabaseLocation::Kind::Sqlite)}},
+          std::pair{kLevelCount, levelCount}}) {
         if (std::string problem = OutOfRange(range, value); !problem.empty()) return problem;
     }
     if (databaseConnections < 0) return "setting \"database_connections\" must be positive";
+    if (cloudSaveKey.empty()) return "setting \"cloud_save_key\" is empty";
     return "";
 }
 
@@ -154,7 +157,9 @@ std::optional<Settings> Settings::Parse(const std::string& text, const std::file
         !Read(root, "legal_dir", false, legal, error) ||
         !Read(root, "threads", false, threads, error) ||
         !Read(root, "database", false, database, error) ||
-        !Read(root, "database_connections", false, connections, error)) {
+        !Read(root, "database_connections", false, connections, error) ||
+        !Read(root, "cloud_save_key", false, s.cloudSaveKey, error) ||
+        !Read(root, "level_count", false, s.levelCount, error)) {
         return std::nullopt;
     }
     // Checked before it is narrowed, so that 2^32 + 4 is not read as 4.

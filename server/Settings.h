@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <wire/GameSnapshot.h>
+
 #include "server/store/DatabaseLocation.h"
 
 namespace tangle::server {
@@ -33,6 +35,12 @@ struct Settings {
     int64_t identityClockSkewSeconds = 60;
     int64_t tokenLifetimeSeconds = 7 * 24 * 3600;
     int64_t timestampWindowSeconds = 300;
+    // The key the game keeps its cloud snapshot under (its package id "." its data key): what
+    // is saved under it must be a snapshot an account could hold. Other keys are stored as
+    // they come.
+    std::string cloudSaveKey = "com.tangle.game.player_data";
+    // The levels of the game's level set; a snapshot's level index is below it.
+    int64_t levelCount = Bus::GameEconomy::ShippedLevelCount;
     std::filesystem::path productsFile; // empty: the shipped products file
     std::filesystem::path legalDir;     // empty: the shipped legal documents
     int threads = 0; // the HTTP threads, one event loop each; 0: ThreadsFor's default
@@ -58,7 +66,8 @@ struct Settings {
 
     // Reads the keys app_id, app_secret, identity_key, store_key, web_client_id,
     // token_lifetime_seconds (required) and timestamp_window_seconds, products_file,
-    // legal_dir, threads, database, database_connections, identity_verifier,
+    // legal_dir, threads, database, database_connections, cloud_save_key, level_count,
+    // identity_verifier,
     // identity_jwks_file, identity_issuers, identity_clock_skew_seconds (optional; identity_key
     // only for the development verifier). Relative paths are taken from the file's folder.
     static std::optional<Settings> LoadFile(const std::filesystem::path& file, std::string* error);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <wire/GameSnapshot.h>
+
 #include "base/cli/CommandLine.h"
 #include "server/Server.h"
 #include "server/admin/AdminCommands.h"
@@ -64,7 +66,11 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
              "(default: the shipped assets/server files), threads (1 to 256; default on SQLite one "
              "for every four cores, at least 2, on PostgreSQL 16), database, "
              "database_connections (connections each server keeps open; default 8 on SQLite, "
-             "16 on PostgreSQL; both defaults measured with bench_server --compare)");
+             "16 on PostgreSQL; both defaults measured with bench_server --compare), "
+             "cloud_save_key (the key whose saves must be game snapshots an account could "
+             "hold; default com.tangle.game.player_data), level_count (the levels of the game; "
+             "default " +
+                 std::to_string(Bus::GameEconomy::ShippedLevelCount) + ")");
     set.Flag("--insecure-dev-identity", o.insecureDevIdentity,
              "let the development identity verifier serve on an address other than loopback "
              "(its key ships with every client: for test setups only; every start warns)");

@@ -138,6 +138,15 @@ int ExportLevels(const std::vector<std::string>& args, Store& store, int64_t, st
     return 0;
 }
 
+int ListFlagged(const std::vector<std::string>&, Store& store, int64_t, std::ostream& out,
+                std::ostream&) {
+    for (const auto& f : store.Flagged()) {
+        out << Time(f.at) << "\t" << Printable(f.playerId) << "\t" << Printable(f.code) << "\t"
+            << f.repeats << "\t" << Printable(f.summary) << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 const std::vector<AdminCommand>& AdminCommands() {
@@ -163,6 +172,10 @@ const std::vector<AdminCommand>& AdminCommands() {
          "default) or a JSON array of objects with the same names, null where a level has no "
          "attempt; tangle-levels difficulty --calibrate reads either",
          ExportLevels},
+        {"accounts", "flagged", "",
+         "list the accounts whose cloud save was refused as impossible: when, player, the "
+         "refusal's code, how many more refusals came within the hour, what was wrong",
+         ListFlagged},
     };
     return commands;
 }

@@ -34,6 +34,8 @@ enum class ErrorCode : int {
     CodeExpired = 4003,
     CodeUsedUp = 4004,
     CodeMalformed = 4005,
+    // 5001 to 5006: a snapshot the cloud save refuses, by Bus::SnapshotRefusal
+    // (wire/GameSnapshot.h), whose name begins the message.
 };
 
 struct ApiError : std::runtime_error {

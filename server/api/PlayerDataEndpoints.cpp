@@ -3,6 +3,7 @@
 #include <wire/RedeemRecords.h>
 
 #include "server/api/Endpoints.h"
+#include "server/api/SnapshotGuard.h"
 #include "server/domain/GiftCodes.h"
 #include "server/domain/IsoTime.h"
 #include "server/http/RequestBody.h"
@@ -33,6 +34,7 @@ Json GameDataSave(const ApiContext& ctx, const ApiCall& call) {
         throw ApiError(413, ErrorCode::TooLarge,
                        "value is larger than " + std::to_string(kMaxValueBytes) + " bytes");
     }
+    RefuseImpossibleSnapshot(ctx, call, key, value);
     ctx.store.SaveGameData(call.playerId, key, value, call.now);
     return Json{{"key", key}, {"updated_at", IsoTime(call.now)}};
 }

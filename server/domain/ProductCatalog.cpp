@@ -33,6 +33,18 @@ std::unique_ptr<ProductCatalog> ProductCatalog::Parse(const std::string& text, s
             if (error) *error = "bonus of product \"" + id + "\" " + problem;
             return nullptr;
         }
+        if (entry.contains("coins")) {
+            const auto& coins = entry["coins"];
+            if (!coins.is_number_integer() || coins.get<int64_t>() < 0 ||
+                coins.get<int64_t>() > Bus::MaxRewardCoins) {
+                if (error) {
+                    *error = "coins of product \"" + id + "\" must be a whole number from 0 to " +
+                             std::to_string(Bus::MaxRewardCoins);
+                }
+                return nullptr;
+            }
+            catalog->coins_[id] = coins.get<int64_t>();
+        }
         if (!catalog->bonus_.emplace(id, bonus.dump()).second) {
             if (error) *error = "product \"" + id + "\" is listed twice";
             return nullptr;
@@ -59,6 +71,12 @@ std::unique_ptr<ProductCatalog> ProductCatalog::Load(const std::filesystem::path
 std::optional<std::string> ProductCatalog::BonusJson(const std::string& productId) const {
     auto it = bonus_.find(productId);
     if (it == bonus_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<int64_t> ProductCatalog::Coins(const std::string& productId) const {
+    auto it = coins_.find(productId);
+    if (it == coins_.end()) return std::nullopt;
     return it->second;
 }
 

@@ -1,7 +1,9 @@
-// The products the server sells: store product id → server-side bonus (a reward payload in
-// object form, or null). Read once from the products file.
+// The products the server sells: store product id → the coins the game's shop gives for it and
+// the server-side bonus (a reward payload in object form, or null). Read once from the
+// products file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,7 +14,8 @@ namespace tangle::server {
 
 class ProductCatalog {
   public:
-    // The file holds {"products":[{"product_id":"…","bonus":{…}|null}, …]}.
+    // The file holds {"products":[{"product_id":"…","coins":N,"bonus":{…}|null}, …]}; "coins"
+    // may be left out when the shop's coins for the product are not known.
     static std::unique_ptr<ProductCatalog> Load(const std::filesystem::path& file,
                                                 std::string* error);
     static std::unique_ptr<ProductCatalog> Parse(const std::string& json, std::string* error);
@@ -20,9 +23,13 @@ class ProductCatalog {
     bool Has(const std::string& productId) const { return bonus_.count(productId) != 0; }
     // The bonus as compact JSON ("null" when none); nullopt for an unknown product.
     std::optional<std::string> BonusJson(const std::string& productId) const;
+    // The coins the game's shop gives for the product (besides its bonus); nullopt when the
+    // product is unknown or its file gives no "coins".
+    std::optional<int64_t> Coins(const std::string& productId) const;
 
   private:
     std::map<std::string, std::string> bonus_;
+    std::map<std::string, int64_t> coins_;
 };
 
 } // namespace tangle::server

@@ -89,6 +89,17 @@ CREATE TABLE IF NOT EXISTS level_events (
 );
 CREATE INDEX IF NOT EXISTS level_events_by_time ON level_events (received_at);
 )sql"},
+    {3, R"sql(
+CREATE INDEX IF NOT EXISTS redemptions_by_player ON redemptions (player_id);
+CREATE TABLE IF NOT EXISTS flagged (
+  player_id TEXT NOT NULL,
+  flagged_at INTEGER NOT NULL,
+  code TEXT NOT NULL,
+  summary TEXT NOT NULL,
+  repeats INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS flagged_by_player ON flagged (player_id, flagged_at);
+)sql"},
 };
 
 PlayerRecord ReadPlayer(const Statement& s) {
@@ -415,6 +426,61 @@ std::optional<GameDataRecord> SqliteStore::LoadGameData(const std::string& playe
     s.Bind(1, playerId).Bind(2, key);
     if (!s.Step()) return std::nullopt;
     return GameDataRecord{s.Text(0), s.Int(1)};
+}
+
+std::optional<AccountHistory> SqliteStore::History(const std::string& playerId) {
+    auto db = pool_->Read();
+    Transaction tx(*db, Transaction::Deferred); // one snapshot of the three reads
+    AccountHistory history;
+    {
+        Statement player(*db, "SELECT created_at FROM players WHERE id = ?");
+        player.Bind(1, playerId);
+        if (!player.Step()) return std::nullopt;
+        history.createdAt = player.Int(0);
+    }
+    Statement grants(*db, "SELECT purchase_token, order_no, player_id, product_id, reward, "
+                          "granted_at FROM grants WHERE player_id = ? ORDER BY granted_at");
+    grants.Bind(1, playerId);
+    while (grants.Step())
+        history.grants.push_back(ReadGrant(grants));
+    Statement redeemed(*db, "SELECT codes.reward FROM redemptions JOIN codes USING (code) "
+                            "WHERE redemptions.player_id = ? ORDER BY redemptions.redeemed_at");
+    redeemed.Bind(1, playerId);
+    while (redeemed.Step())
+        history.redeemedRewards.push_back(redeemed.Text(0));
+    return history;
+}
+
+bool SqliteStore::Flag(const FlagRecord& f, int64_t quietSeconds) {
+    bool added = false;
+    commits_->Run([&](Connection& db) {
+        Statement recent(db, "SELECT rowid FROM flagged WHERE player_id = ? AND flagged_at > ? "
+                             "ORDER BY flagged_at DESC, rowid DESC LIMIT 1");
+        recent.Bind(1, f.playerId).Bind(2, f.at - quietSeconds);
+        if (recent.Step()) {
+            Statement repeat(db, "UPDATE flagged SET repeats = repeats + 1 WHERE rowid = ?");
+            repeat.Bind(1, recent.Int(0));
+            repeat.Run();
+            added = false;
+            return;
+        }
+        Statement insert(db, "INSERT INTO flagged (player_id, flagged_at, code, summary, repeats) "
+                             "VALUES (?, ?, ?, ?, 0)");
+        insert.Bind(1, f.playerId).Bind(2, f.at).Bind(3, f.code).Bind(4, f.summary);
+        insert.Run();
+        added = true;
+    });
+    return added;
+}
+
+std::vector<FlagRecord> SqliteStore::Flagged() {
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT player_id, flagged_at, code, summary, repeats FROM flagged "
+                     "ORDER BY flagged_at, rowid");
+    std::vector<FlagRecord> out;
+    while (s.Step())
+        out.push_back(FlagRecord{s.Text(0), s.Int(1), s.Text(2), s.Text(3), s.Int(4)});
+    return out;
 }
 
 bool SqliteStore::AddCode(const CodeRecord& c) {

@@ -65,6 +65,24 @@ struct CodeRecord {
     int64_t createdAt = 0;
 };
 
+// What the server gave one account: when it was made, every purchase granted to it (product and
+// bonus) and the reward of every gift code it redeemed.
+struct AccountHistory {
+    int64_t createdAt = 0;
+    std::vector<GrantRecord> grants;
+    std::vector<std::string> redeemedRewards; // reward JSON, one per redemption
+};
+
+// A snapshot the server refused to store for an account: the first refusal of a quiet spell,
+// and how many more came within it.
+struct FlagRecord {
+    std::string playerId;
+    int64_t at = 0;
+    std::string code;    // the refusal's name, e.g. "snapshot_coins_unearned"
+    std::string summary; // what was wrong, in a short line
+    int64_t repeats = 0; // refusals after the first one within the spell
+};
+
 enum class RedeemStatus { Redeemed, NotFound, Expired, AlreadyRedeemed, UsedUp };
 
 struct RedeemResult {
@@ -134,6 +152,15 @@ class Store {
                               const std::string& value, int64_t now) = 0;
     virtual std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
                                                        const std::string& key) = 0;
+
+    // nullopt for an unknown player.
+    virtual std::optional<AccountHistory> History(const std::string& playerId) = 0;
+    // Records a refused snapshot: a new record when the account has none from the last
+    // `quietSeconds` before flag.at (true: the caller logs it), else one more repeat of the
+    // latest one (false). Atomic, also across servers on one database.
+    virtual bool Flag(const FlagRecord& flag, int64_t quietSeconds) = 0;
+    // Every record, oldest first.
+    virtual std::vector<FlagRecord> Flagged() = 0;
 
     // False when the code exists already.
     virtual bool AddCode(const CodeRecord& code) = 0;

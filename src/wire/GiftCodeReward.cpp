@@ -114,7 +114,7 @@ std::string GiftTotalOverLimit(const std::vector<std::pair<std::string, int>>& i
     return "";
 }
 
-std::string GiftCodeRewardProblem(const Json& token) {
+std::vector<std::pair<std::string, int>> GiftCodeRewardItems(const Json& token) {
     std::vector<std::pair<std::string, int>> items;
     ReadGiftCodeReward(token, [&](const GiftRewardEntry& entry) {
         std::string key =
@@ -123,6 +123,11 @@ std::string GiftCodeRewardProblem(const Json& token) {
         items.emplace_back(key, entry.amount);
         return true;
     });
+    return items;
+}
+
+std::string GiftCodeRewardProblem(const Json& token) {
+    const auto items = GiftCodeRewardItems(token);
     if (items.empty())
         return "grants nothing: no positive amount of coins, shuffle or force_collect";
     if (std::string key = GiftTotalOverLimit(items); !key.empty())

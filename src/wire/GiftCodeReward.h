@@ -40,6 +40,9 @@ int ReadGiftIntValue(const Json& object, const std::vector<std::string>& names);
 // The first item key whose total is beyond what one reward holds (the reward limits), or "".
 std::string GiftTotalOverLimit(const std::vector<std::pair<std::string, int>>& items);
 
+// What the payload grants, as (item key or "coins", amount) in payload order.
+std::vector<std::pair<std::string, int>> GiftCodeRewardItems(const Json& token);
+
 // Why the game grants nothing for this gift-code payload, in one line, or "" when it grants.
 std::string GiftCodeRewardProblem(const Json& token);
 

@@ -86,6 +86,18 @@ CREATE TABLE level_events (
 );
 CREATE INDEX level_events_by_time ON level_events (received_at);
 )sql"},
+    {3, R"sql(
+CREATE INDEX redemptions_by_player ON redemptions (player_id);
+CREATE TABLE flagged (
+  player_id TEXT NOT NULL,
+  flagged_at BIGINT NOT NULL,
+  code TEXT NOT NULL,
+  summary TEXT NOT NULL,
+  repeats BIGINT NOT NULL DEFAULT 0,
+  seq BIGINT GENERATED ALWAYS AS IDENTITY
+);
+CREATE INDEX flagged_by_player ON flagged (player_id, flagged_at);
+)sql"},
 };
 
 // Any fixed number: the key of the advisory lock the migrating servers take turns on.

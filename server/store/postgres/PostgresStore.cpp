@@ -58,6 +58,20 @@ const PreparedStatement kStatements[] = {
                        "VALUES ($1, $2, $3, $4) ON CONFLICT (player_id, key) DO UPDATE SET "
                        "value = excluded.value, updated_at = excluded.updated_at"},
     {"load_game_data", "SELECT value, updated_at FROM game_data WHERE player_id = $1 AND key = $2"},
+    {"player_created_at", "SELECT created_at FROM players WHERE id = $1"},
+    {"player_grants",
+     "SELECT " GRANT_COLUMNS " FROM grants WHERE player_id = $1 ORDER BY granted_at"},
+    {"player_redeemed_rewards", "SELECT codes.reward FROM redemptions JOIN codes USING (code) "
+                                "WHERE redemptions.player_id = $1 ORDER BY redemptions.redeemed_at"},
+    // Refusals of one account take turns on its row, so that one of them is the first.
+    {"lock_player_for_flag", "SELECT 1 FROM players WHERE id = $1 FOR UPDATE"},
+    {"recent_flag", "SELECT seq FROM flagged WHERE player_id = $1 AND flagged_at > $2 "
+                    "ORDER BY flagged_at DESC, seq DESC LIMIT 1"},
+    {"repeat_flag", "UPDATE flagged SET repeats = repeats + 1 WHERE seq = $1"},
+    {"add_flag", "INSERT INTO flagged (player_id, flagged_at, code, summary) "
+                 "VALUES ($1, $2, $3, $4)"},
+    {"flagged", "SELECT player_id, flagged_at, code, summary, repeats FROM flagged "
+                "ORDER BY flagged_at, seq"},
     {"add_code", "INSERT INTO codes (" CODE_COLUMNS ") VALUES ($1, $2, $3, $4, 0, $5) "
                  "ON CONFLICT DO NOTHING"},
     {"codes", "SELECT " CODE_COLUMNS " FROM codes ORDER BY created_at, seq"},
@@ -332,6 +346,56 @@ std::optional<GameDataRecord> PostgresStore::LoadGameData(const std::string& pla
             });
     });
     return data;
+}
+
+std::optional<AccountHistory> PostgresStore::History(const std::string& playerId) {
+    std::optional<AccountHistory> history;
+    pool_->Run([&](pqxx::connection& c) {
+        history.reset();
+        // One snapshot of the three reads.
+        pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(c);
+        auto player = tx.exec_prepared("player_created_at", playerId);
+        if (player.empty()) return;
+        AccountHistory found;
+        found.createdAt = player[0][0].as<int64_t>();
+        found.grants =
+            AllRows<GrantRecord>(tx.exec_prepared("player_grants", playerId), GrantFromRow);
+        found.redeemedRewards = AllRows<std::string>(
+            tx.exec_prepared("player_redeemed_rewards", playerId),
+            [](const pqxx::row& r) { return r[0].as<std::string>(); });
+        history = std::move(found);
+    });
+    return history;
+}
+
+bool PostgresStore::Flag(const FlagRecord& f, int64_t quietSeconds) {
+    bool added = false;
+    pool_->Run([&](pqxx::connection& c) {
+        pqxx::work tx(c);
+        tx.exec_prepared("lock_player_for_flag", f.playerId);
+        auto recent = tx.exec_prepared("recent_flag", f.playerId, f.at - quietSeconds);
+        if (recent.empty()) {
+            tx.exec_prepared("add_flag", f.playerId, f.at, f.code, f.summary);
+        } else {
+            tx.exec_prepared("repeat_flag", recent[0][0].as<int64_t>());
+        }
+        tx.commit();
+        added = recent.empty();
+    });
+    return added;
+}
+
+std::vector<FlagRecord> PostgresStore::Flagged() {
+    std::vector<FlagRecord> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = AllRows<FlagRecord>(
+            pqxx::nontransaction(c).exec_prepared("flagged"), [](const pqxx::row& r) {
+                return FlagRecord{r[0].as<std::string>(), r[1].as<int64_t>(),
+                                  r[2].as<std::string>(), r[3].as<std::string>(),
+                                  r[4].as<int64_t>()};
+            });
+    });
+    return out;
 }
 
 bool PostgresStore::AddCode(const CodeRecord& code) {

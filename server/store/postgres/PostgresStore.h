@@ -46,6 +46,9 @@ class PostgresStore final : public Store {
                       int64_t now) override;
     std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
                                                const std::string& key) override;
+    std::optional<AccountHistory> History(const std::string& playerId) override;
+    bool Flag(const FlagRecord& flag, int64_t quietSeconds) override;
+    std::vector<FlagRecord> Flagged() override;
     bool AddCode(const CodeRecord& code) override;
     std::vector<CodeRecord> Codes() override;
     RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;

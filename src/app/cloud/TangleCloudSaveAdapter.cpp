@@ -11,32 +11,11 @@
 #include "game/wheel/SpinTimeText.h"
 #include "host/Log.h"
 #include "host/device/Device.h"
+#include "wire/GameSnapshot.h"
 
 namespace tangle {
 
-namespace {
-
 using Bus::GameCloudSaveData;
-
-// The first value no real progress can hold, as "field=value"; "" when all are plausible.
-std::string Implausible(const GameCloudSaveData& s) {
-    auto check = [](const char* field, int64_t value, int64_t max) -> std::string {
-        return value > max ? std::string(field) + "=" + std::to_string(value) : "";
-    };
-    for (const std::string& bad :
-         {check("level", s.level, TangleCloudSaveAdapter::MaxLevel),
-          check("coins_amount", s.coins_amount, TangleCloudSaveAdapter::MaxCoins),
-          check("item_shuffle_count", s.item_shuffle_count, TangleCloudSaveAdapter::MaxItems),
-          check("item_force_collect_count", s.item_force_collect_count,
-                TangleCloudSaveAdapter::MaxItems),
-          check("last_spin_time.length", int64_t(s.last_spin_time.size()),
-                int64_t(TangleCloudSaveAdapter::MaxSpinTimeLength)),
-          check("audio_enabled", s.audio_enabled, 1), check("audio_enabled", -s.audio_enabled, 1)})
-        if (!bad.empty()) return bad;
-    return "";
-}
-
-} // namespace
 
 GameCloudSaveData TangleCloudSaveAdapter::BuildSnapshot() {
     GameCloudSaveData s;
@@ -120,7 +99,7 @@ GameCloudSaveData TangleCloudSaveAdapter::Deserialize(const std::string& json) {
         return {};
     }
     if (!read.value) return {};
-    if (std::string bad = Implausible(*read.value); !bad.empty()) {
+    if (std::string bad = Bus::SnapshotOverCap(*read.value); !bad.empty()) {
         host::Log::Warning("TangleCloudSaveAdapter: cloud snapshot refused, the local progress "
                            "is kept. " +
                            bad);

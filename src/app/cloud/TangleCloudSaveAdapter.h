@@ -2,8 +2,8 @@
 // tool items and the wheel's last free spin. A merge keeps, field by field, the larger counter
 // and the later spin time, so a cloud copy never takes progress away. A snapshot from the
 // server that is not JSON, or whose values no real progress can have (a level or balance far
-// beyond what the game gives), is refused as a whole: it reads as an empty snapshot, which the
-// merge then outweighs, so the local state stays as it was.
+// over the game's caps, wire/GameSnapshot.h), is refused as a whole: it reads as an empty
+// snapshot, which the merge then outweighs, so the local state stays as it was.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +20,6 @@ class TangleCloudSaveAdapter final : public Bus::ICloudSaveAdapter {
     static constexpr const char* LevelKey = Progress::LevelKey;
     static constexpr const char* CoinsKey = Progress::CoinsKey;
     static constexpr const char* LastSpinTimeKey = Progress::LastSpinTimeKey;
-    // Beyond these a snapshot is not the player's progress.
-    static constexpr int32_t MaxLevel = 100000;
-    static constexpr int32_t MaxCoins = 1000000000;
-    static constexpr int32_t MaxItems = 1000000;
-    static constexpr size_t MaxSpinTimeLength = 64;
 
     Bus::GameCloudSaveData BuildSnapshot() override;
     Bus::GameCloudSaveData Merge(const Bus::GameCloudSaveData* localData,

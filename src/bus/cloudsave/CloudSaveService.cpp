@@ -6,8 +6,22 @@
 #include "bus/config/GoogleSdkLocalConfig.h"
 #include "bus/server/GameServerApi.h"
 #include "host/Log.h"
+#include "wire/ApiEnvelope.h"
+#include "wire/GameSnapshot.h"
 
 namespace Bus {
+
+namespace {
+
+// The refusal of a snapshot an error answer carries in its envelope, if it is one.
+std::optional<SnapshotRefusal> RefusalOf(const ServiceResult<AnyJson>& result) {
+    if (result.StatusCode != 400 || result.RawBody.empty()) return std::nullopt;
+    auto envelope = ReadJson<ApiEnvelope<AnyJson>>(result.RawBody);
+    if (!envelope.value) return std::nullopt;
+    return SnapshotRefusalOf(envelope.value->code);
+}
+
+} // namespace
 
 CloudSaveService::CloudSaveService(GameServerApi& api, std::unique_ptr<ICloudSaveAdapter> a,
                                    const GoogleSdkLocalConfig& config)
@@ -98,6 +112,11 @@ host::Task CloudSaveService::DelayedSaveRoutine(host::Component* host) {
 
 host::Task CloudSaveService::Upload(host::Component* host, bool& ok) {
     GameCloudSaveData snapshot = adapter->BuildSnapshot();
+    if (refused && SameProgress(*refused, snapshot)) {
+        // The server said no to this progress already; asking again would only hear it again.
+        ok = true;
+        co_return;
+    }
     CloudSaveRequest request;
     request.key = cloudSaveKey;
     request.value = adapter->Serialize(&snapshot);
@@ -107,10 +126,23 @@ host::Task CloudSaveService::Upload(host::Component* host, bool& ok) {
     ++uploadsSent;
     co_await host::Wait::Until([&] { return result.has_value(); });
     ok = result->Success;
-    if (!ok)
-        host::Log::Warning("CloudSaveService: upload failed; it is tried again later. status=" +
-                           std::to_string(result->StatusCode) +
-                           " message=" + StrOrEmpty(result->ErrorMessage));
+    if (ok) {
+        refused.reset();
+        co_return;
+    }
+    if (std::optional<SnapshotRefusal> refusal = RefusalOf(*result)) {
+        // Not a failure to try again: the same progress would be refused again. The local
+        // progress stays; the next change of it goes up as usual.
+        refused = snapshot;
+        ok = true;
+        host::Log::Info("CloudSaveService: the server did not take the snapshot; the local "
+                        "progress is kept and this snapshot is not sent again. code=" +
+                        std::string(SnapshotRefusalName(*refusal)));
+        co_return;
+    }
+    host::Log::Warning("CloudSaveService: upload failed; it is tried again later. status=" +
+                       std::to_string(result->StatusCode) +
+                       " message=" + StrOrEmpty(result->ErrorMessage));
 }
 
 host::Task CloudSaveService::SaveRoutine(host::Component* host) {

@@ -7,10 +7,13 @@
 // Nothing is uploaded before the cloud copy has been read once: a device whose initial sync
 // failed (server down) would otherwise overwrite another device's progress with its own. A
 // failed download or upload leaves the local state as it is and is tried again after the same
-// ten seconds, for as long as the server does not answer.
+// ten seconds, for as long as the server does not answer. A snapshot the server refuses (its
+// answer names why: wire/GameSnapshot.h) is not tried again: the local progress stays, and only
+// a change of it is sent.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bus/bootstrap/OnlineServices.h"
@@ -43,6 +46,8 @@ class CloudSaveService final : public ICloudSaveService {
     // The cloud copy has been read (and merged) at least once this run.
     bool HasSynced() const { return synced; }
     int UploadsSent() const { return uploadsSent; }
+    // The server refused the last snapshot sent, and the progress has not changed since.
+    bool HoldsRefusedSnapshot() const { return refused.has_value(); }
 
   private:
     host::Task InitialSyncRoutine(host::Component* host, DoneCallback onCompleted);
@@ -62,6 +67,7 @@ class CloudSaveService final : public ICloudSaveService {
     bool saving = false;
     bool delayedSavePending = false;
     int uploadsSent = 0;
+    std::optional<GameCloudSaveData> refused; // the progress the server last refused
     host::TaskHandle delayedSaveTask;
     host::TaskHandle saveTask;
 };

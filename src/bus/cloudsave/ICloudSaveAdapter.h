@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bus/cloudsave/GameCloudSaveData.h"
+#include "wire/GameCloudSaveData.h"
 
 namespace Bus {
 
