@@ -117,8 +117,14 @@ TEST_P(AdminCommands, ListingsEscapeWhatATerminalWouldActOn) {
     EXPECT_EQ(players.out, player.id +
                                "\tsub-\\x1b]0;owned\\x07\t\\x1b[2J\\u{202e}evil\\\\\\u{009b}\t"
                                "accepted\t2026-01-01T00:00:00Z\t2026-01-01T00:00:00Z\n");
-    for (unsigned char c : players.out)
-        EXPECT_TRUE(c == '\t' || c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
+    // A flagged account's record, whatever its text.
+    store->Flag({player.id, 1767225600, "snapshot_\x1b[31m", "level=\x07\t1", 0}, 3600);
+    auto flagged = Admin(*store, {"accounts", "flagged"});
+    EXPECT_EQ(flagged.out, "2026-01-01T00:00:00Z\t" + player.id +
+                               "\tsnapshot_\\x1b[31m\t0\tlevel=\\x07\\t1\n");
+    for (const std::string& listing : {players.out, flagged.out})
+        for (unsigned char c : listing)
+            EXPECT_TRUE(c == '\t' || c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);
 }
 
 INSTANTIATE_FOR_EVERY_BACKEND(AdminCommands);

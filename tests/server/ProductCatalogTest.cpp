@@ -16,6 +16,9 @@ TEST(ProductCatalog, ShippedFileSellsTheEightCoinPacks) {
     EXPECT_EQ(catalog->BonusJson("coins_pack_1"), "null");
     EXPECT_EQ(catalog->BonusJson("coins_pack_3"), R"({"items":{"shuffle":1}})");
     EXPECT_FALSE(catalog->BonusJson("coins_pack_9"));
+    EXPECT_EQ(catalog->Coins("coins_pack_1"), 1000);
+    EXPECT_EQ(catalog->Coins("coins_pack_8"), 170000);
+    EXPECT_FALSE(catalog->Coins("coins_pack_9"));
 }
 
 TEST(ProductCatalog, MalformedFilesAreRefusedWithTheReason) {
@@ -35,6 +38,10 @@ TEST(ProductCatalog, MalformedFilesAreRefusedWithTheReason) {
         {R"({"products": [{"product_id": "a", "bonus": {"coins": -5}}]})", "grants nothing"},
         {R"({"products": [{"product_id": "a", "bonus": {"coins": 20000000}}]})",
          "coins 20000000 over the limit of 10000000"},
+        {R"({"products": [{"product_id": "a", "coins": -1}]})",
+         "coins of product \"a\" must be a whole number from 0 to 10000000"},
+        {R"({"products": [{"product_id": "a", "coins": "100"}]})", "must be a whole number"},
+        {R"({"products": [{"product_id": "a", "coins": 10000001}]})", "must be a whole number"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -45,6 +52,7 @@ TEST(ProductCatalog, MalformedFilesAreRefusedWithTheReason) {
     auto catalog = ProductCatalog::Parse(R"({"products": [{"product_id": "a"}]})", &error);
     ASSERT_TRUE(catalog) << error;
     EXPECT_EQ(catalog->BonusJson("a"), "null") << "a product without bonus has none";
+    EXPECT_FALSE(catalog->Coins("a")) << "nor are its shop coins known";
     catalog = ProductCatalog::Parse(
         R"({"products": [{"product_id": "b", "bonus": {"coins": 100, "shuffle": -1}}]})", &error);
     ASSERT_TRUE(catalog) << "a negative member is skipped, the coins granted: " << error;

@@ -27,7 +27,7 @@ void ServerFixture::SetUp() {
         log_.push_back(line);
     });
     std::string error;
-    server = Server::Start(settings, dir / "server.db", &error);
+    server = Server::Start(settings, Database(), &error);
     ASSERT_TRUE(server) << error;
 }
 

@@ -25,6 +25,8 @@ class ServerFixture : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // Where the server keeps its data: a SQLite file in the test's folder unless a suite says.
+    virtual tangle::server::DatabaseLocation Database() const { return dir / "server.db"; }
 
     // A client whose requests are signed with the test app's credentials and the server's
     // clock.

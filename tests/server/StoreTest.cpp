@@ -134,6 +134,62 @@ TEST_P(StoreTest, SavesReplaceTheValueOfTheirKey) {
 
 // PostgreSQL would cut each of these at the NUL (and so overwrite key "k", or sign in as
 // "pg"); both backends refuse them and keep what they hold.
+TEST_P(StoreTest, HistoryHoldsWhatTheServerGaveThatAccountOnly) {
+    auto store = db.Open();
+    bool isNew;
+    auto alice = store->SignIn("a", "A", true, 100, &isNew);
+    auto bob = store->SignIn("b", "B", true, 200, &isNew);
+    EXPECT_FALSE(store->History("p_nobody"));
+    ASSERT_TRUE(store->AddOrder({"O1", alice.id, "coins_pack_1", "created", "", false, 1, 1}));
+    ASSERT_TRUE(store->AddOrder({"O2", bob.id, "coins_pack_2", "created", "", false, 1, 1}));
+    store->Grant({"T1", "O1", alice.id, "coins_pack_1", R"({"coins":5})", 110}, "GPA.1");
+    store->Grant({"T2", "O2", bob.id, "coins_pack_2", "null", 210}, "GPA.2");
+    ASSERT_TRUE(store->AddCode({"ALL", R"({"coins":7})", 0, 0, 0, 1}));
+    ASSERT_TRUE(store->AddCode({"BOB", R"({"coins":9})", 0, 0, 0, 1}));
+    store->Redeem("ALL", alice.id, 120);
+    store->Redeem("ALL", bob.id, 220);
+    store->Redeem("BOB", bob.id, 230);
+
+    auto history = store->History(alice.id);
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->createdAt, 100);
+    ASSERT_EQ(history->grants.size(), 1u);
+    EXPECT_EQ(history->grants[0].productId, "coins_pack_1");
+    EXPECT_EQ(history->grants[0].rewardJson, R"({"coins":5})");
+    EXPECT_EQ(history->redeemedRewards, std::vector<std::string>{R"({"coins":7})"});
+    EXPECT_EQ(store->History(bob.id)->redeemedRewards,
+              (std::vector<std::string>{R"({"coins":7})", R"({"coins":9})"}));
+}
+
+TEST_P(StoreTest, AFlagWithinTheQuietSpellOfTheAccountsLatestCountsAsItsRepeat) {
+    auto store = db.Open();
+    bool isNew;
+    auto alice = store->SignIn("a", "A", true, 100, &isNew);
+    auto bob = store->SignIn("b", "B", true, 100, &isNew);
+    struct Step {
+        std::string player;
+        int64_t at;
+        bool added;
+    } steps[] = {{alice.id, 1000, true},  {alice.id, 1500, false}, {bob.id, 1600, true},
+                 {alice.id, 1999, false}, {alice.id, 2000, true},  {alice.id, 2999, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        EXPECT_EQ(store->Flag({step.player, step.at, "snapshot_negative", "level=-1", 0}, 1000),
+                  step.added);
+    }
+    auto flagged = store->Flagged();
+    ASSERT_EQ(flagged.size(), 3u);
+    EXPECT_EQ(flagged[0].playerId, alice.id);
+    EXPECT_EQ(flagged[0].at, 1000);
+    EXPECT_EQ(flagged[0].repeats, 2);
+    EXPECT_EQ(flagged[1].playerId, bob.id);
+    EXPECT_EQ(flagged[1].repeats, 0);
+    EXPECT_EQ(flagged[2].at, 2000);
+    EXPECT_EQ(flagged[2].repeats, 1);
+    EXPECT_EQ(flagged[2].code, "snapshot_negative");
+    EXPECT_EQ(flagged[2].summary, "level=-1");
+}
+
 TEST_P(StoreTest, TextWithANulIsRefusedAlikeAndChangesNothing) {
     auto store = db.Open();
     bool isNew = false;
