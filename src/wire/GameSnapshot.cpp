@@ -21,12 +21,18 @@ std::string Named(const Counter& counter) {
 
 const char* SnapshotRefusalName(SnapshotRefusal refusal) {
     switch (refusal) {
-    case SnapshotRefusal::Unreadable: return "snapshot_unreadable";
-    case SnapshotRefusal::LevelBeyondSet: return "snapshot_level_beyond_set";
-    case SnapshotRefusal::Negative: return "snapshot_negative";
-    case SnapshotRefusal::OverCap: return "snapshot_over_cap";
-    case SnapshotRefusal::FromFuture: return "snapshot_from_future";
-    case SnapshotRefusal::CoinsUnearned: return "snapshot_coins_unearned";
+    case SnapshotRefusal::Unreadable:
+        return "snapshot_unreadable";
+    case SnapshotRefusal::LevelBeyondSet:
+        return "snapshot_level_beyond_set";
+    case SnapshotRefusal::Negative:
+        return "snapshot_negative";
+    case SnapshotRefusal::OverCap:
+        return "snapshot_over_cap";
+    case SnapshotRefusal::FromFuture:
+        return "snapshot_from_future";
+    case SnapshotRefusal::CoinsUnearned:
+        return "snapshot_coins_unearned";
     }
     return "snapshot_refused";
 }
@@ -40,7 +46,8 @@ std::optional<SnapshotRefusal> SnapshotRefusalOf(int32_t code) {
 
 SnapshotReading ReadGameSnapshot(const std::string& text) {
     auto read = ReadJson<GameCloudSaveData>(text);
-    if (read.Failed()) return {std::nullopt, SnapshotProblem{SnapshotRefusal::Unreadable, read.reason}};
+    if (read.Failed())
+        return {std::nullopt, SnapshotProblem{SnapshotRefusal::Unreadable, read.reason}};
     if (!read.value) {
         return {std::nullopt, SnapshotProblem{SnapshotRefusal::Unreadable, "no JSON object"}};
     }
@@ -87,7 +94,8 @@ std::optional<SnapshotProblem> CheckSnapshot(const GameCloudSaveData& s,
 }
 
 int64_t MaxCoinsHeld(int32_t level, int64_t accountAgeSeconds, int64_t grantedCoins) {
-    const int64_t freeSpins = std::max<int64_t>(accountAgeSeconds, 0) / GameEconomy::FreeSpinSeconds + 1;
+    const int64_t freeSpins =
+        std::max<int64_t>(accountAgeSeconds, 0) / GameEconomy::FreeSpinSeconds + 1;
     return int64_t{GameEconomy::StartingCoins} +
            int64_t{GameEconomy::CoinsPerLevel} * std::max(level, 0) +
            int64_t{GameEconomy::TopWheelCoins} * freeSpins + GameEconomy::PaidSpinLuck +

@@ -24,8 +24,8 @@ struct SnapshotCaps {
 // What the game pays out, as the coin bound counts it. The game keeps its own figures (it
 // includes nothing of the wire); the app's tests hold these to them.
 struct GameEconomy {
-    static constexpr int32_t StartingCoins = 100; // a new player's balance
-    static constexpr int32_t CoinsPerLevel = 50;  // the win's coin pile, once per level
+    static constexpr int32_t StartingCoins = 100;  // a new player's balance
+    static constexpr int32_t CoinsPerLevel = 50;   // the win's coin pile, once per level
     static constexpr int32_t TopWheelCoins = 1000; // the wheel's largest coin prize
     static constexpr int64_t FreeSpinSeconds = 24 * 3600;
     // A paid spin costs more than it pays on average, but a lucky run lifts a balance: with the

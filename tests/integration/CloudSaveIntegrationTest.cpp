@@ -2,7 +2,8 @@
 // process, each with its own storage and its own online layer. Device A's progress reaches
 // device B at sign-in; after both have changed while the server was down and then uploaded,
 // each start merges the cloud copy with what the device holds, field by field, and both end
-// with the same, larger progress.
+// with the same, larger progress. A snapshot the server refuses stays on the device and is not
+// sent again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "game/audio/AudioManager.h"
 #include "game/economy/ItemInventoryManager.h"
+#include "server/store/SqliteStore.h"
 
 using namespace tangle;
 namespace fs = std::filesystem;
@@ -152,4 +154,56 @@ TEST_F(CloudSaveIntegration, UploadsAfterTheQuietPeriodAtOnceWhenAskedAndAgainWh
     ASSERT_TRUE(StepUntil(
         d.engine, [&] { return d.Cloud()->UploadsSent() > sent && !d.Cloud()->IsSaving(); }));
     EXPECT_FALSE(d.Cloud()->IsDirty());
+}
+
+// A device holding progress no account could have: the server refuses its snapshot once and
+// flags the account; the device keeps its progress, says nothing to the player, and sends that
+// snapshot again neither on its own nor when asked to save, only once the progress changes.
+TEST_F(CloudSaveIntegration, ARefusedSnapshotKeepsTheLocalProgressAndIsNotSentAgain) {
+    Device d(Data("d"), Settings());
+    ASSERT_TRUE(d.Start("Ada").signedIn);
+    ASSERT_TRUE(StepUntil(d.engine, [&] { return !d.Cloud()->IsSaving(); }));
+    const int before = d.Cloud()->UploadsSent();
+    auto refusalsOnServer = [&] {
+        std::string error;
+        auto store = server::SqliteStore::Open(ServerDatabase(), &error);
+        EXPECT_TRUE(store) << error;
+        int64_t refusals = 0;
+        for (const server::FlagRecord& flag : store->Flagged())
+            refusals += 1 + flag.repeats;
+        return refusals;
+    };
+
+    d.Do([] { CoinsManager::Instance()->AddCoins(999999000); });
+    const StoredProgress impossible = d.Stored();
+    ASSERT_TRUE(d.Sync());
+    EXPECT_EQ(d.Cloud()->UploadsSent(), before + 1);
+    EXPECT_TRUE(d.Cloud()->HoldsRefusedSnapshot());
+    EXPECT_FALSE(d.Cloud()->HasDelayedSave()) << "a refusal is no failure to try again";
+    EXPECT_EQ(refusalsOnServer(), 1);
+    EXPECT_EQ(d.Stored(), impossible) << "the local progress is kept";
+    bool said = false;
+    for (const std::string& line : log.Texts())
+        said |= line.find("code=snapshot_coins_unearned") != std::string::npos;
+    EXPECT_TRUE(said) << "a log line, nothing for the player";
+
+    // Minutes on, a pause and a quit: the same progress goes nowhere.
+    d.engine.RunFor(300);
+    d.Do([] {
+        Bus::GoogleSdkRuntime::SaveCloudSaveNow("application_pause");
+        Bus::GoogleSdkRuntime::SaveCloudSaveNow("application_quit");
+    });
+    d.engine.RunFor(60);
+    ASSERT_TRUE(StepUntil(d.engine, [&] { return !d.Cloud()->IsSaving(); }));
+    EXPECT_EQ(d.Cloud()->UploadsSent(), before + 1);
+    EXPECT_EQ(refusalsOnServer(), 1);
+
+    // A change of the progress is sent once, and refused once.
+    d.Do([] { CoinsManager::Instance()->AddCoins(1); });
+    ASSERT_TRUE(d.Sync());
+    d.engine.RunFor(300);
+    ASSERT_TRUE(StepUntil(d.engine, [&] { return !d.Cloud()->IsSaving(); }));
+    EXPECT_EQ(d.Cloud()->UploadsSent(), before + 2);
+    EXPECT_EQ(refusalsOnServer(), 2);
+    EXPECT_EQ(d.Stored().coins, impossible.coins + 1);
 }

@@ -120,8 +120,8 @@ TEST_P(AdminCommands, ListingsEscapeWhatATerminalWouldActOn) {
     // A flagged account's record, whatever its text.
     store->Flag({player.id, 1767225600, "snapshot_\x1b[31m", "level=\x07\t1", 0}, 3600);
     auto flagged = Admin(*store, {"accounts", "flagged"});
-    EXPECT_EQ(flagged.out, "2026-01-01T00:00:00Z\t" + player.id +
-                               "\tsnapshot_\\x1b[31m\t0\tlevel=\\x07\\t1\n");
+    EXPECT_EQ(flagged.out,
+              "2026-01-01T00:00:00Z\t" + player.id + "\tsnapshot_\\x1b[31m\t0\tlevel=\\x07\\t1\n");
     for (const std::string& listing : {players.out, flagged.out})
         for (unsigned char c : listing)
             EXPECT_TRUE(c == '\t' || c == '\n' || (c >= 0x20 && c < 0x7f)) << int(c);

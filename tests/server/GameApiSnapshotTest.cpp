@@ -11,13 +11,12 @@
 #include "server/admin/AdminCommands.h"
 #include "server/domain/IsoTime.h"
 
+using Bus::GameCloudSaveData;
+using Bus::SnapshotRefusal;
 using servertest::ApiAnswer;
 using servertest::ApiClient;
 using servertest::Backend;
 using servertest::Escape;
-using Bus::GameCloudSaveData;
-using Bus::SnapshotRefusal;
-
 
 namespace {
 
@@ -102,18 +101,15 @@ TEST_P(SnapshotApi, ImpossibleSnapshotsAreRefusedWithTheirCodeAndNothingIsStored
          SnapshotRefusal::OverCap},
         {"items over the cap", with([](auto& s) { s.item_force_collect_count = 1000001; }),
          SnapshotRefusal::OverCap},
-        {"a level over the cap", with([](auto& s) { s.level = 100001; }),
-         SnapshotRefusal::OverCap},
+        {"a level over the cap", with([](auto& s) { s.level = 100001; }), SnapshotRefusal::OverCap},
         {"a spin time of 65 characters",
-         with([](auto& s) { s.last_spin_time = std::string(65, '1'); }),
-         SnapshotRefusal::OverCap},
+         with([](auto& s) { s.last_spin_time = std::string(65, '1'); }), SnapshotRefusal::OverCap},
         {"a sound switch of 7", with([](auto& s) { s.audio_enabled = 7; }),
          SnapshotRefusal::OverCap},
         {"saved a second beyond the window",
          with([&](auto& s) { s.saved_at = now->load() + window + 1; }),
          SnapshotRefusal::FromFuture},
-        {"999,999,999 coins on the last level",
-         with([](auto& s) {
+        {"999,999,999 coins on the last level", with([](auto& s) {
              s.level = 839;
              s.coins_amount = 999999999;
          }),
@@ -124,8 +120,8 @@ TEST_P(SnapshotApi, ImpossibleSnapshotsAreRefusedWithTheirCodeAndNothingIsStored
         ApiAnswer answer = Save(*client, c.value);
         EXPECT_EQ(answer.status, 400) << answer.body;
         EXPECT_EQ(answer.Code(), static_cast<int>(c.refusal)) << answer.body;
-        EXPECT_EQ(answer.Message().rfind(std::string(Bus::SnapshotRefusalName(c.refusal)) + ": ", 0),
-                  0u)
+        EXPECT_EQ(
+            answer.Message().rfind(std::string(Bus::SnapshotRefusalName(c.refusal)) + ": ", 0), 0u)
             << answer.Message();
         EXPECT_EQ(Stored(*client), kept) << "nothing of a refused snapshot is stored";
     }
@@ -139,8 +135,9 @@ TEST_P(SnapshotApi, ImpossibleSnapshotsAreRefusedWithTheirCodeAndNothingIsStored
         EXPECT_EQ(Stored(*client), possible);
     }
     // Other keys keep what they are given.
-    auto other = client->Post("/api/v1/gamedata/save",
-                              nlohmann::json{{"key", settings.cloudSaveKey + ".notes"}, {"value", "{"}});
+    auto other =
+        client->Post("/api/v1/gamedata/save",
+                     nlohmann::json{{"key", settings.cloudSaveKey + ".notes"}, {"value", "{"}});
     EXPECT_EQ(other.Code(), 0) << other.body;
 }
 
@@ -153,9 +150,9 @@ TEST_P(SnapshotApi, ASnapshotAtTheAccountsCoinBoundIsTakenAndOneCoinMoreIsNot) {
         std::string order = CreateOrder(*client, product);
         auto paid = client->Post("/api/v1/recharge/submit",
                                  nlohmann::json{{"order_no", order},
-                                      {"product_id", product},
-                                      {"purchase_token", PurchaseToken(product, order)},
-                                      {"order_id", "GPA.x"}});
+                                                {"product_id", product},
+                                                {"purchase_token", PurchaseToken(product, order)},
+                                                {"order_id", "GPA.x"}});
         ASSERT_EQ(paid.Data()["status"], "paid") << paid.body;
     }
     AdminList({"codes", "add", "COINS250", R"({"coins":250,"shuffle":1})"});

@@ -61,8 +61,9 @@ const PreparedStatement kStatements[] = {
     {"player_created_at", "SELECT created_at FROM players WHERE id = $1"},
     {"player_grants",
      "SELECT " GRANT_COLUMNS " FROM grants WHERE player_id = $1 ORDER BY granted_at"},
-    {"player_redeemed_rewards", "SELECT codes.reward FROM redemptions JOIN codes USING (code) "
-                                "WHERE redemptions.player_id = $1 ORDER BY redemptions.redeemed_at"},
+    {"player_redeemed_rewards",
+     "SELECT codes.reward FROM redemptions JOIN codes USING (code) "
+     "WHERE redemptions.player_id = $1 ORDER BY redemptions.redeemed_at"},
     // Refusals of one account take turns on its row, so that one of them is the first.
     {"lock_player_for_flag", "SELECT 1 FROM players WHERE id = $1 FOR UPDATE"},
     {"recent_flag", "SELECT seq FROM flagged WHERE player_id = $1 AND flagged_at > $2 "
@@ -360,9 +361,9 @@ std::optional<AccountHistory> PostgresStore::History(const std::string& playerId
         found.createdAt = player[0][0].as<int64_t>();
         found.grants =
             AllRows<GrantRecord>(tx.exec_prepared("player_grants", playerId), GrantFromRow);
-        found.redeemedRewards = AllRows<std::string>(
-            tx.exec_prepared("player_redeemed_rewards", playerId),
-            [](const pqxx::row& r) { return r[0].as<std::string>(); });
+        found.redeemedRewards =
+            AllRows<std::string>(tx.exec_prepared("player_redeemed_rewards", playerId),
+                                 [](const pqxx::row& r) { return r[0].as<std::string>(); });
         history = std::move(found);
     });
     return history;
@@ -388,12 +389,12 @@ bool PostgresStore::Flag(const FlagRecord& f, int64_t quietSeconds) {
 std::vector<FlagRecord> PostgresStore::Flagged() {
     std::vector<FlagRecord> out;
     pool_->Run([&](pqxx::connection& c) {
-        out = AllRows<FlagRecord>(
-            pqxx::nontransaction(c).exec_prepared("flagged"), [](const pqxx::row& r) {
-                return FlagRecord{r[0].as<std::string>(), r[1].as<int64_t>(),
-                                  r[2].as<std::string>(), r[3].as<std::string>(),
-                                  r[4].as<int64_t>()};
-            });
+        out = AllRows<FlagRecord>(pqxx::nontransaction(c).exec_prepared("flagged"),
+                                  [](const pqxx::row& r) {
+                                      return FlagRecord{r[0].as<std::string>(), r[1].as<int64_t>(),
+                                                        r[2].as<std::string>(),
+                                                        r[3].as<std::string>(), r[4].as<int64_t>()};
+                                  });
     });
     return out;
 }
