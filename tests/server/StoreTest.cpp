@@ -320,8 +320,8 @@ TEST_P(StoreTest, TheSchemaIsMadeOnceAndADatabaseFromANewerServerIsRefused) {
     }
     auto reopened = db.Open();
     EXPECT_EQ(reopened->Players().size(), 1u);
-    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "2");
-    EXPECT_EQ(Count(db, "schema_version"), "2");
+    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "3");
+    EXPECT_EQ(Count(db, "schema_version"), "3") << "each step recorded once";
     reopened.reset();
 
     db.Query("INSERT INTO schema_version (version, applied_at) VALUES (99, 0)");
@@ -341,12 +341,14 @@ TEST(SqliteStore, ADatabaseOfTheFirstSchemaWithoutAVersionTableIsAdopted) {
         store->SignIn("old", "O", true, 1, &isNew);
     }
     db.Query("DROP TABLE schema_version");
+    db.Query("DROP TABLE flagged");
     db.Query("PRAGMA user_version=1");
     auto store = db.Open();
     EXPECT_EQ(store->Players().size(), 1u);
     EXPECT_EQ(db.Query("SELECT MIN(version) FROM schema_version"), "1");
-    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "2")
+    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "3")
         << "the steps after the adopted version run";
+    EXPECT_EQ(Count(db, "flagged"), "0");
 
     db.Query("DROP TABLE schema_version");
     db.Query("PRAGMA user_version=7");
