@@ -46,7 +46,7 @@ class CloudSaveService final : public ICloudSaveService {
     // The cloud copy has been read (and merged) at least once this run.
     bool HasSynced() const { return synced; }
     int UploadsSent() const { return uploadsSent; }
-    // The server refused the last snapshot sent, and the progress has not changed since.
+    // The server refused the last snapshot it was sent: that progress is not sent again.
     bool HoldsRefusedSnapshot() const { return refused.has_value(); }
 
   private:
