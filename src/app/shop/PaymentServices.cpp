@@ -20,7 +20,11 @@ void ConfigurePayments(host::Engine& engine, const PaymentOptions& options) {
     Bus::BootstrapServices& services = Bus::BootstrapServices::Of(engine);
     services.makeRewardAdapter = [] { return std::make_unique<TangleRewardAdapter>(); };
     services.coinAmountForSlot = &CoinPacks::TryGetCoinAmountForSlot;
-    if (options.storeKey.empty()) return; // no store on this machine: billing stays off
+    // No store on this machine: billing stays off (a tap on a pack creates no order and says
+    // the purchase cannot start). Not EditorBillingStub: its purchases carry tokens no store
+    // issued, which the server refuses, so the player would wait for a confirmation that
+    // can never come, and the refused purchase would be sent again at every start.
+    if (options.storeKey.empty()) return;
     shop::DesktopBillingStore::Options store;
     store.storeKey = options.storeKey;
     store.purchasesFile = options.purchasesFile;
