@@ -31,8 +31,15 @@ EM_JS(void, MountAndLoad, (const char* dir), {
         if (state.writing) { state.again = true; return; }
         state.writing = true;
         state.written = false;
+        var began = performance.now();
         FS.syncfs(false, function(err) {
             state.writing = false;
+            // How long a change waited in memory for IndexedDB: the window in which a closed
+            // tab loses it.
+            var timing = window.tangleTiming || (window.tangleTiming = {});
+            var waits = timing.persistMs || (timing.persistMs = []);
+            waits.push(performance.now() - began);
+            if (waits.length > 1000) waits.shift();
             state.failed = !!err;
             if (err) console.error("tangle: the kept files could not be written: " + err);
             if (state.again) { state.again = false; Module.tangleFilesPersist(); }

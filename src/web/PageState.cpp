@@ -26,12 +26,18 @@ namespace {
 constexpr const char* StateFile = "/tmp/tangle-state.json";
 
 // clang-format off
-EM_JS(void, SetPageState, (const char* json, double frameMs), {
-    window.tangleState = JSON.parse(UTF8ToString(json));
+EM_JS(void, SetPageState, (const char* json), {
+    var state = JSON.parse(UTF8ToString(json));
+    window.tangleState = state;
+    var timing = window.tangleTiming || (window.tangleTiming = {});
+    if (timing.firstButtonMs == null && Object.keys(state.buttons).length)
+        timing.firstButtonMs = performance.now();
+});
+EM_JS(void, PushFrame, (double milliseconds), {
     var timing = window.tangleTiming || (window.tangleTiming = {});
     var frames = timing.frameMs || (timing.frameMs = []);
-    frames.push(frameMs);
-    if (frames.length > 600) frames.shift();
+    frames.push(milliseconds);
+    if (frames.length > 3600) frames.shift();
 });
 EM_JS(int, RequestedBackdrop, (), {
     var index = window.tangleBackdrop;
@@ -64,8 +70,7 @@ template <class Widget> void AddPlaces(host::Engine& engine, int height, nlohman
 
 } // namespace
 
-void PageState::Publish(host::Engine& engine, int width, int height, int level, int coins,
-                        double lastFrameMs) {
+void PageState::Publish(host::Engine& engine, int width, int height, int level, int coins) {
     if (!desktop::WriteStateFile(engine, StateFile, width, height)) return;
     std::ifstream in(StateFile);
     std::stringstream text;
@@ -81,7 +86,11 @@ void PageState::Publish(host::Engine& engine, int width, int height, int level, 
     state["buttons"] = std::move(places);
     state["backdrop"] = BackdropIndex();
     state["test_store_label"] = engine.Find(shop::TestStoreMark::LabelName) != nullptr;
-    SetPageState(state.dump().c_str(), lastFrameMs);
+    SetPageState(state.dump().c_str());
+}
+
+void PageState::RecordFrame(double milliseconds) {
+    PushFrame(milliseconds);
 }
 
 void PageState::ApplyRequestedBackdrop() {

@@ -12,7 +12,9 @@
 #include "app/Scenes.h"
 #include "app/desktop/StateFile.h"
 #include "app/shop/TestStoreMark.h"
+#include "app/startup/GameStart.h"
 #include "app/startup/OnlineStartup.h"
+#include "game/flow/DeveloperKeys.h"
 #include "game/save/Progress.h"
 #include "host/Log.h"
 #include "host/device/Screen.h"
@@ -24,6 +26,7 @@
 #include "host/store/Prefs.h"
 #include "host/ui/UiSystem.h"
 #include "web/BrowserFiles.h"
+#include "web/PageQuery.h"
 #include "web/PageState.h"
 #include "web/ServerSettings.h"
 
@@ -58,7 +61,23 @@ bool Start(Game& g) {
                                                    startup::LocalAccountsFileName,
                                                std::nullopt, PendingPurchaseClearsAfterSeconds});
     shop::TestStoreMark::Of(g.engine).shown = true;
+    // The browser signs in only with the development identity, whose key a server gives out on
+    // loopback alone; from a server others reach the page plays offline at once rather than
+    // offer a sign-in that cannot succeed.
+    if (!ServerSettings::File().empty() &&
+        startup::ReadIdentityKey(ServerSettings::File()).empty()) {
+        host::Log::Info("The page's server keeps sign-in to its own verifier: playing offline.");
+        startup::StartupState::Of(g.engine).playingOffline = true;
+    }
     RegisterScenes(g.engine);
+    // "?dev" is the desktop's --dev: the developer keys, and "&level=N" starts at level N.
+    if (PageQuery::Has("dev")) {
+        DeveloperKeys::Enable(g.engine);
+        if (int level = PageQuery::Int("level", -1); level >= 0) {
+            g.engine.MakeCurrent();
+            Progress::Of(g.engine).StoreLevel(level);
+        }
+    }
     // The page's canvas takes the screen inside its safe area; the window is its size.
     host::sdl::WindowOptions window;
     double cssWidth = 0, cssHeight = 0;
@@ -75,10 +94,11 @@ bool Start(Game& g) {
     g.app->SetInterfaceDrawer(host::draw::DrawInterface);
     g.app->SetAfterFrame([&g](long long frame) {
         PageState::ApplyRequestedBackdrop();
-        if (frame % PageState::EveryFrames == 0)
+        // Every frame until the level screen takes taps, so that the page's timing of the
+        // first one is a frame's, then every few.
+        if (!g.interactive || frame % PageState::EveryFrames == 0)
             PageState::Publish(g.engine, host::Screen::width(), host::Screen::height(),
-                               Progress::Of(g.engine).Level(), Progress::Of(g.engine).Coins(),
-                               g.app->lastRenderMs());
+                               Progress::Of(g.engine).Level(), Progress::Of(g.engine).Coins());
         if (g.interactive || g.engine.ActiveSceneName() != GameplaySceneName ||
             !LevelScreen::IsBuilt(g.engine))
             return;
@@ -96,7 +116,9 @@ void GameFrame();
 // console rather than as an anonymous error of the page.
 void Frame() {
     try {
+        double began = emscripten_get_now();
         GameFrame();
+        PageState::RecordFrame(emscripten_get_now() - began);
     } catch (const std::exception& e) {
         host::Log::Error(std::string("the game stopped: ") + e.what());
         emscripten_cancel_main_loop();

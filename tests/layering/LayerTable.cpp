@@ -127,6 +127,7 @@ const std::vector<TestFolder>& TestFolders() {
         {"bench/server", {"server"}},
         {"bench/levels", {"levels"}},
         {"bench/summary", {}},
+        {"bench/web", {}},
         {"fuzz", {"app", "server"}},
     };
     // clang-format on

@@ -1,8 +1,9 @@
 // The browser test: the built game (build/web/) served by tangle-server --web, in headless
 // Chromium with a phone's screen and touch. The start screen appears after the player signs in
 // with the account chooser against that server; touches on the solver's rolls win level 1 and
-// the win panel shows; a reload keeps the level and the coins; and the level screen looks like
-// the desktop's reference picture of it. Prints the figures it saw on "figure NAME VALUE" lines.
+// the win panel shows; a reload keeps the level and the coins; the shop says it is a test store;
+// the level screen looks like the desktop's reference picture of it; and from a server others
+// reach (no development keys) the page plays offline at once. Prints the figures it saw on "figure NAME VALUE" lines.
 //
 // Usage: node tools/web/browser-test.mjs --site DIR --server TANGLE_SERVER [--reference PNG]
 //        [--shots DIR]   (also saves the phone's start screen and shop there)
@@ -136,6 +137,23 @@ try {
     `${PictureTolerance.visibleShare * 100} %), mean channel difference ` +
     `${picture.meanChannel.toFixed(2)} (at most ${PictureTolerance.meanChannel})` +
     (picture.saved ? `; the page's picture is ${picture.saved}` : "")));
+
+  // From a server others reach (no development keys for the page) the player plays offline at
+  // once: there is no sign-in the page could complete.
+  const open = await startGameServer(serverProgram, site,
+    { listen: "0.0.0.0:0", extra: ["--insecure-dev-identity"] });
+  try {
+    const other = await openPhone(`http://127.0.0.1:${open.port}/`,
+      { userDataDir: mkdtempSync(join(tmpdir(), "tangle-phone-open-")) });
+    const offline = await waitForState(other.page,
+      (s) => s.start_button || s.buttons?.GoogleSignInButton, 60);
+    check("from a server others reach, the page plays offline at once",
+      !!offline?.start_button && !offline.buttons.GoogleSignInButton,
+      offline ? "" : "nothing appeared");
+    await other.browser.close();
+  } finally {
+    open.close();
+  }
   status = results.every(Boolean) ? 0 : 1;
 } catch (e) {
   check("the browser test ran", false, String(e?.stack ?? e));

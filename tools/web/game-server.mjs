@@ -6,14 +6,16 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { randomBytes } from "node:crypto";
 
-export async function startGameServer(program, site) {
+// listen "0.0.0.0:0": a server others reach (the development verifier then needs
+// --insecure-dev-identity, and the server gives clients no keys).
+export async function startGameServer(program, site, { listen = "127.0.0.1:0", extra = [] } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "tangle-web-server-"));
   const secret = () => randomBytes(18).toString("base64url");
   writeFileSync(join(dir, "settings.json"), JSON.stringify({
     app_id: "tangle-web-test", app_secret: secret(), identity_key: secret(), store_key: secret(),
     web_client_id: "tangle-web-test.local", token_lifetime_seconds: 3600,
   }), { mode: 0o600 });
-  const child = spawn(program, ["--web", site, "--listen", "127.0.0.1:0",
+  const child = spawn(program, ["--web", site, "--listen", listen, ...extra,
     "--settings", join(dir, "settings.json"), "--db", join(dir, "server.db")],
     { stdio: ["ignore", "pipe", "pipe"] });
   const log = [];

@@ -26,6 +26,10 @@ class AnswerBody {
     const std::string& Bytes() const { return bytes_; }
     size_t Limit() const { return limit_; }
     bool TooLarge() const { return tooLarge_; }
+    // What the exchange fails with when the body was too large.
+    std::string Refusal() const {
+        return "Answer refused: larger than " + std::to_string(limit_) + " bytes.";
+    }
 
   private:
     std::string bytes_;

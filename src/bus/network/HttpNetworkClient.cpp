@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "bus/network/AnswerBody.h"
+#include "bus/network/TransferTask.h"
 #include "host/engine/Engine.h"
 
 namespace Bus {
@@ -117,8 +118,7 @@ class Transfer {
         response.Success = finish_.result == CURLE_OK && status > 0 && status < 400;
         if (body_.TooLarge() || finish_.result == CURLE_FILESIZE_EXCEEDED) {
             response.Success = false;
-            response.ErrorMessage =
-                "Answer refused: larger than " + std::to_string(body_.Limit()) + " bytes.";
+            response.ErrorMessage = body_.Refusal();
         } else if (!response.Success) {
             if (finish_.result != CURLE_OK)
                 response.ErrorMessage = errorBuffer_[0] ? std::string(errorBuffer_)
@@ -216,9 +216,7 @@ HttpNetworkClient::HttpNetworkClient() : multi_(std::make_shared<CurlMulti>()) {
 HttpNetworkClient::~HttpNetworkClient() = default;
 
 host::Task HttpNetworkClient::Send(NetworkRequest request, NetworkCallback callback) {
-    Transfer transfer(multi_, request);
-    co_await host::Wait::Until([&transfer] { return transfer.Done(); });
-    if (callback) callback(transfer.Response());
+    return RunTransfer<Transfer>(multi_, std::move(request), std::move(callback));
 }
 
 void HttpNetworkClient::WaitForActivity(int milliseconds) {

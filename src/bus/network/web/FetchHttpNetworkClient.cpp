@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bus/network/AnswerBody.h"
+#include "bus/network/TransferTask.h"
 #include "host/engine/Engine.h"
 
 namespace Bus {
@@ -26,7 +28,7 @@ namespace {
 class Transfer {
   public:
     Transfer(std::shared_ptr<CurlMulti> counter, const NetworkRequest& request)
-        : counter_(std::move(counter)) {
+        : counter_(std::move(counter)), answer_(request.MaxAnswerBytes) {
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
         std::string method = request.Method.empty() ? "GET" : request.Method;
@@ -83,9 +85,13 @@ class Transfer {
     static void OnDone(emscripten_fetch_t* fetch) {
         auto* self = static_cast<Transfer*>(fetch->userData);
         if (!self || self->done_) return;
-        std::string body = fetch->data && fetch->numBytes > 0
-                               ? std::string(fetch->data, size_t(fetch->numBytes))
-                               : std::string();
+        // The browser has read the whole answer by now; one over the limit is refused all the
+        // same, as the desktop's transport refuses it.
+        if (fetch->data && fetch->numBytes > 0 &&
+            !self->answer_.Append(fetch->data, size_t(fetch->numBytes))) {
+            self->Finish(0, "", self->answer_.Refusal());
+            return;
+        }
         // Status 0: no answer arrived (refused, unreachable, timed out); the largest value marks
         // a fetch aborted by its release.
         bool aborted = fetch->status == (unsigned short)-1;
@@ -96,7 +102,7 @@ class Transfer {
             error = reason.empty() ? "the request failed (no answer)" : reason;
         else if (status >= 400)
             error = "HTTP " + std::to_string(status) + (reason.empty() ? "" : " " + reason);
-        self->Finish(status, std::move(body), std::move(error));
+        self->Finish(status, self->answer_.Bytes(), std::move(error));
     }
 
     void Finish(long status, std::string body, std::string error) {
@@ -112,6 +118,7 @@ class Transfer {
     std::vector<std::string> headerText_;
     std::vector<const char*> headers_;
     std::string body_;
+    AnswerBody answer_;
     std::string responseBody_;
     std::string error_;
     long status_ = 0;
@@ -124,9 +131,7 @@ HttpNetworkClient::HttpNetworkClient() : multi_(std::make_shared<CurlMulti>()) {
 HttpNetworkClient::~HttpNetworkClient() = default;
 
 host::Task HttpNetworkClient::Send(NetworkRequest request, NetworkCallback callback) {
-    Transfer transfer(multi_, request);
-    co_await host::Wait::Until([&transfer] { return transfer.Done(); });
-    if (callback) callback(transfer.Response());
+    return RunTransfer<Transfer>(multi_, std::move(request), std::move(callback));
 }
 
 // The browser's own loop waits for the network between frames.
