@@ -2,6 +2,7 @@
 // tap, the pulse after a quiet spell until a tap follows it, each remembered in the store file.
 #include <gtest/gtest.h>
 
+#include "app/GameplayScene.h"
 #include "app/effects/TapHints.h"
 #include "game/board/effects/RollPulse.h"
 #include "game/board/rolls/Roll.h"
@@ -71,6 +72,21 @@ TEST(TapHints, TheFirstLevelsHandPointsAtARollThatCanGoUntilTheFirstTakenTap) {
     }
     HintWorld again(prefs);
     EXPECT_FALSE(again.hints().HandShown()) << "remembered in the store file";
+}
+
+TEST(TapHints, ATapBeforeTheHandHadAFrameStillCounts) {
+    testing_support::TempDir dir;
+    GameplayWorld w({Fixture("frozen")});
+    std::string error;
+    host::PlayerPrefs::Use(w.engine, host::PreferenceStore::OpenFile(dir / "prefs.db", &error));
+    host::PlayerPrefs::SetInt(GameManager::LevelKey, 0);
+    w.Load();
+    ASSERT_TRUE(w.Click(GameplayNames::StartButton));
+    ASSERT_TRUE(w.Tap(1, 2)); // in the same frame as the start
+    w.Frame(3);
+    auto* hints = w.engine.FindObjectOfType<TapHints>();
+    EXPECT_FALSE(hints->HandShown());
+    EXPECT_EQ(host::PlayerPrefs::GetInt(TapHints::HandUsedKey, 0), 1);
 }
 
 TEST(TapHints, LaterLevelsShowNoHand) {

@@ -95,10 +95,10 @@ Roll* TapHints::RollThatCanGo() const {
 void TapHints::HearTap(bool accepted) {
     idle_ = 0;
     if (!accepted) return;
-    if (HandShown()) {
-        HideHand();
-        MarkUsed(HandUsedKey);
-    }
+    // The first taken tap of the first level is the one the hand asks for, even one made
+    // before the hand had a frame to show itself.
+    if (flow && flow->levelNo == 0 && !Used(HandUsedKey)) MarkUsed(HandUsedKey);
+    HideHand();
     if (pulseWaitsForTap_) {
         pulseWaitsForTap_ = false;
         MarkUsed(PulseUsedKey);

@@ -20,7 +20,7 @@ constexpr BurstLook IceBreak{
     {0.72f, 0.9f, 1.f}, {1.f, 1.f, 1.f, 0.9f}, 18, 0.55f, 1.1f, 2.2f, 7.f, 0.1f, true};
 // Light sparks that rise and hang: the lock is gone.
 constexpr BurstLook Unlock{
-    {0.98f, 0.78f, 0.2f}, {1.f, 0.97f, 0.75f}, 20, 0.6f, 0.9f, 1.6f, 0.6f, 0.07f, false};
+    {1.f, 0.82f, 0.22f}, {1.f, 0.98f, 0.8f}, 26, 0.7f, 1.f, 1.8f, 0.6f, 0.1f, false};
 // A wide burst that leaves the container in every direction; tinted by the roll it clears.
 constexpr BurstLook RollClear{
     host::Color::White(), host::Color::White(), 36, 0.7f, 1.9f, 2.4f, 5.f, 0.14f, true};
