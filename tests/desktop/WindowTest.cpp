@@ -97,7 +97,11 @@ struct Xvfb {
 
 } // namespace
 
-TEST(DesktopWindow, StartButtonAndARollTapInARealWindow) {
+// The renderer SDL picks for the display, and SDL's software renderer, which the program
+// draws through a surface of its own.
+class DesktopWindow : public testing::TestWithParam<const char*> {};
+
+TEST_P(DesktopWindow, StartButtonAndARollTapInARealWindow) {
     if (!OnPath("Xvfb") || !OnPath("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed (Debian packages xvfb and xdotool); "
                         "the real-window test needs both";
@@ -110,6 +114,7 @@ TEST(DesktopWindow, StartButtonAndARollTapInARealWindow) {
     // The picture tests of this program set SDL_VIDEODRIVER=dummy; the real window needs X11.
     std::vector<std::string> env = {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11",
                                     "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir.string()};
+    if (*GetParam()) env.push_back(std::string("SDL_RENDER_DRIVER=") + GetParam());
     struct Running {
         pid_t pid;
         ~Running() { Stop(pid); }
@@ -169,3 +174,8 @@ TEST(DesktopWindow, StartButtonAndARollTapInARealWindow) {
     }
     ASSERT_TRUE(shown) << "the program never showed its start button";
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, DesktopWindow, testing::Values("", "software"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "chosen_by_sdl");
+                         });

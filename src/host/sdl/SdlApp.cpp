@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -102,6 +103,12 @@ std::unique_ptr<SdlApp> SdlApp::OpenWindow(Engine& engine, const WindowOptions& 
         if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(app->renderer_, &info) == 0) {
+        Log::Info(std::string("Window drawn by SDL's ") + info.name + " renderer");
+        if (std::strcmp(info.name, "software") == 0 && !app->DrawThroughOwnSurface(error))
+            return nullptr;
+    }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(app->renderer_, &w, &h);
     SDL_RenderSetLogicalSize(app->renderer_, 0, 0);
@@ -131,6 +138,38 @@ std::unique_ptr<SdlApp> SdlApp::OpenOffscreen(Engine& engine, int width, int hei
     Screen::SetSize(width, height);
     if (!app->Init(error)) return nullptr;
     return app;
+}
+
+bool SdlApp::DrawThroughOwnSurface(std::string* error) {
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window) {
+        if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    if (text_) text_->ForgetTextures();
+    if (backdrop_) backdrop_ = std::make_unique<Backdrop>();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void SdlApp::Present() {
+    if (!window_) return;
+    if (!surface_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    if (SDL_Surface* window = SDL_GetWindowSurface(window_)) {
+        SDL_BlitSurface(surface_, nullptr, window, nullptr);
+        SDL_UpdateWindowSurface(window_);
+    }
 }
 
 bool SdlApp::Init(std::string* error) {
@@ -215,6 +254,11 @@ bool SdlApp::PumpEvents() {
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // The own surface follows the window's size; without one, the renderer does.
+                if (surface_ && !DrawThroughOwnSurface(nullptr)) {
+                    closed_ = true;
+                    break;
+                }
                 int w = 0, hh = 0;
                 SDL_GetRendererOutputSize(renderer_, &w, &hh);
                 Screen::SetSize(w, hh);
@@ -246,7 +290,7 @@ void SdlApp::Render() {
     draw::DrawWorld(engine_, size, list_);
     if (interface_) interface_(engine_, size, list_);
     Submit(renderer_, surface_, *text_, *backdrop_, list_, NudgeOffset());
-    if (window_) SDL_RenderPresent(renderer_);
+    Present();
     text_->EndFrame();
     lastRenderMs_ =
         double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());

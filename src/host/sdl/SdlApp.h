@@ -85,6 +85,10 @@ class SdlApp {
   private:
     SdlApp(Engine& engine);
     bool Init(std::string* error);
+    // SDL's software renderer draws a window's triangles through its slow path; the picture
+    // is made in a surface of the app's own instead (as offscreen) and copied to the window.
+    bool DrawThroughOwnSurface(std::string* error);
+    void Present();
     Vec2 NudgeOffset() const;
 
     Engine& engine_;

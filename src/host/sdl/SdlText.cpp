@@ -186,4 +186,10 @@ void SdlText::EndFrame() {
     }
 }
 
+void SdlText::ForgetTextures() {
+    for (auto& [key, cached] : cache_)
+        SDL_DestroyTexture(cached.texture);
+    cache_.clear();
+}
+
 } // namespace host::sdl

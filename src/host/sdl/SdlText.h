@@ -37,6 +37,8 @@ class SdlText {
     bool HasGlyphs(const std::string& text, int pixelSize, bool bold, bool italic);
     // Forgets textures not drawn for a few frames.
     void EndFrame();
+    // Forgets every texture: the renderer they were made for is going away.
+    void ForgetTextures();
 
   private:
     TTF_Font* Font(int pixelSize, bool bold, bool italic, bool fallback);
