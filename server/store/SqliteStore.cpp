@@ -1,5 +1,7 @@
 #include "server/store/SqliteStore.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <wire/Crypto.h>
 

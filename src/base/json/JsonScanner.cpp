@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+
+#include "base/Utf8.h"
 
 namespace base::json {
 
@@ -161,24 +164,6 @@ class Scanner {
         return handler_.number_float(std::strtod(text.c_str(), nullptr), text);
     }
 
-    static void AppendUtf8(std::string& out, std::uint32_t c) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-
     bool Hex4(std::uint32_t& out) {
         if (end_ - p_ < 4) return false;
         out = 0;
@@ -233,7 +218,7 @@ class Scanner {
                 if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
                 code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
             }
-            AppendUtf8(out, code);
+            base::AppendUtf8(out, code);
             return true;
         }
         default:
@@ -243,28 +228,11 @@ class Scanner {
 
     // One well-formed UTF-8 sequence starting with a byte of 0x80 or more.
     bool Utf8(std::string& out) {
-        auto byte = [](const char* q) { return static_cast<unsigned char>(*q); };
-        unsigned char lead = byte(p_);
-        int extra;
-        std::uint32_t min, code;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1, min = 0x80, code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2, min = 0x800, code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3, min = 0x10000, code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (end_ - p_ <= extra) return false;
-        for (int i = 1; i <= extra; ++i) {
-            unsigned char b = byte(p_ + i);
-            if ((b & 0xC0) != 0x80) return false;
-            code = (code << 6) | (b & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        out.append(p_, size_t(extra + 1));
-        p_ += extra + 1;
+        const std::size_t length =
+            base::DecodeUtf8At(std::string_view(p_, std::size_t(end_ - p_)), 0).length;
+        if (length == 0) return false;
+        out.append(p_, length);
+        p_ += length;
         return true;
     }
 

@@ -4,27 +4,16 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "base/Utf8.h"
+
 namespace Bus::LegalText {
 
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+// A decoded reference; what is no character (NUL, a surrogate, beyond U+10FFFF) shows as U+FFFD.
+void AppendReference(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    base::AppendUtf8(out, cp);
 }
 
 // The names of U+00A0 to U+00FF, in order (documents exported as HTML spell accents this way).
@@ -217,12 +206,12 @@ std::string DecodeCharacterReferences(const std::string& text) {
             const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
             if (!digits.empty() && digits.size() <= 8 &&
                 digits.find_first_not_of(allowed) == std::string::npos) {
-                AppendUtf8(out,
-                           NumericReference(uint32_t(std::stoul(digits, nullptr, hex ? 16 : 10))));
+                AppendReference(
+                    out, NumericReference(uint32_t(std::stoul(digits, nullptr, hex ? 16 : 10))));
                 decoded = true;
             }
         } else if (auto it = NamedReferences().find(name); it != NamedReferences().end()) {
-            AppendUtf8(out, it->second);
+            AppendReference(out, it->second);
             decoded = true;
         }
         if (decoded) {

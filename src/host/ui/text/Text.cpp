@@ -4,6 +4,7 @@
 
 #include "host/ui/UiSystem.h"
 #include "host/ui/tree/Canvas.h"
+#include "host/ui/tree/ComponentCast.h"
 #include "host/ui/tree/RectTransform.h"
 
 namespace host::ui {
