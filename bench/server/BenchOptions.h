@@ -14,6 +14,7 @@ struct BenchOptions {
     int connections = 100;
     int rounds = 2;            // comparison runs of each side, alternating
     std::string serverProgram; // empty: this build's tangle-server
+    std::string beforeProgram; // comparisons: an earlier build run beside ours; empty: none
 };
 
 BenchOptions& Options();

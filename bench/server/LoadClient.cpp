@@ -51,6 +51,14 @@ bool Ok(const ApiAnswer& answer) {
     return answer.status == 200 && answer.Code() == 0;
 }
 
+// The value a load answered; "" for none (a null value is a save that was lost, not a reason
+// to stop the load).
+std::string LoadedValue(const ApiAnswer& answer) {
+    const auto& value =
+        answer.Data().is_object() ? answer.Data()["value"] : nlohmann::ordered_json();
+    return value.is_string() ? value.get<std::string>() : "";
+}
+
 void SaveAndLoad(Worker& w, int64_t seq, const LoadSpec& spec) {
     std::string value =
         R"({"seq":)" + std::to_string(seq) + R"(,"coins":)" + std::to_string(seq * 7) + "}";
@@ -62,7 +70,7 @@ void SaveAndLoad(Worker& w, int64_t seq, const LoadSpec& spec) {
     auto loaded =
         Timed(w, [&] { return w.client->Get("/api/v1/gamedata/load?key=" + Escape(w.key)); });
     w.errors += !Ok(saved) + !Ok(loaded);
-    if (spec.checkAnswers && loaded.Data().value("value", "") != value) ++w.lostWrites;
+    if (spec.checkAnswers && LoadedValue(loaded) != value) ++w.lostWrites;
 }
 
 void Purchase(Worker& w, int64_t seq, const LoadSpec& spec) {
@@ -131,6 +139,14 @@ double ProcessCpuSeconds(int pid) {
     return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double ProcessRssMb(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024; // in kB
+    }
+    return 0;
+}
+
 double LoadAverage() {
     std::ifstream in("/proc/loadavg");
     double one = 0;
@@ -176,6 +192,8 @@ LoadResult RunLoad(const std::vector<LoadTarget>& targets, const LoadSpec& spec)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     LoadResult result;
     result.serverCpuSeconds = CpuSeconds(targets) - cpuBefore;
+    for (const LoadTarget& t : targets)
+        result.serverRssMb += ProcessRssMb(t.pid);
 
     std::vector<double> all;
     for (Worker& w : workers) {
@@ -184,7 +202,7 @@ LoadResult RunLoad(const std::vector<LoadTarget>& targets, const LoadSpec& spec)
             auto check = Client(targets[(w.target + 1) % targets.size()], spec);
             check->bearer = w.client->bearer;
             auto final = check->Get("/api/v1/gamedata/load?key=" + Escape(w.key));
-            if (final.Data().value("value", "") != w.lastValue) ++result.lostWrites;
+            if (LoadedValue(final) != w.lastValue) ++result.lostWrites;
         }
         result.errors += w.errors;
         result.lostWrites += w.lostWrites;

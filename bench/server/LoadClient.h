@@ -38,6 +38,7 @@ struct LoadResult {
     double p50Ms = 0, p99Ms = 0;
     int64_t errors = 0, lostWrites = 0;
     double serverCpuSeconds = 0; // user + system time of the targets during the load
+    double serverRssMb = 0;      // the targets' resident memory at the end of the load
     double CpuMicrosPerRequest() const {
         return requests > 0 ? serverCpuSeconds * 1e6 / static_cast<double>(requests) : 0;
     }
@@ -47,6 +48,8 @@ LoadResult RunLoad(const std::vector<LoadTarget>& targets, const LoadSpec& spec)
 
 // User + system CPU seconds a process has used so far (0 when it cannot be read).
 double ProcessCpuSeconds(int pid);
+// A process's resident memory now, in MiB (0 when it cannot be read).
+double ProcessRssMb(int pid);
 // The one-minute load average of the machine.
 double LoadAverage();
 

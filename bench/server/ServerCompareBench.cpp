@@ -6,13 +6,16 @@
 //                store's own save and load statements with as many clients on the same
 //                database (players of its own, so the two never touch each other's rows).
 // Counters: ratio (ours / the other side, the median of the rounds), both sides' req_per_s and
-// p99_ms, the server's CPU time per request and the cores it kept busy (server_cores), the
-// load average of the machine while it ran, and errors and lost writes of our side.
+// p99_ms, the server's CPU time per request, the cores it kept busy (server_cores) and its
+// resident memory at the end (rss_mb), the load average of the machine while it ran, and
+// errors and lost writes of our side. With --before-program an earlier build takes its turn
+// too, reported as before_*.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "BenchOptions.h"
@@ -29,13 +32,17 @@ namespace {
 using namespace servertest;
 
 struct Side {
-    double perSecond = 0, p99Ms = 0, cpuMicrosPerRequest = 0, cores = 0;
+    double perSecond = 0, p99Ms = 0, cpuMicrosPerRequest = 0, cores = 0, rssMb = 0;
 };
 
+// The sides of a comparison: ours, the yardstick, and with --before-program the same server
+// built from an earlier tree, so that a change is measured against its past in the same run.
+enum SideIndex { kOurs, kTheirs, kBefore };
+
 struct Rounds {
-    std::vector<double> ratios;
-    std::vector<Side> ours, theirs;
-    LoadResult worst; // ours, summed errors and lost writes over the rounds
+    std::vector<std::vector<Side>> sides; // by SideIndex, one entry a round
+    std::vector<double> ratios, beforeRatios;
+    LoadResult worst; // ours and before, summed errors and lost writes over the rounds
     double loadAverage = 0;
 };
 
@@ -47,67 +54,121 @@ double Median(std::vector<double> v) {
 }
 
 Side FromLoad(const LoadResult& r, double seconds) {
-    return {r.perSecond, r.p99Ms, r.CpuMicrosPerRequest(), r.serverCpuSeconds / seconds};
+    return {r.perSecond, r.p99Ms, r.CpuMicrosPerRequest(), r.serverCpuSeconds / seconds,
+            r.serverRssMb};
 }
 
-// Runs both sides in turn, each round starting with the side the last one ended with, so that
-// a change of the machine's load falls on both.
-Rounds Alternate(const std::function<LoadResult()>& ours, const std::function<Side()>& theirs) {
+// Runs every side in turn, each round starting one side further on, so that a change of the
+// machine's load falls on all of them alike.
+Rounds Alternate(const std::vector<std::function<LoadResult()>>& sides) {
     Rounds rounds;
+    rounds.sides.resize(sides.size());
     int count = Options().rounds;
     for (int i = 0; i < count; ++i) {
         rounds.loadAverage += LoadAverage() / count;
-        LoadResult mine;
-        Side other;
-        if (i % 2 == 0) {
-            other = theirs();
-            mine = ours();
-        } else {
-            mine = ours();
-            other = theirs();
+        std::vector<LoadResult> results(sides.size());
+        for (size_t k = 0; k < sides.size(); ++k) {
+            size_t side = (static_cast<size_t>(i) + k) % sides.size();
+            results[side] = sides[side]();
         }
-        rounds.ours.push_back(FromLoad(mine, Options().durationSeconds));
-        rounds.theirs.push_back(other);
-        rounds.ratios.push_back(other.perSecond > 0 ? mine.perSecond / other.perSecond : 0);
-        rounds.worst.errors += mine.errors;
-        rounds.worst.lostWrites += mine.lostWrites;
+        for (size_t side = 0; side < sides.size(); ++side) {
+            rounds.sides[side].push_back(FromLoad(results[side], Options().durationSeconds));
+            if (side != kTheirs) {
+                rounds.worst.errors += results[side].errors;
+                rounds.worst.lostWrites += results[side].lostWrites;
+            }
+        }
+        double theirs = results[kTheirs].perSecond;
+        rounds.ratios.push_back(theirs > 0 ? results[kOurs].perSecond / theirs : 0);
+        if (sides.size() > kBefore)
+            rounds.beforeRatios.push_back(theirs > 0 ? results[kBefore].perSecond / theirs : 0);
     }
     return rounds;
 }
 
 void Report(benchmark::State& state, const Rounds& r, const char* what, const char* other) {
-    auto median = [](const std::vector<Side>& sides, double Side::*field) {
+    auto median = [&](SideIndex side, double Side::*field) {
         std::vector<double> v;
-        for (const Side& s : sides)
+        for (const Side& s : r.sides[side])
             v.push_back(s.*field);
         return Median(v);
     };
+    auto counters = [&](SideIndex side, const std::string& prefix) {
+        state.counters[prefix + "req_per_s"] = median(side, &Side::perSecond);
+        state.counters[prefix + "p99_ms"] = median(side, &Side::p99Ms);
+        state.counters[prefix + "cpu_us_per_req"] = median(side, &Side::cpuMicrosPerRequest);
+        if (side == kTheirs) return;
+        state.counters[prefix + "server_cores"] = median(side, &Side::cores);
+        state.counters[prefix + "rss_mb"] = median(side, &Side::rssMb);
+    };
     state.counters["ratio"] = Median(r.ratios);
-    state.counters["req_per_s"] = median(r.ours, &Side::perSecond);
-    state.counters["p99_ms"] = median(r.ours, &Side::p99Ms);
-    state.counters["cpu_us_per_req"] = median(r.ours, &Side::cpuMicrosPerRequest);
-    state.counters["server_cores"] = median(r.ours, &Side::cores);
-    state.counters["baseline_req_per_s"] = median(r.theirs, &Side::perSecond);
-    state.counters["baseline_p99_ms"] = median(r.theirs, &Side::p99Ms);
-    state.counters["baseline_cpu_us_per_req"] = median(r.theirs, &Side::cpuMicrosPerRequest);
+    counters(kOurs, "");
+    counters(kTheirs, "baseline_");
+    bool before = r.sides.size() > kBefore;
+    if (before) {
+        state.counters["before_ratio"] = Median(r.beforeRatios);
+        counters(kBefore, "before_");
+    }
     state.counters["load_average"] = r.loadAverage;
     state.counters["errors"] = static_cast<double>(r.worst.errors);
     state.counters["lost_writes"] = static_cast<double>(r.worst.lostWrites);
+    auto value = [&](const char* name) { return state.counters[name].value; };
     std::fprintf(stderr,
-                 "%s: ours %.0f req/s p99 %.2f ms, %s %.0f req/s p99 %.2f ms, ratio %.2f"
-                 " (rounds:",
-                 what, state.counters["req_per_s"].value, state.counters["p99_ms"].value, other,
-                 state.counters["baseline_req_per_s"].value,
-                 state.counters["baseline_p99_ms"].value, state.counters["ratio"].value);
+                 "%s: ours %.0f req/s p99 %.2f ms %.1f us/req %.0f MB, %s %.0f req/s p99 %.2f ms "
+                 "%.1f us/req, ratio %.2f (rounds:",
+                 what, value("req_per_s"), value("p99_ms"), value("cpu_us_per_req"),
+                 value("rss_mb"), other, value("baseline_req_per_s"), value("baseline_p99_ms"),
+                 value("baseline_cpu_us_per_req"), value("ratio"));
     for (double ratio : r.ratios)
         std::fprintf(stderr, " %.2f", ratio);
-    std::fprintf(stderr, "), load average %.1f\n", r.loadAverage);
+    std::fprintf(stderr, ")");
+    if (before) {
+        std::fprintf(stderr,
+                     "; before %.0f req/s p99 %.2f ms %.1f us/req %.0f MB, ratio %.2f (rounds:",
+                     value("before_req_per_s"), value("before_p99_ms"),
+                     value("before_cpu_us_per_req"), value("before_rss_mb"), value("before_ratio"));
+        for (double ratio : r.beforeRatios)
+            std::fprintf(stderr, " %.2f", ratio);
+        std::fprintf(stderr, ")");
+    }
+    std::fprintf(stderr, ", load average %.1f\n", r.loadAverage);
     if (r.worst.errors > 0 || r.worst.lostWrites > 0)
         state.SkipWithError("errors or lost writes under load");
 }
 
 int Threads() {
     return Options().serverThreads > 0 ? Options().serverThreads : tangle::server::DefaultThreads();
+}
+
+// The server built from an earlier tree, on a database of its own, with its own defaults but
+// for what the command line sets; nullptr without --before-program.
+std::unique_ptr<ServerFleet> StartBefore(bool postgres, int servers, std::string* why) {
+    const BenchOptions& o = Options();
+    if (o.beforeProgram.empty()) return nullptr;
+    auto fleet = std::make_unique<ServerFleet>();
+    std::string problem =
+        fleet->Start({postgres, servers, o.serverThreads, o.dbConnections, o.beforeProgram});
+    if (!problem.empty()) *why = "the --before-program server: " + problem;
+    return fleet;
+}
+
+// Ours and, when there is one, the earlier build: the load on the fleet's own players.
+std::vector<std::function<LoadResult()>> OurSides(const ServerFleet& ours,
+                                                  const ServerFleet* before, Workload workload,
+                                                  int connections,
+                                                  std::function<LoadResult()> theirs) {
+    double seconds = Options().durationSeconds;
+    std::vector<std::function<LoadResult()>> sides{
+        [&ours, workload, connections, seconds] {
+            return RunLoad(ours.Targets(), ours.Load(workload, connections, seconds));
+        },
+        std::move(theirs)};
+    if (before) {
+        sides.push_back([before, workload, connections, seconds] {
+            return RunLoad(before->Targets(), before->Load(workload, connections, seconds));
+        });
+    }
+    return sides;
 }
 
 // connections 0: --connections.
@@ -119,20 +180,18 @@ void SqliteAgainstBeast(benchmark::State& state, Workload workload, int connecti
     ServerProcess fixed({std::to_string(Threads())}, fleet.Folder() / "fixed.log",
                         TANGLE_FIXED_ANSWER_SERVER);
     if (why.empty() && fixed.Port() == 0) why = "the fixed-answer server did not start";
+    auto before = why.empty() ? StartBefore(false, 1, &why) : nullptr;
     if (!why.empty()) {
         state.SkipWithError(why.c_str());
         return;
     }
-    LoadSpec load = fleet.Load(workload, connections, o.durationSeconds);
+    LoadSpec blind = fleet.Load(workload, connections, o.durationSeconds);
+    blind.checkAnswers = false;
     Rounds rounds;
     for (auto _ : state) {
-        rounds = Alternate(
-            [&] { return RunLoad(fleet.Targets(), load); },
-            [&] {
-                LoadSpec blind = load;
-                blind.checkAnswers = false;
-                return FromLoad(RunLoad({{fixed.Port(), fixed.Pid()}}, blind), o.durationSeconds);
-            });
+        rounds = Alternate(OurSides(fleet, before.get(), workload, connections, [&] {
+            return RunLoad({{fixed.Port(), fixed.Pid()}}, blind);
+        }));
     }
     std::string what = std::string(workload == Workload::Health ? "/health" : "save + load") +
                        ", sqlite, " + std::to_string(connections) + " connections, " +
@@ -145,22 +204,22 @@ void PostgresAgainstPgbench(benchmark::State& state, int servers) {
     ServerFleet fleet;
     std::string why =
         fleet.Start({true, servers, o.serverThreads, o.dbConnections, o.serverProgram});
+    auto before = why.empty() ? StartBefore(true, servers, &why) : nullptr;
     if (!why.empty()) {
         state.SkipWithError(why.c_str());
         return;
     }
-    LoadSpec load = fleet.Load(Workload::SaveAndLoad, o.connections, o.durationSeconds);
     std::string failure;
     Rounds rounds;
     for (auto _ : state) {
-        rounds = Alternate([&] { return RunLoad(fleet.Targets(), load); },
-                           [&] {
-                               auto r =
-                                   RunPgbench(*fleet.Cluster(), fleet.DatabaseName(),
-                                              fleet.Folder(), o.connections, 8, o.durationSeconds);
-                               if (!r.error.empty()) failure = r.error;
-                               return Side{r.statementsPerSecond, 0, 0, 0};
-                           });
+        rounds = Alternate(OurSides(fleet, before.get(), Workload::SaveAndLoad, o.connections, [&] {
+            auto r = RunPgbench(*fleet.Cluster(), fleet.DatabaseName(), fleet.Folder(),
+                                o.connections, 8, o.durationSeconds);
+            if (!r.error.empty()) failure = r.error;
+            LoadResult statements;
+            statements.perSecond = r.statementsPerSecond;
+            return statements;
+        }));
     }
     if (!failure.empty()) {
         state.SkipWithError(failure.c_str());

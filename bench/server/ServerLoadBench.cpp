@@ -13,7 +13,9 @@
 // needs postgresql), --duration=SECONDS (default 2), --connections=N (default 100),
 // --server-threads=N and --db-connections=N (per server; default: the server's own),
 // --rounds=N (comparison runs of each side, default 2), --server-program=PATH (another
-// tangle-server, e.g. an older build), --compare (only the comparisons).
+// tangle-server, e.g. an older build), --before-program=PATH (the comparisons also run this
+// tangle-server, taking turns with the others, and report it as before_*), --compare (only the
+// comparisons).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +40,7 @@ void ReportLoad(benchmark::State& state, const LoadResult& r) {
     state.counters["errors"] = static_cast<double>(r.errors);
     state.counters["lost_writes"] = static_cast<double>(r.lostWrites);
     state.counters["cpu_us_per_req"] = r.CpuMicrosPerRequest();
+    state.counters["rss_mb"] = r.serverRssMb;
 }
 
 } // namespace servertest
@@ -102,6 +105,8 @@ int main(int argc, char** argv) {
             o.rounds = std::clamp(std::atoi(value), 1, 50);
         } else if (Flag(argv[i], "--server-program=", &value)) {
             o.serverProgram = value;
+        } else if (Flag(argv[i], "--before-program=", &value)) {
+            o.beforeProgram = value;
         } else if (std::strcmp(argv[i], "--compare") == 0) {
             compare = true;
         } else if (Flag(argv[i], "--backend=", &value)) {

@@ -16,6 +16,7 @@
 #include "server/api/RequestGuard.h"
 #include "server/http/BeastRequest.h"
 #include "server/http/HttpServer.h"
+#include "server/http/PendingAnswer.h"
 #include "server/http/ServerLog.h"
 
 namespace {
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HttpRequest request;
     if (!FromBeast(parser.get(), request)) return 0; // answered 400 by the core
     HttpResponse answer = Service().Api().Handle(request);
+    if (answer.pending) answer = answer.pending->Wait(); // a save's answer waits for its commit
     auto envelope = nlohmann::json::parse(answer.body, nullptr, false);
     if (!envelope.is_object() || !envelope["code"].is_number_integer()) {
         fprintf(stderr, "answer is not an envelope: %d %s\n", answer.status, answer.body.c_str());

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "server/Settings.h"
+#include "server/api/CommitAnswer.h"
 #include "server/api/Envelope.h"
 #include "server/api/IdentityVerifier.h"
 #include "server/api/PurchaseConsumption.h"
@@ -32,6 +34,16 @@ struct ApiCall {
     const HttpRequest& request;
     std::string playerId; // "" for endpoints that take no bearer token
     int64_t now = 0;
+    // Set by AnswerOnCommit.
+    mutable std::shared_ptr<CommitAnswer> commit;
+
+    // For an endpoint whose write the store may commit later (Store::Committed): what to hand
+    // the store. The endpoint's answer then goes out once the write has committed, and is the
+    // write's error answer when it fails.
+    Store::Committed AnswerOnCommit() const {
+        commit = std::make_shared<CommitAnswer>();
+        return [answer = commit](std::exception_ptr failure) { answer->Committed(failure); };
+    }
 };
 
 } // namespace tangle::server

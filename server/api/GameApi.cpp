@@ -13,25 +13,40 @@ GameApi::GameApi(ApiContext context) : ctx_(context) {
 HttpResponse GameApi::Handle(const HttpRequest& request) const {
     ctx_.refusals.Flush();
     try {
-        auto found = routes_.find(request.path);
-        if (found == routes_.end()) {
-            throw ApiError(404, ErrorCode::NotFound, "no endpoint " + request.path);
-        }
-        const Route& route = *found->second;
-        if (request.method != route.method) {
-            throw ApiError(405, ErrorCode::MethodNotAllowed,
-                           request.path + " takes " + route.method);
-        }
-        ApiCall call{request, "", ctx_.settings.Now()};
-        if (route.access != Access::Open) CheckSignature(request, ctx_.settings, call.now);
-        if (route.access == Access::Player) {
-            call.playerId = CheckBearer(request, ctx_.store, call.now);
-        }
-        return OkEnvelope(route.endpoint(ctx_, call));
+        return Answer(request);
+    } catch (...) {
+        return FailureAnswer(std::current_exception(), request.path);
+    }
+}
+
+HttpResponse GameApi::Answer(const HttpRequest& request) const {
+    auto found = routes_.find(request.path);
+    if (found == routes_.end()) {
+        throw ApiError(404, ErrorCode::NotFound, "no endpoint " + request.path);
+    }
+    const Route& route = *found->second;
+    if (request.method != route.method) {
+        throw ApiError(405, ErrorCode::MethodNotAllowed, request.path + " takes " + route.method);
+    }
+    ApiCall call{request, "", ctx_.settings.Now()};
+    if (route.access != Access::Open) CheckSignature(request, ctx_.settings, call.now);
+    if (route.access == Access::Player) {
+        call.playerId = CheckBearer(request, ctx_.store, call.now);
+    }
+    HttpResponse ok = OkEnvelope(route.endpoint(ctx_, call));
+    if (!call.commit) return ok;
+    return call.commit->Answer(std::move(ok), [this, path = request.path](std::exception_ptr e) {
+        return FailureAnswer(e, path);
+    });
+}
+
+HttpResponse GameApi::FailureAnswer(std::exception_ptr failure, const std::string& path) const {
+    try {
+        std::rethrow_exception(failure);
     } catch (const ApiError& error) {
         if (error.httpStatus == 401) {
             // The path is a known route here and the message one of the guard's own.
-            std::string line = "refused " + request.path + ": " + error.what();
+            std::string line = "refused " + path + ": " + error.what();
             ctx_.refusals.Refused(line, line);
         }
         return ErrorEnvelope(error);
@@ -40,11 +55,15 @@ HttpResponse GameApi::Handle(const HttpRequest& request) const {
     } catch (const StoreUnavailable& error) {
         // Every request fails while the database is down: a few lines, then a summary.
         ctx_.refusals.Refused("unavailable: the database cannot be reached",
-                              "unavailable " + request.path + ": " + error.what());
+                              "unavailable " + path + ": " + error.what());
         return ErrorEnvelope(ApiError(503, ErrorCode::Unavailable,
                                       "the service is unavailable for a moment; try again"));
     } catch (const std::exception& error) {
-        LogLine("failed " + request.path + ": " + error.what());
+        LogLine("failed " + path + ": " + error.what());
+        return ErrorEnvelope(ApiError(500, ErrorCode::Internal, "internal server error"));
+    } catch (...) {
+        // A pending answer must be given whatever its write threw.
+        LogLine("failed " + path + ": an unknown exception");
         return ErrorEnvelope(ApiError(500, ErrorCode::Internal, "internal server error"));
     }
 }

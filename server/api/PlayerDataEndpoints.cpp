@@ -35,7 +35,7 @@ Json GameDataSave(const ApiContext& ctx, const ApiCall& call) {
                        "value is larger than " + std::to_string(kMaxValueBytes) + " bytes");
     }
     RefuseImpossibleSnapshot(ctx, call, key, value);
-    ctx.store.SaveGameData(call.playerId, key, value, call.now);
+    ctx.store.SaveGameData(call.playerId, key, value, call.now, call.AnswerOnCommit());
     return Json{{"key", key}, {"updated_at", IsoTime(call.now)}};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,12 +49,17 @@ struct HttpRequest {
     std::string Query(const std::string& name) const;
 };
 
+class PendingAnswer;
+
 struct HttpResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
     // Further header lines, sent as given (the core sets Server, Content-Type and the length).
     std::vector<std::pair<std::string, std::string>> headers;
+    // When set, the answer is not this one but what the pending answer is given later
+    // (PendingAnswer.h).
+    std::shared_ptr<PendingAnswer> pending;
 };
 
 // Splits "/path?a=1&b=x%20y" into the path and its decoded parameters; false when a

@@ -2,6 +2,7 @@
 
 #include "server/http/BeastRequest.h"
 #include "server/http/FieldArena.h"
+#include "server/http/PendingAnswer.h"
 
 // Boost 1.74's coroutine support needs <utility> first under GCC 12.
 #include <utility>
@@ -17,6 +18,8 @@
 #include <boost/beast/http.hpp>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -39,8 +42,19 @@ struct HttpServer::Impl {
     uint16_t port = 0;
     bool stopped = false;
 
+    // Connections waiting for a pending answer: Stop lets them be given before it ends the
+    // event loop for good, since a pending answer resumes its connection there.
+    std::mutex waitMutex;
+    std::condition_variable waitEnded;
+    int waiting = 0;
+
     asio::awaitable<void> Accept();
     asio::awaitable<void> Serve(tcp::socket socket);
+    asio::awaitable<HttpResponse> AwaitAnswer(std::shared_ptr<PendingAnswer> pending);
+    void EndWait() {
+        std::lock_guard lock(waitMutex);
+        if (--waiting == 0) waitEnded.notify_all();
+    }
     HttpResponse Handle(const ArenaRequest& raw, HttpRequest& request);
     HttpResponse ErrorAnswer(int status, const std::string& message) const {
         return options.errorAnswer ? options.errorAnswer(status, message)
@@ -67,6 +81,29 @@ static ArenaResponse ToBeast(HttpResponse& answer, unsigned version, bool keepAl
 HttpResponse HttpServer::Impl::Handle(const ArenaRequest& raw, HttpRequest& request) {
     if (!FromBeast(raw, request)) return ErrorAnswer(400, "malformed request target");
     return handler(request);
+}
+
+// Suspends the connection, not its thread, until the answer is given; the thread that gives it
+// hands the connection back to the event loop.
+asio::awaitable<HttpResponse>
+HttpServer::Impl::AwaitAnswer(std::shared_ptr<PendingAnswer> pending) {
+    HttpResponse answer;
+    {
+        std::lock_guard lock(waitMutex);
+        ++waiting;
+    }
+    co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
+        [&](auto handler) {
+            auto resume = std::make_shared<decltype(handler)>(std::move(handler));
+            pending->WhenGiven([this, resume, &answer](HttpResponse given) {
+                answer = std::move(given);
+                auto executor = asio::get_associated_executor(*resume, io->get_executor());
+                asio::post(executor, [resume]() mutable { std::move (*resume)(); });
+                EndWait();
+            });
+        },
+        asio::use_awaitable);
+    co_return answer;
 }
 
 static bool ExpectsContinue(const ArenaRequest& request) {
@@ -138,6 +175,7 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
         } catch (const std::exception&) {
             answer = ErrorAnswer(500, "internal server error");
         }
+        if (answer.pending) answer = co_await AwaitAnswer(std::move(answer.pending));
         auto res = ToBeast(answer, raw.version(), keepAlive, arena);
         co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
         if (ec || !keepAlive) break;
@@ -211,6 +249,12 @@ void HttpServer::Stop() {
     for (auto& thread : impl_->threads)
         thread.join();
     impl_->threads.clear();
+    {
+        // Their answers come from other threads and are posted to the stopped loop, which
+        // destroys them with itself below.
+        std::unique_lock lock(impl_->waitMutex);
+        impl_->waitEnded.wait(lock, [&] { return impl_->waiting == 0; });
+    }
     // With the loop stopped, destroying the context destroys every pending connection
     // coroutine and closes its socket.
     impl_->acceptor.reset();

@@ -1,5 +1,7 @@
 #include "server/store/GroupCommit.h"
 
+#include <memory>
+
 #include "base/sqlite/Statement.h"
 #include "base/sqlite/Transaction.h"
 
@@ -8,6 +10,22 @@ namespace tangle::server {
 using base::sqlite::Connection;
 using base::sqlite::Statement;
 using base::sqlite::Transaction;
+
+// A write handed over by Queue, which owns it until it is reported.
+struct GroupCommit::QueuedWrite : Member {
+    std::function<void(Connection&)> write;
+};
+
+GroupCommit::GroupCommit(SqlitePool& pool) : pool_(pool), thread_([this] { CommitWhenQueued(); }) {}
+
+GroupCommit::~GroupCommit() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    queued_.notify_one();
+    thread_.join();
+}
 
 void GroupCommit::Submit(Member& member) {
     std::unique_lock lock(mutex_);
@@ -18,20 +36,67 @@ void GroupCommit::Submit(Member& member) {
             continue;
         }
         // No commit is running: this caller commits everything queued, its own write included.
-        committing_ = true;
-        std::vector<Member*> batch;
-        batch.swap(queue_);
-        lock.unlock();
-        Commit(batch);
-        lock.lock();
-        for (Member* m : batch)
-            m->done = true;
-        done_.batches += 1;
-        done_.writes += static_cast<int64_t>(batch.size());
-        committing_ = false;
-        finished_.notify_all();
+        CommitQueue(lock);
     }
     if (member.error) std::rethrow_exception(member.error);
+}
+
+void GroupCommit::Queue(std::function<void(Connection&)> write, Committed committed) {
+    auto queued = std::make_unique<QueuedWrite>();
+    queued->write = std::move(write);
+    queued->fn = &queued->write;
+    queued->call = [](void* fn, Connection& c) {
+        (*static_cast<std::function<void(Connection&)>*>(fn))(c);
+    };
+    queued->committed = std::move(committed);
+    std::lock_guard lock(mutex_);
+    queue_.push_back(queued.release());
+    if (!committing_) queued_.notify_one();
+}
+
+void GroupCommit::CommitWhenQueued() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        queued_.wait(lock, [&] {
+            return (!committing_ && !queue_.empty()) || (closing_ && queue_.empty());
+        });
+        if (queue_.empty()) return; // closing, with nothing queued left to commit
+        CommitQueue(lock);
+    }
+}
+
+void GroupCommit::CommitQueue(std::unique_lock<std::mutex>& lock) {
+    committing_ = true;
+    std::vector<Member*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    Commit(batch);
+    std::vector<std::unique_ptr<QueuedWrite>> handedOver;
+    lock.lock();
+    for (Member* m : batch) {
+        if (m->committed) {
+            handedOver.emplace_back(static_cast<QueuedWrite*>(m));
+        } else {
+            m->done = true; // its caller returns, with its member, once it sees this
+        }
+    }
+    done_.batches += 1;
+    done_.writes += static_cast<int64_t>(batch.size());
+    committing_ = false;
+    if (!queue_.empty()) queued_.notify_one();
+    finished_.notify_all();
+    if (handedOver.empty()) return;
+    // Their callers wait on nothing here: tell them without the lock, so that the next batch
+    // can begin meanwhile.
+    lock.unlock();
+    for (auto& write : handedOver) {
+        try {
+            write->committed(write->error);
+        } catch (...) {
+            // Whoever is told has nothing left to tell; the commit thread goes on.
+        }
+    }
+    lock.lock();
 }
 
 void GroupCommit::RunAlone(Connection& c, Member& member) {

@@ -1,14 +1,18 @@
 // Group commit for the SQLite store: writes that arrive while a transaction is being committed
 // wait and then share the next one, so that a busy server pays for one commit (its locks, its
 // log append, its sync) per batch instead of per write. No write waits for company: the first
-// caller that finds no commit running commits at once, with whatever has queued. Each caller
-// returns only once the transaction holding its write has committed, or with its own failure.
+// caller of Run that finds no commit running commits at once, with whatever has queued, and
+// each caller of Run returns only once the transaction holding its write has committed, or
+// with its own failure. A write handed over with Queue does not hold its caller at all: a
+// thread of the group commits it (with whatever else has queued) and then reports.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -18,7 +22,9 @@ namespace tangle::server {
 
 class GroupCommit {
   public:
-    explicit GroupCommit(SqlitePool& pool) : pool_(pool) {}
+    explicit GroupCommit(SqlitePool& pool);
+    // Commits what is still queued, then stops its thread.
+    ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -36,6 +42,12 @@ class GroupCommit {
         Submit(member);
     }
 
+    // The same for a write whose caller does not wait: returns at once, and `committed` is
+    // called once, on the thread that committed the batch, with nullptr once the write has
+    // committed or with its own failure, as Run would have thrown it.
+    using Committed = std::function<void(std::exception_ptr)>;
+    void Queue(std::function<void(base::sqlite::Connection&)> write, Committed committed);
+
     struct Counts {
         int64_t batches = 0; // committed or failed transactions of queued writes
         int64_t writes = 0;
@@ -50,19 +62,27 @@ class GroupCommit {
         void (*call)(void*, base::sqlite::Connection&);
         std::exception_ptr error;
         bool done = false;
+        Committed committed; // set for a queued write, whose caller is not waiting
         void Call(base::sqlite::Connection& c) { call(fn, c); }
     };
+    struct QueuedWrite;
 
     void Submit(Member& member);
+    // With the lock held and no commit running: commits everything queued.
+    void CommitQueue(std::unique_lock<std::mutex>& lock);
     void Commit(std::vector<Member*>& batch);
     static void RunAlone(base::sqlite::Connection& c, Member& member);
+    void CommitWhenQueued();
 
     SqlitePool& pool_;
     mutable std::mutex mutex_;
-    std::condition_variable finished_;
+    std::condition_variable finished_; // a batch is done: the callers of Run look again
+    std::condition_variable queued_;   // for the thread: queued writes and no commit running
     std::vector<Member*> queue_;
     bool committing_ = false;
+    bool closing_ = false;
     Counts done_;
+    std::thread thread_;
 };
 
 } // namespace tangle::server

@@ -406,18 +406,33 @@ std::optional<GrantRecord> SqliteStore::FindGrantByOrder(const std::string& orde
     return GrantWhere(*db, "order_no", orderNo);
 }
 
+namespace {
+
+void UpsertGameData(Connection& db, const std::string& playerId, const std::string& key,
+                    const std::string& value, int64_t now) {
+    Statement s(db, "INSERT INTO game_data (player_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
+                    "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
+                    "updated_at = excluded.updated_at");
+    s.Bind(1, playerId).Bind(2, key).Bind(3, value).Bind(4, now);
+    s.Run();
+}
+
+} // namespace
+
 void SqliteStore::SaveGameData(const std::string& playerId, const std::string& key,
                                const std::string& value, int64_t now) {
     RefuseNul(key, "key");
     RefuseNul(value, "value");
-    commits_->Run([&](Connection& db) {
-        Statement s(db,
-                    "INSERT INTO game_data (player_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
-                    "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
-                    "updated_at = excluded.updated_at");
-        s.Bind(1, playerId).Bind(2, key).Bind(3, value).Bind(4, now);
-        s.Run();
-    });
+    commits_->Run([&](Connection& db) { UpsertGameData(db, playerId, key, value, now); });
+}
+
+void SqliteStore::SaveGameData(const std::string& playerId, const std::string& key,
+                               const std::string& value, int64_t now, Committed committed) {
+    RefuseNul(key, "key");
+    RefuseNul(value, "value");
+    commits_->Queue([playerId, key, value,
+                     now](Connection& db) { UpsertGameData(db, playerId, key, value, now); },
+                    std::move(committed));
 }
 
 std::optional<GameDataRecord> SqliteStore::LoadGameData(const std::string& playerId,

@@ -41,6 +41,8 @@ class SqliteStore final : public Store {
     std::optional<GrantRecord> FindGrantByOrder(const std::string& orderNo) override;
     void SaveGameData(const std::string& playerId, const std::string& key, const std::string& value,
                       int64_t now) override;
+    void SaveGameData(const std::string& playerId, const std::string& key, const std::string& value,
+                      int64_t now, Committed committed) override;
     std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
                                                const std::string& key) override;
     std::optional<AccountHistory> History(const std::string& playerId) override;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -150,6 +152,16 @@ class Store {
 
     virtual void SaveGameData(const std::string& playerId, const std::string& key,
                               const std::string& value, int64_t now) = 0;
+    // The same without waiting for the commit, where the store can: `committed` is called once,
+    // maybe on another thread, with nullptr once the save has committed or with what
+    // SaveGameData would have thrown. A refused input (a NUL) throws here as there, and then
+    // `committed` is never called. By default this saves at once and tells before it returns.
+    using Committed = std::function<void(std::exception_ptr)>;
+    virtual void SaveGameData(const std::string& playerId, const std::string& key,
+                              const std::string& value, int64_t now, Committed committed) {
+        SaveGameData(playerId, key, value, now);
+        committed(nullptr);
+    }
     virtual std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
                                                        const std::string& key) = 0;
 

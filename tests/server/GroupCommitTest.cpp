@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -209,4 +210,63 @@ TEST(GroupCommit, ABatchThatCannotBeginFailsEveryWriteInIt) {
     }
     EXPECT_EQ(f.Rows(), "");
     EXPECT_EQ(f.commits->Done().batches, 2) << "one write alone, then three together";
+}
+
+TEST(GroupCommit, AQueuedWriteSharesTheBatchWithoutItsCallerWaitingAndHearsItsOwnOutcome) {
+    GroupCommitFixture f;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, release = false;
+    std::thread first([&] {
+        f.commits->Run([&](Connection& c) {
+            Insert(c, "first", "1");
+            std::unique_lock lock(mutex);
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    // Queued while the first commit runs: these return at once, the failing one first.
+    std::promise<std::exception_ptr> refused, kept;
+    f.commits->Queue([](Connection& c) { Insert(c, "first", "again"); },
+                     [&](std::exception_ptr e) { refused.set_value(e); });
+    f.commits->Queue([](Connection& c) { Insert(c, "queued", "v"); },
+                     [&](std::exception_ptr e) { kept.set_value(e); });
+    std::thread waiter([&] { f.commits->Run([](Connection& c) { Insert(c, "waited", "v"); }); });
+    while (f.commits->Queued() < 3)
+        std::this_thread::yield();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    first.join();
+    waiter.join();
+    EXPECT_FALSE(kept.get_future().get()) << "the queued write committed";
+    auto failure = refused.get_future().get();
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("constraint"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(f.Rows(), "first,queued,waited");
+    EXPECT_EQ(f.commits->Done().batches, 2) << "the first write, then the three behind it";
+}
+
+TEST(GroupCommit, WritesStillQueuedWhenItStopsAreCommittedAndTold) {
+    GroupCommitFixture f;
+    std::vector<std::promise<std::exception_ptr>> told(20);
+    for (size_t i = 0; i < told.size(); ++i) {
+        f.commits->Queue([i](Connection& c) { Insert(c, "k" + std::to_string(i + 10), "v"); },
+                         [&told, i](std::exception_ptr e) { told[i].set_value(e); });
+    }
+    f.commits.reset();
+    for (auto& t : told)
+        EXPECT_FALSE(t.get_future().get());
+    EXPECT_EQ(f.Rows().size(), 20 * 4 - 1) << "k10 to k29, comma separated";
 }

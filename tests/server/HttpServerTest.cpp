@@ -1,5 +1,5 @@
 // The HTTP core on its own, with a handler that echoes what it was given: keep-alive,
-// 100-continue, the body limit, malformed targets and failing handlers.
+// 100-continue, the body limit, malformed targets, failing handlers and answers given later.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -10,9 +10,15 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "server/http/HttpServer.h"
+#include "server/http/PendingAnswer.h"
 
 namespace asio = boost::asio;
 using tangle::server::HttpRequest;
@@ -184,4 +190,48 @@ TEST(HttpServer, StopEndsOpenConnectionsAndIsIdempotent) {
     char byte;
     idle.socket.read_some(asio::buffer(&byte, 1), ec);
     EXPECT_TRUE(ec) << "the idle connection was closed";
+}
+
+TEST(HttpServer, APendingAnswerHoldsItsConnectionButNotTheThreadItCameIn) {
+    tangle::server::HttpServerOptions options;
+    options.threads = 1; // a handler that held its thread would hold the whole server
+    std::mutex mutex;
+    std::condition_variable handled;
+    std::vector<std::shared_ptr<tangle::server::PendingAnswer>> waiting;
+    std::string error;
+    auto server = tangle::server::HttpServer::Start(
+        options,
+        [&](const HttpRequest& r) {
+            HttpResponse answer{200, "at once " + r.path, "text/plain"};
+            if (r.path != "/later") return answer;
+            answer.pending = std::make_shared<tangle::server::PendingAnswer>();
+            std::lock_guard lock(mutex);
+            waiting.push_back(answer.pending);
+            handled.notify_all();
+            return answer;
+        },
+        &error);
+    ASSERT_TRUE(server) << error;
+    Raw later(server->Port());
+    later.Send("GET /later HTTP/1.1\r\nHost: t\r\n\r\n");
+    std::shared_ptr<tangle::server::PendingAnswer> pending;
+    {
+        std::unique_lock lock(mutex);
+        handled.wait(lock, [&] { return !waiting.empty(); });
+        pending = waiting.front();
+    }
+    Raw other(server->Port());
+    for (int i = 0; i < 3; ++i) {
+        other.Send("GET /now HTTP/1.1\r\nHost: t\r\n\r\n");
+        EXPECT_NE(other.ReadResponse().find("at once /now"), std::string::npos);
+    }
+    std::thread([pending] {
+        pending->Give(HttpResponse{201, "given later", "text/plain"});
+    }).join();
+    std::string answer = later.ReadResponse();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 201", 0), 0u) << answer;
+    EXPECT_NE(answer.find("given later"), std::string::npos) << "not the handler's own answer";
+    later.Send("GET /now HTTP/1.1\r\nHost: t\r\n\r\n");
+    EXPECT_NE(later.ReadResponse().find("at once /now"), std::string::npos)
+        << "the connection goes on after its pending answer";
 }

@@ -19,7 +19,7 @@ using servertest::ApiAnswer;
 using servertest::ApiClient;
 using servertest::Backend;
 using servertest::ServerProcess;
-using Json = nlohmann::json;
+using JsonObject = nlohmann::json; // not "Json": the server has a type of that name
 
 namespace {
 
@@ -34,7 +34,7 @@ class ThreeServers : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!db.Unavailable().empty()) GTEST_SKIP() << db.Unavailable();
-        std::ofstream(temp.path / "settings.json") << Json{
+        std::ofstream(temp.path / "settings.json") << JsonObject{
             {"app_id", "scale-app"},           {"app_secret", "scale-secret"},
             {"identity_key", kIdentityKey},    {"store_key", kStoreKey},
             {"web_client_id", "scale-client"}, {"token_lifetime_seconds", 3600},
@@ -66,10 +66,10 @@ class ThreeServers : public ::testing::Test {
         claims.exp = Now() + 600;
         auto answer =
             client.Post("/api/v1/auth/google",
-                        Json{{"id_token", Bus::DevIdentityToken::Mint(claims, kIdentityKey)},
-                             {"nonce", nullptr},
-                             {"display_name", nullptr},
-                             {"accepted_terms", true}});
+                        JsonObject{{"id_token", Bus::DevIdentityToken::Mint(claims, kIdentityKey)},
+                                   {"nonce", nullptr},
+                                   {"display_name", nullptr},
+                                   {"accepted_terms", true}});
         EXPECT_EQ(answer.Code(), 0) << answer.body;
         client.bearer = answer.Data().value("token", "");
         return answer.Data().value("user_id", "");
@@ -87,10 +87,10 @@ class ThreeServers : public ::testing::Test {
 
     static ApiAnswer Submit(ApiClient& client, const std::string& orderNo,
                             const std::string& token) {
-        return client.Post("/api/v1/recharge/submit", Json{{"order_no", orderNo},
-                                                           {"product_id", "coins_pack_1"},
-                                                           {"purchase_token", token},
-                                                           {"order_id", nullptr}});
+        return client.Post("/api/v1/recharge/submit", JsonObject{{"order_no", orderNo},
+                                                                 {"product_id", "coins_pack_1"},
+                                                                 {"purchase_token", token},
+                                                                 {"order_id", nullptr}});
     }
 
     static constexpr const char* kIdentityKey = "scale-identity-key";
@@ -118,7 +118,7 @@ bool WaitUntil(const std::function<bool()>& done, const std::string& what) {
 TEST_F(ThreeServers, ATokenFromOneIsAcceptedByTheOthersAndASaveReadsBackThroughAnother) {
     auto first = Client(0);
     std::string player = SignIn(*first, "traveller");
-    auto save = first->Post("/api/v1/gamedata/save", Json{{"key", "slot"}, {"value", "v1"}});
+    auto save = first->Post("/api/v1/gamedata/save", JsonObject{{"key", "slot"}, {"value", "v1"}});
     ASSERT_EQ(save.Code(), 0) << save.body;
     for (int s = 1; s < kServers; ++s) {
         auto other = Client(s);
@@ -129,8 +129,9 @@ TEST_F(ThreeServers, ATokenFromOneIsAcceptedByTheOthersAndASaveReadsBackThroughA
     }
     auto last = Client(2);
     last->bearer = first->bearer;
-    ASSERT_EQ(last->Post("/api/v1/gamedata/save", Json{{"key", "slot"}, {"value", "v2"}}).Code(),
-              0);
+    ASSERT_EQ(
+        last->Post("/api/v1/gamedata/save", JsonObject{{"key", "slot"}, {"value", "v2"}}).Code(),
+        0);
     EXPECT_EQ(first->Get("/api/v1/gamedata/load?key=slot").Data()["value"], "v2");
     auto elsewhere = Client(2);
     EXPECT_EQ(SignIn(*elsewhere, "traveller"), player) << "one player over all servers";
@@ -140,7 +141,8 @@ TEST_F(ThreeServers, APurchaseTokenIsGrantedOnceOverAllServers) {
     constexpr int kThreadsPerServer = 4;
     auto buyer = Client(0);
     SignIn(*buyer, "buyer");
-    auto created = buyer->Post("/api/v1/recharge/create", Json{{"product_id", "coins_pack_1"}});
+    auto created =
+        buyer->Post("/api/v1/recharge/create", JsonObject{{"product_id", "coins_pack_1"}});
     std::string orderNo = created.Data().value("order_no", "");
     ASSERT_FALSE(orderNo.empty()) << created.body;
     std::string token = PurchaseToken("coins_pack_1", orderNo);
@@ -170,7 +172,8 @@ TEST_F(ThreeServers, APurchaseTokenIsGrantedOnceOverAllServers) {
     // The same token for another order of the same player, through another server.
     auto other = Client(1);
     other->bearer = buyer->bearer;
-    auto second = other->Post("/api/v1/recharge/create", Json{{"product_id", "coins_pack_1"}});
+    auto second =
+        other->Post("/api/v1/recharge/create", JsonObject{{"product_id", "coins_pack_1"}});
     auto reuse = Submit(*other, second.Data().value("order_no", ""), token);
     EXPECT_NE(reuse.Code(), 0) << reuse.body;
     EXPECT_EQ(db.Query("SELECT COUNT(*) FROM grants"), "1");
@@ -193,7 +196,7 @@ TEST_F(ThreeServers, AGiftCodeWithALimitIsRedeemedThatOftenOverAllServers) {
     std::vector<std::thread> threads;
     for (auto& player : players) {
         threads.emplace_back([&, client = player.get()] {
-            auto answer = client->Post("/api/v1/redeem", Json{{"code", "rush"}});
+            auto answer = client->Post("/api/v1/redeem", JsonObject{{"code", "rush"}});
             if (answer.Code() == 0) {
                 ++redeemed;
             } else if (answer.Code() == 4004) {
@@ -237,8 +240,8 @@ TEST_F(ThreeServers, ADatabaseRestartUnderLoadFailsCleanlyAndLosesNothingAcknowl
                 int sentIn = phase.load();
                 std::string key = 'w' + std::to_string(i) + "-" + std::to_string(seq);
                 std::string value = "value " + std::to_string(seq);
-                auto answer =
-                    w.client->Post("/api/v1/gamedata/save", Json{{"key", key}, {"value", value}});
+                auto answer = w.client->Post("/api/v1/gamedata/save",
+                                             JsonObject{{"key", key}, {"value", value}});
                 if (answer.status == 200 && answer.Code() == 0) {
                     w.acknowledged.emplace_back(key, value);
                     if (sentIn == Before) ++w.acksBefore;

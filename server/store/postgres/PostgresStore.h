@@ -42,6 +42,7 @@ class PostgresStore final : public Store {
     GrantResult Grant(const GrantRecord& grant, const std::string& storeOrderId) override;
     std::optional<GrantRecord> FindGrantByToken(const std::string& purchaseToken) override;
     std::optional<GrantRecord> FindGrantByOrder(const std::string& orderNo) override;
+    using Store::SaveGameData; // the one that does not wait: at once, as the default does
     void SaveGameData(const std::string& playerId, const std::string& key, const std::string& value,
                       int64_t now) override;
     std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
