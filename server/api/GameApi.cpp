@@ -33,9 +33,9 @@ HttpResponse GameApi::Answer(const HttpRequest& request) const {
     if (route.access == Access::Player) {
         call.playerId = CheckBearer(request, ctx_.store, call.now);
     }
-    HttpResponse ok = OkEnvelope(route.endpoint(ctx_, call));
-    if (!call.commit) return ok;
-    return call.commit->Answer(std::move(ok), [this, path = request.path](std::exception_ptr e) {
+    Json data = route.endpoint(ctx_, call);
+    if (!call.later) return OkEnvelope(data);
+    return call.later->Answer(std::move(data), [this, path = request.path](std::exception_ptr e) {
         return FailureAnswer(e, path);
     });
 }

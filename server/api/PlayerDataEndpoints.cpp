@@ -39,15 +39,24 @@ Json GameDataSave(const ApiContext& ctx, const ApiCall& call) {
     return Json{{"key", key}, {"updated_at", IsoTime(call.now)}};
 }
 
-Json GameDataLoad(const ApiContext& ctx, const ApiCall& call) {
-    std::string key = call.request.Query("key");
-    CheckKey(key);
+namespace {
+
+Json LoadAnswer(const std::optional<GameDataRecord>& stored) {
     Bus::CloudSaveLoadData answer;
-    if (auto stored = ctx.store.LoadGameData(call.playerId, key)) {
+    if (stored) {
         answer.value = stored->value;
         answer.updated_at = IsoTime(stored->updatedAt);
     }
     return Bus::ToJsonValue(answer);
+}
+
+} // namespace
+
+Json GameDataLoad(const ApiContext& ctx, const ApiCall& call) {
+    std::string key = call.request.Query("key");
+    CheckKey(key);
+    ctx.store.LoadGameData(call.playerId, key, call.AnswerWithRead(&LoadAnswer));
+    return Json(); // the answer is LoadAnswer's, once the store has read
 }
 
 Json Redeem(const ApiContext& ctx, const ApiCall& call) {

@@ -50,8 +50,10 @@ void GroupCommit::Queue(std::function<void(Connection&)> write, Committed commit
     };
     queued->committed = std::move(committed);
     std::lock_guard lock(mutex_);
+    // Woken once for a queue that was empty: it takes everything queued when it gets there.
+    bool wake = !committing_ && queue_.empty();
     queue_.push_back(queued.release());
-    if (!committing_) queued_.notify_one();
+    if (wake) queued_.notify_one();
 }
 
 void GroupCommit::CommitWhenQueued() {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <sqlite3.h>
 #include <wire/Crypto.h>
 
 #include "base/sqlite/Statement.h"
@@ -408,6 +409,14 @@ std::optional<GrantRecord> SqliteStore::FindGrantByOrder(const std::string& orde
 
 namespace {
 
+std::optional<GameDataRecord> ReadGameData(Connection& db, const std::string& playerId,
+                                           const std::string& key) {
+    Statement s(db, "SELECT value, updated_at FROM game_data WHERE player_id = ? AND key = ?");
+    s.Bind(1, playerId).Bind(2, key);
+    if (!s.Step()) return std::nullopt;
+    return GameDataRecord{s.Text(0), s.Int(1)};
+}
+
 void UpsertGameData(Connection& db, const std::string& playerId, const std::string& key,
                     const std::string& value, int64_t now) {
     Statement s(db, "INSERT INTO game_data (player_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
@@ -439,10 +448,7 @@ std::optional<GameDataRecord> SqliteStore::LoadGameData(const std::string& playe
                                                         const std::string& key) {
     RefuseNul(key, "key");
     auto db = pool_->Read();
-    Statement s(*db, "SELECT value, updated_at FROM game_data WHERE player_id = ? AND key = ?");
-    s.Bind(1, playerId).Bind(2, key);
-    if (!s.Step()) return std::nullopt;
-    return GameDataRecord{s.Text(0), s.Int(1)};
+    return ReadGameData(*db, playerId, key);
 }
 
 std::optional<AccountHistory> SqliteStore::History(const std::string& playerId) {

@@ -164,6 +164,14 @@ class Store {
     }
     virtual std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
                                                        const std::string& key) = 0;
+    // The same without waiting for the database, where the store can: `loaded` is called once,
+    // maybe on another thread, with what LoadGameData would have returned, or with what it
+    // would have thrown. A refused key throws here, and then `loaded` is never called. By
+    // default this reads at once and tells before it returns.
+    using Loaded = std::function<void(std::exception_ptr, std::optional<GameDataRecord>)>;
+    virtual void LoadGameData(const std::string& playerId, const std::string& key, Loaded loaded) {
+        loaded(nullptr, LoadGameData(playerId, key));
+    }
 
     // nullopt for an unknown player.
     virtual std::optional<AccountHistory> History(const std::string& playerId) = 0;

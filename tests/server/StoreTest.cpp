@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "TestDatabase.h"
 #include "server/store/OpenStore.h"
@@ -130,6 +134,83 @@ TEST_P(StoreTest, SavesReplaceTheValueOfTheirKey) {
     EXPECT_EQ(loaded->value, "two");
     EXPECT_EQ(loaded->updatedAt, 11);
     EXPECT_EQ(store->LoadGameData("q", "k")->value, "theirs");
+}
+
+// The saves and loads a server hands over without waiting: each is told once, what it was told
+// is what the database holds (any text, one statement for many), and a refused input throws
+// before anything is queued.
+TEST_P(StoreTest, SavesAndLoadsHandedOverAreToldOnceAndAgreeWithTheDatabase) {
+    auto store = db.Open();
+    const std::vector<std::string> values = {"plain",
+                                             R"({"coins":7,"name":"a \"quoted\" name"})",
+                                             "back\\slash",
+                                             "{braces},and,commas",
+                                             "  spaces  ",
+                                             "",
+                                             "\xc3\xa9t\xc3\xa9 \xe2\x9c\x93"};
+    std::mutex mutex;
+    std::condition_variable told;
+    size_t saved = 0;
+    std::vector<std::exception_ptr> failures;
+    auto tell = [&](std::exception_ptr failure) {
+        std::lock_guard lock(mutex);
+        ++saved;
+        if (failure) failures.push_back(failure);
+        told.notify_all();
+    };
+    std::vector<std::thread> players;
+    for (int p = 0; p < 8; ++p) {
+        players.emplace_back([&, p] {
+            for (size_t k = 0; k < values.size(); ++k)
+                store->SaveGameData("p" + std::to_string(p), "k" + std::to_string(k), values[k],
+                                    100 + p, tell);
+        });
+    }
+    for (auto& t : players)
+        t.join();
+    {
+        std::unique_lock lock(mutex);
+        told.wait(lock, [&] { return saved == 8 * values.size(); });
+    }
+    EXPECT_TRUE(failures.empty());
+    for (int p = 0; p < 8; ++p) {
+        for (size_t k = 0; k < values.size(); ++k) {
+            std::promise<std::optional<tangle::server::GameDataRecord>> read;
+            store->LoadGameData("p" + std::to_string(p), "k" + std::to_string(k),
+                                [&](std::exception_ptr failure, auto record) {
+                                    EXPECT_FALSE(failure);
+                                    read.set_value(record);
+                                });
+            auto record = read.get_future().get();
+            ASSERT_TRUE(record);
+            EXPECT_EQ(record->value, values[k]);
+            EXPECT_EQ(record->updatedAt, 100 + p);
+            EXPECT_EQ(store->LoadGameData("p" + std::to_string(p), "k" + std::to_string(k))->value,
+                      values[k]);
+        }
+    }
+    std::promise<bool> none;
+    store->LoadGameData("nobody", "k0", [&](std::exception_ptr failure, auto record) {
+        none.set_value(!failure && !record);
+    });
+    EXPECT_TRUE(none.get_future().get()) << "a key never saved reads as nothing";
+    // One after the other, each waiting for the last: the last stays.
+    for (int i = 0; i < 5; ++i) {
+        std::promise<std::exception_ptr> committed;
+        store->SaveGameData("p0", "k0", "v" + std::to_string(i), 200 + i,
+                            [&](std::exception_ptr e) { committed.set_value(e); });
+        EXPECT_FALSE(committed.get_future().get());
+    }
+    EXPECT_EQ(store->LoadGameData("p0", "k0")->value, "v4");
+    const std::string nul("\0", 1);
+    bool calledForNul = false;
+    EXPECT_THROW(store->SaveGameData("p0", "k0", "a" + nul, 300,
+                                     [&](std::exception_ptr) { calledForNul = true; }),
+                 NulInText);
+    EXPECT_THROW(store->LoadGameData("p0", "k" + nul,
+                                     [&](std::exception_ptr, auto) { calledForNul = true; }),
+                 NulInText);
+    EXPECT_FALSE(calledForNul);
 }
 
 // PostgreSQL would cut each of these at the NUL (and so overwrite key "k", or sign in as

@@ -11,6 +11,7 @@
 
 #include "server/store/Store.h"
 #include "server/store/TokenCache.h"
+#include "server/store/postgres/PostgresGameData.h"
 #include "server/store/postgres/PostgresPool.h"
 
 namespace tangle::server {
@@ -42,14 +43,16 @@ class PostgresStore final : public Store {
     GrantResult Grant(const GrantRecord& grant, const std::string& storeOrderId) override;
     std::optional<GrantRecord> FindGrantByToken(const std::string& purchaseToken) override;
     std::optional<GrantRecord> FindGrantByOrder(const std::string& orderNo) override;
-    using Store::SaveGameData; // the one that does not wait: at once, as the default does
     void SaveGameData(const std::string& playerId, const std::string& key, const std::string& value,
                       int64_t now) override;
+    void SaveGameData(const std::string& playerId, const std::string& key, const std::string& value,
+                      int64_t now, Committed committed) override;
     std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
                                                const std::string& key) override;
     std::optional<AccountHistory> History(const std::string& playerId) override;
     bool Flag(const FlagRecord& flag, int64_t quietSeconds) override;
     std::vector<FlagRecord> Flagged() override;
+    void LoadGameData(const std::string& playerId, const std::string& key, Loaded loaded) override;
     bool AddCode(const CodeRecord& code) override;
     std::vector<CodeRecord> Codes() override;
     RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;
@@ -57,9 +60,10 @@ class PostgresStore final : public Store {
     std::vector<LevelEventGroup> LevelEventGroups() override;
 
   private:
-    explicit PostgresStore(std::unique_ptr<PostgresPool> pool) : pool_(std::move(pool)) {}
+    PostgresStore(std::unique_ptr<PostgresPool> pool, int connections);
 
     std::unique_ptr<PostgresPool> pool_;
+    std::unique_ptr<PostgresGameData> gameData_; // on the pool: goes before it
     TokenCache tokens_; // a token another server issued is read once, then kept
 };
 
