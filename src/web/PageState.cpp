@@ -85,7 +85,15 @@ void PageState::Publish(host::Engine& engine, int width, int height, int level, 
     AddPlaces<host::ui::InputField>(engine, height, places);
     state["buttons"] = std::move(places);
     state["backdrop"] = BackdropIndex();
-    state["test_store_label"] = engine.Find(shop::TestStoreMark::LabelName) != nullptr;
+    state["test_store_label"] = nullptr;
+    if (auto* label = engine.Find(shop::TestStoreMark::LabelName))
+        if (auto* rect = label->GetComponent<host::ui::RectTransform>()) {
+            host::ui::Rect r = rect->ScreenRect();
+            state["test_store_label"] = {{"left", r.xMin()},
+                                         {"top", float(height) - r.yMax()},
+                                         {"width", r.xMax() - r.xMin()},
+                                         {"height", r.yMax() - r.yMin()}};
+        }
     SetPageState(state.dump().c_str());
 }
 

@@ -25,7 +25,7 @@ EM_JS(void, FetchInto, (const char* address, const char* file), {
             throw new Error("not a JSON object");
         if (!settings.gameServerBaseUrl) settings.gameServerBaseUrl = location.origin;
         FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
-        FS.writeFile(path, JSON.stringify(settings));
+        FS.writeFile(path, JSON.stringify(settings), { mode: 384 }); // 0600: it may hold keys
         console.log("tangle: the game server is " + settings.gameServerBaseUrl);
         finish(true);
     }).catch(function(why) {

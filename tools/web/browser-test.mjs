@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startGameServer } from "./game-server.mjs";
-import { comparePictures, PictureTolerance } from "./picture.mjs";
+import { comparePictures, goldPixels, PictureTolerance } from "./picture.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, word, i, all) =>
@@ -121,8 +121,10 @@ try {
       // The shop's store is the stand-in, and says so.
       if (again?.buttons.ShopButton) await tapAt(page, again.buttons.ShopButton);
       const shop = await waitForState(page, (s) => s.buttons?.ShopCloseButton, 10);
-      check("the shop opens, marked as a test store", !!shop && shop.test_store_label,
-        shop ? "" : "the shop did not open");
+      const mark = shop?.test_store_label ? await goldPixels(page, shop.test_store_label) : 0;
+      check("the shop opens, marked as a test store on screen", mark > 50,
+        !shop ? "the shop did not open" : !shop.test_store_label ? "no test store label"
+          : `${mark} gold pixels where the label is`);
       if (args.shots) await page.screenshot({ path: join(args.shots, "phone-shop.png") });
     }
   }

@@ -8,8 +8,8 @@ import { join } from "node:path";
 import { openPhone, signInWithChooser, waitForState } from "./phone.mjs";
 
 // The browser draws through WebGL and the desktop reference in software, and its glyphs come
-// out a little different: measured, 3.8 % of the pixels differ by more than a visible step and
-// the channels by 4.1 on average (edges of the knots, the rolls and the text). A missing or
+// out a little different: measured, 3.5 to 3.8 % of the pixels differ by more than a visible step
+// and the channels by 3.6 to 4.1 on average (edges of the knots, the rolls and the text). A missing or
 // misplaced piece moves far more: the start button alone covers 5.5 % of the screen and would
 // add about 8 to the mean; so the bounds sit between.
 export const PictureTolerance = { visibleStep: 24, visibleShare: 0.06, meanChannel: 6 };
@@ -67,4 +67,28 @@ export async function comparePictures(url, referencePng) {
   } finally {
     await browser.close();
   }
+}
+
+// How many pixels of the page's screenshot inside `rect` (drawable pixels) are the look's gold
+// (the test store label's colour): the label is on screen, not merely in the tree.
+export async function goldPixels(page, rect) {
+  const shot = await page.screenshot({ encoding: "base64" });
+  return page.evaluate(async (png, rect) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + png;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const scale = image.width / window.innerWidth / window.devicePixelRatio;
+    const x = Math.max(0, Math.floor(rect.left * scale)), y = Math.max(0, Math.floor(rect.top * scale));
+    const w = Math.max(1, Math.ceil(rect.width * scale)), h = Math.max(1, Math.ceil(rect.height * scale));
+    const data = context.getImageData(x, y, w, h).data;
+    let gold = 0;
+    for (let i = 0; i < data.length; i += 4)
+      if (data[i] > 200 && data[i + 1] > 160 && data[i + 1] < 235 && data[i + 2] < 130) ++gold;
+    return gold;
+  }, shot, rect);
 }

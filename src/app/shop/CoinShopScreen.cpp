@@ -50,8 +50,8 @@ void CoinShopScreen::OpenView() {
     if (const auto* mark = host::Engine::Current().FindService<shop::TestStoreMark>();
         mark && mark->shown)
         Ui::Label(card, shop::TestStoreMark::LabelName,
-                  Placement::At({0.5f, 1}, {CardSize.x - 60, 34}, {0, -212}),
-                  shop::TestStoreMark::Text, 28, host::ui::TextAnchor::MiddleCenter, look::Gold);
+                  Placement::At({0.5f, 1}, {CardSize.x - 60, 40}, {0, -210}),
+                  shop::TestStoreMark::Text, 24, host::ui::TextAnchor::MiddleCenter, look::Gold);
     const auto& packs = CoinPacks::PurchaseButtons();
     for (size_t i = 0; i < packs.size(); ++i)
         BuildTile(card, packs[i], int(i));
