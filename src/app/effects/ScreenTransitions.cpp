@@ -18,7 +18,6 @@ using host::ui::Ui;
 
 constexpr float LeaveDuration = 0.22f;
 constexpr float CardEndScale = 0.88f;
-constexpr float CardRadius = 48;
 constexpr float DarkFadeDuration = 0.35f;
 // Above the level screen's interface, below the toast and the online layer's views.
 constexpr int SceneFadeSortingOrder = 1400;
@@ -39,8 +38,12 @@ const host::ui::Image* DimOf(host::GameObject& panel) {
 
 } // namespace
 
+// Only the dim fades: a card built of overlapping pieces would show its seams half-faded, so
+// it pops in whole.
 void FadeInWhenShown(host::GameObject& panel) {
-    if (!panel.GetComponent<FadeIn>()) panel.AddComponent<FadeIn>();
+    host::GameObject* backdrop = Child(panel, "Backdrop");
+    host::GameObject& fading = backdrop ? *backdrop : panel;
+    if (!fading.GetComponent<FadeIn>()) fading.AddComponent<FadeIn>();
 }
 
 void ShowPanelLeaving(host::GameObject& panel) {
@@ -52,9 +55,12 @@ void ShowPanelLeaving(host::GameObject& panel) {
     ghost->gameObject()->AddComponent<FadeAway>()->duration = LeaveDuration;
     if (const host::ui::Image* dim = DimOf(panel))
         Ui::Panel(ghost, "Dim", Placement::Fill(), dim->color).PassThrough();
+    // One rounded piece, so nothing overlaps itself while it fades.
     auto* rect = host::ui::RectTransform::Of(card);
-    auto leaving = look::Card(ghost, "Card", Placement::At({0.5f, 0.5f}, rect->sizeDelta()),
-                              look::CardColor, CardRadius);
+    auto leaving =
+        Ui::Panel(ghost, "Card", Placement::At({0.5f, 0.5f}, rect->sizeDelta()), look::CardColor)
+            .Rounded()
+            .PassThrough();
     auto* shrink = leaving->gameObject()->AddComponent<FadeAway>();
     shrink->duration = LeaveDuration;
     shrink->endScale = CardEndScale;
