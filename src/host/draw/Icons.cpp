@@ -185,6 +185,39 @@ Shape Keyhole() {
     return s;
 }
 
+// A key: a round bow with a hole, a shaft and two teeth.
+Shape KeyShape() {
+    Shape s;
+    s.Arc({0.3f, 0.62f}, 0.09f, 0.25f, 0, 2 * Pi, 18);
+    s.Rect(0.5f, 0.56f, 0.96f, 0.68f);
+    s.Rect(0.8f, 0.38f, 0.9f, 0.58f);
+    s.Rect(0.64f, 0.42f, 0.73f, 0.58f);
+    return s;
+}
+
+// A padlock's body and, apart so each can take its own colour, its shackle and keyhole.
+Shape PadlockBody() {
+    Shape s;
+    s.Rect(0.14f, 0.06f, 0.86f, 0.52f);
+    s.Rect(0.1f, 0.1f, 0.9f, 0.48f);
+    return s;
+}
+
+Shape PadlockShackle() {
+    Shape s;
+    s.Arc({0.5f, 0.6f}, 0.17f, 0.27f, 0, Pi, 14);
+    s.Rect(0.23f, 0.48f, 0.33f, 0.6f);
+    s.Rect(0.67f, 0.48f, 0.77f, 0.6f);
+    return s;
+}
+
+Shape PadlockKeyhole() {
+    Shape s;
+    s.Disc({0.5f, 0.34f}, 0.07f, 12);
+    s.Quad({0.46f, 0.31f}, {0.54f, 0.31f}, {0.57f, 0.15f}, {0.43f, 0.15f});
+    return s;
+}
+
 Shape Bead() {
     Shape s;
     s.Disc(Centre, 0.5f, 12);
@@ -224,6 +257,10 @@ const std::vector<Vec2>* IconTriangles(std::string_view sprite) {
         {"keyhole", Keyhole().tris},
         {"bead", Bead().tris},
         {"shine", Shine().tris},
+        {"key", KeyShape().tris},
+        {"padlock", PadlockBody().tris},
+        {"padlock-shackle", PadlockShackle().tris},
+        {"padlock-keyhole", PadlockKeyhole().tris},
     };
     auto it = icons.find(sprite.substr(IconPrefix.size()));
     return it == icons.end() ? nullptr : &it->second;

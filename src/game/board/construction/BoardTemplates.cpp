@@ -51,6 +51,7 @@ constexpr Color PanelColor{0.12f, 0.12f, 0.16f, 0.85f};
 constexpr Color BeltColor{0.09f, 0.09f, 0.12f};
 constexpr Color SteelColor{0.7f, 0.73f, 0.8f};
 constexpr Color KeyholeColor{0.12f, 0.1f, 0.08f};
+constexpr Color OutlineColor{0.1f, 0.08f, 0.06f};
 constexpr Color TrayColor{0.3f, 0.33f, 0.45f};
 constexpr Color ShineColor{1, 1, 1, 0.55f};
 
@@ -90,7 +91,9 @@ void BuildRopeCountPanel(GameObject& panel) {
     auto* canvas = panel.AddComponent<host::ui::Canvas>();
     canvas->renderMode = host::ui::Canvas::RenderMode::WorldSpace;
     host::ui::RectTransform::Of(&panel)->SetSizeDelta({90, 44});
-    panel.AddComponent<host::ui::Image>()->color = PanelColor;
+    auto* pill = panel.AddComponent<host::ui::Image>();
+    pill->color = PanelColor;
+    pill->sprite = "rounded";
 
     GameObject* label = Child(panel, "RopeCountText");
     auto* rect = host::ui::RectTransform::Of(label);
@@ -149,28 +152,33 @@ void BuildIce(GameObject& ice) {
         ->depthBias = OverTheSpool;
 }
 
-// A gold key lying over the roll: a bow, a shaft and two teeth.
-void BuildKey(GameObject& key) {
-    key.transform()->SetLocalPosition({0, RollHeight + 0.3f, -0.2f});
-    key.AddComponent<Key>();
-    AddModel(key, Shape::Torus, {0.34f, 0.12f, 0.34f}, GoldColor);
-    Model(key, "Blade", Shape::Box, {0.09f, 0.07f, 0.46f}, {0, 0, -0.34f}, GoldColor);
-    Model(key, "Tooth", Shape::Box, {0.14f, 0.07f, 0.07f}, {0.1f, 0, -0.5f}, GoldColor);
-    Model(key, "Tooth2", Shape::Box, {0.1f, 0.07f, 0.06f}, {0.08f, 0, -0.38f}, GoldColor);
+// A flat picture facing the camera on `object`, `size` across; several on one object are drawn
+// in the order they were added.
+void Badge(GameObject& object, const char* icon, Color color, float size) {
+    auto* sprite = object.AddComponent<host::SpriteRenderer>();
+    sprite->sprite = icon;
+    sprite->color = color;
+    sprite->width = sprite->height = size;
 }
 
-// A padlock: a gold body with a keyhole under a steel shackle.
+// A gold key with a dark outline, facing the player; in front of the spool, so it shows once
+// the roll can move and the key is lowered to its middle.
+void BuildKey(GameObject& key) {
+    key.transform()->SetLocalPosition({0, RollHeight + 0.3f, -0.5f});
+    key.AddComponent<Key>();
+    Badge(key, "icon/key", OutlineColor, 0.62f);
+    Badge(key, "icon/key", GoldColor, 0.54f);
+}
+
+// A padlock facing the player: a steel shackle over a gold body with a keyhole. It floats
+// clear of the spool's top, so the roll's colour still shows under it.
 void BuildLock(GameObject& lock) {
-    lock.transform()->SetLocalPosition({0, RollHeight + 0.3f, 0});
-    AddModel(lock, Shape::Box, {0.52f, 0.42f, 0.22f}, GoldColor);
-    GameObject* shackle =
-        Model(lock, "Shackle", Shape::Torus, {0.4f, 0.5f, 0.4f}, {0, 0.24f, 0}, SteelColor);
-    shackle->transform()->SetLocalEulerAngles({90, 0, 0});
-    GameObject* hole = Child(lock, "Keyhole", {0, -0.02f, -0.13f});
-    auto* sprite = hole->AddComponent<host::SpriteRenderer>();
-    sprite->sprite = "icon/keyhole";
-    sprite->color = KeyholeColor;
-    sprite->width = sprite->height = 0.22f;
+    lock.transform()->SetLocalPosition({0, RollHeight + 0.55f, 0});
+    Badge(lock, "icon/padlock-shackle", OutlineColor, 0.68f);
+    Badge(lock, "icon/padlock", OutlineColor, 0.68f);
+    Badge(lock, "icon/padlock-shackle", SteelColor, 0.6f);
+    Badge(lock, "icon/padlock", GoldColor, 0.6f);
+    Badge(lock, "icon/padlock-keyhole", KeyholeColor, 0.6f);
 }
 
 // A roll whose colour is not told yet: a grey spool with a question mark over it.
