@@ -107,7 +107,7 @@ Popup PopupPanel(host::GameObject* canvas, const char* name, const std::string& 
     auto header =
         look::Card(card, "Header", Placement::At({0.5f, 1}, {cardSize.x - 60, 160}, {0, -110}),
                    look::CardHeader, CardRadius - 12);
-    BoldLabel(header, "Title", Placement::Fill(), title, 72);
+    BoldLabel(header, "Title", Placement::Fill(), title, look::type::Title);
     panel->transform()->SetLocalScale(host::Vec3::One() * PanelStartScale);
     FadeInWhenShown(*panel.object());
     panel.Hidden();

@@ -29,7 +29,7 @@ void BuildGiftCodePanel(host::GameObject& root) {
         look::Card(&root, "Card", Placement::At(GiftCardCentre, {880, 780}), look::CardColor, 48);
     auto header = look::Card(card, "Header", Placement::At({0.5f, 1}, {820, 150}, {0, -105}),
                              look::CardHeader, 36);
-    Ui::Label(header, "Title", Placement::Fill(), "Gift Code", 68).Bold();
+    Ui::Label(header, "Title", Placement::Fill(), "Gift Code", look::type::Title).Bold();
 
     auto field =
         Ui::InputField(card, "CodeField", Placement::At(GiftCardCentre, {720, 120}, {0, 110}),

@@ -28,7 +28,7 @@ void BuildSettingPanel(host::GameObject& root) {
                            look::CardColor, 48);
     auto header = look::Card(card, "Header", Placement::At({0.5f, 1}, {760, 150}, {0, -105}),
                              look::CardHeader, 36);
-    Ui::Label(header, "Title", Placement::Fill(), "Settings", 68).Bold();
+    Ui::Label(header, "Title", Placement::Fill(), "Settings", look::type::Title).Bold();
 
     auto row =
         Ui::Panel(card, "SoundRow", Placement::At(SettingCentre, {700, 150}, {0, 90}), look::Pill)

@@ -46,7 +46,7 @@ void CoinShopScreen::OpenView() {
     auto header =
         look::Card(card, "Header", Placement::At({0.5f, 1}, {CardSize.x - 60, 160}, {0, -110}),
                    look::CardHeader, 36);
-    Ui::Label(header, "Title", Placement::Fill(), "Coin Shop", 72).Bold();
+    Ui::Label(header, "Title", Placement::Fill(), "Coin Shop", look::type::Title).Bold();
     if (const auto* mark = host::Engine::Current().FindService<shop::TestStoreMark>();
         mark && mark->shown)
         Ui::Label(card, shop::TestStoreMark::LabelName,
