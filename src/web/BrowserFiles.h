@@ -2,6 +2,10 @@
 // memory when the page opens (the game starts once Loaded); PersistIfChanged writes it back
 // whenever a file in it changed since the last write, one write at a time, and the page writes
 // it once more when it is hidden or closed.
+//
+// The preference store acknowledges a write when its file in memory has it; IndexedDB, which
+// a page writes only asynchronously, holds it one write later (a few hundred milliseconds,
+// window.tangleTiming.persistMs): a browser killed in between loses that change, nothing older.
 #pragma once
 
 namespace tangle::web {
