@@ -28,19 +28,9 @@ export async function comparePictures(url, referencePng) {
     await waitForState(page, (s) => s.backdrop === 0, 5);
     await new Promise((r) => setTimeout(r, 4000));
     const shot = await page.screenshot({ encoding: "base64" });
+    await addPixelReader(page);
     const result = await page.evaluate(async (shotPng, referencePng, tolerance) => {
-      async function pixels(png) {
-        const image = new Image();
-        image.src = "data:image/png;base64," + png;
-        await image.decode();
-        const canvas = document.createElement("canvas");
-        canvas.width = image.width;
-        canvas.height = image.height;
-        const context = canvas.getContext("2d");
-        context.drawImage(image, 0, 0);
-        return context.getImageData(0, 0, image.width, image.height);
-      }
-      const a = await pixels(shotPng), b = await pixels(referencePng);
+      const a = await window.tanglePixels(shotPng), b = await window.tanglePixels(referencePng);
       if (a.width !== b.width || a.height !== b.height)
         return { sizeError: `${a.width}x${a.height} against ${b.width}x${b.height}` };
       let visible = 0, sum = 0;
@@ -73,22 +63,35 @@ export async function comparePictures(url, referencePng) {
 // (the test store label's colour): the label is on screen, not merely in the tree.
 export async function goldPixels(page, rect) {
   const shot = await page.screenshot({ encoding: "base64" });
+  await addPixelReader(page);
   return page.evaluate(async (png, rect) => {
-    const image = new Image();
-    image.src = "data:image/png;base64," + png;
-    await image.decode();
-    const canvas = document.createElement("canvas");
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext("2d");
-    context.drawImage(image, 0, 0);
+    const image = await window.tanglePixels(png);
     const scale = image.width / window.innerWidth / window.devicePixelRatio;
     const x = Math.max(0, Math.floor(rect.left * scale)), y = Math.max(0, Math.floor(rect.top * scale));
     const w = Math.max(1, Math.ceil(rect.width * scale)), h = Math.max(1, Math.ceil(rect.height * scale));
-    const data = context.getImageData(x, y, w, h).data;
     let gold = 0;
-    for (let i = 0; i < data.length; i += 4)
-      if (data[i] > 200 && data[i + 1] > 160 && data[i + 1] < 235 && data[i + 2] < 130) ++gold;
+    for (let row = y; row < Math.min(image.height, y + h); ++row)
+      for (let column = x; column < Math.min(image.width, x + w); ++column) {
+        const i = (row * image.width + column) * 4, d = image.data;
+        if (d[i] > 200 && d[i + 1] > 160 && d[i + 1] < 235 && d[i + 2] < 130) ++gold;
+      }
     return gold;
   }, shot, rect);
+}
+
+// window.tanglePixels(png base64) in the page: the picture's pixels, decoded by the browser.
+async function addPixelReader(page) {
+  await page.evaluate(() => {
+    window.tanglePixels = async (png) => {
+      const image = new Image();
+      image.src = "data:image/png;base64," + png;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext("2d");
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, image.width, image.height);
+    };
+  });
 }
