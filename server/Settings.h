@@ -58,9 +58,11 @@ struct Settings {
     int64_t Now() const;
     // The threads and database connections for a database of this kind: the settings' own,
     // else the defaults measured with bench_server --compare on 15 cores. SQLite: one thread
-    // for every four cores (DefaultThreads) and 8 connections. PostgreSQL: 16 and 16, since
-    // each handler holds its thread while it waits on the database (1.6 times the requests of
-    // 4 and 8; 32 and 32 answered no more).
+    // for every four cores (DefaultThreads) and 8 connections; a save waits for its commit
+    // without holding a thread, and 8 threads answered no more than 4, at more CPU per
+    // request. PostgreSQL: 16 and 16, since each handler holds its thread while it waits on
+    // the database (1.6 times the requests of 4 and 8, and 1.3 times those of 4 threads on 16
+    // connections; 32 and 32 answered no more).
     int ThreadsFor(DatabaseLocation::Kind kind) const;
     int ConnectionsFor(DatabaseLocation::Kind kind) const;
 

@@ -15,6 +15,7 @@ constexpr size_t kKindsShown = 5;
 RefusalLog::RefusalLog(std::function<int64_t()> clock, int64_t windowSeconds, int linesPerWindow)
     : clock_(std::move(clock)), windowSeconds_(windowSeconds), linesPerWindow_(linesPerWindow) {
     windowStart_ = clock_();
+    windowSeen_ = windowStart_;
 }
 
 void RefusalLog::Refused(const std::string& kind, const std::string& line) {
@@ -29,6 +30,8 @@ void RefusalLog::Refused(const std::string& kind, const std::string& line) {
 }
 
 void RefusalLog::Flush() {
+    int64_t now = clock_(), start = windowSeen_.load(std::memory_order_relaxed);
+    if (now >= start && now < start + windowSeconds_) return; // the window goes on
     std::lock_guard lock(mutex_);
     StartWindowIfOver(clock_());
 }
@@ -42,6 +45,7 @@ void RefusalLog::StartWindowIfOver(int64_t now) {
     if (now < windowStart_ + windowSeconds_ && now >= windowStart_) return;
     WriteSummary();
     windowStart_ = now;
+    windowSeen_ = now;
     written_ = 0;
 }
 

@@ -4,6 +4,7 @@
 // for them. Time comes from the server's clock, so tests move it instead of waiting.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +39,8 @@ class RefusalLog {
     const int linesPerWindow_;
     std::mutex mutex_;
     int64_t windowStart_ = 0;
+    // windowStart_ for the check of every request, which takes the lock only when it changes.
+    std::atomic<int64_t> windowSeen_{0};
     int written_ = 0;
     std::map<std::string, int64_t> suppressed_; // by kind
 };

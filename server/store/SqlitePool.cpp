@@ -18,16 +18,6 @@ constexpr int kRestartPages = 4 * kCheckpointPages;
 // they take longer it gives up until the next checkpoint.
 constexpr std::chrono::milliseconds kRestartWait(20);
 
-// SQLite's memory statistics take one process-wide mutex on every allocation, which the
-// threads of a busy server queue on. Only possible before SQLite is first used in the process;
-// later (the desktop program opened its preferences first) the call fails and changes nothing.
-void LeaveOutMemoryStatistics() {
-    static const bool once = [] {
-        return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-    }();
-    (void)once;
-}
-
 std::unique_ptr<base::sqlite::Connection> OpenConnection(const std::filesystem::path& file,
                                                          std::chrono::milliseconds busyTimeout) {
     base::sqlite::OpenOptions options;
@@ -52,7 +42,6 @@ std::unique_ptr<SqlitePool>
 SqlitePool::Open(const std::filesystem::path& file, int size,
                  const std::function<void(base::sqlite::Connection&)>& migrate, std::string* error,
                  std::chrono::milliseconds busyTimeout) {
-    LeaveOutMemoryStatistics();
     auto pool = std::make_unique<SqlitePool>();
     try {
         pool->writer_ = OpenConnection(file, busyTimeout);

@@ -14,8 +14,17 @@ namespace Bus::Crypto {
 
 namespace {
 
+// The digest's implementation, looked up once: EVP_md5() and EVP_sha256() make OpenSSL look it
+// up again on every use, under a lock that a server's threads all queue on.
+const EVP_MD* Fetched(const char* name, const EVP_MD* fallback) {
+    const EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+    return md ? md : fallback;
+}
+
 std::string Digest(const EVP_MD* md, std::string_view data) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    // One context per thread, set up afresh by each digest.
+    thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                             &EVP_MD_CTX_free);
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
@@ -41,10 +50,12 @@ std::string ToHex(std::string_view bytes) {
 }
 
 std::string Md5Hex(std::string_view data) {
-    return ToHex(Digest(EVP_md5(), data));
+    static const EVP_MD* md5 = Fetched("MD5", EVP_md5());
+    return ToHex(Digest(md5, data));
 }
 std::string Sha256(std::string_view data) {
-    return Digest(EVP_sha256(), data);
+    static const EVP_MD* sha256 = Fetched("SHA256", EVP_sha256());
+    return Digest(sha256, data);
 }
 std::string Sha256Hex(std::string_view data) {
     return ToHex(Sha256(data));

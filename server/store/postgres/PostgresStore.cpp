@@ -74,15 +74,6 @@ const PreparedStatement kStatements[] = {
                  "VALUES ($1, $2, $3, $4)"},
     {"flagged", "SELECT player_id, flagged_at, code, summary, repeats FROM flagged "
                 "ORDER BY flagged_at, seq"},
-    // The same for many players at once (PostgresGameData), the rows as arrays.
-    {"save_game_data_batch",
-     "INSERT INTO game_data (player_id, key, value, updated_at) "
-     "SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::bigint[]) "
-     "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
-     "updated_at = excluded.updated_at"},
-    {"load_game_data_batch",
-     "SELECT q.i, g.value, g.updated_at FROM unnest($1::text[], $2::text[]) WITH ORDINALITY "
-     "AS q(player_id, key, i) JOIN game_data g ON g.player_id = q.player_id AND g.key = q.key"},
     {"add_code", "INSERT INTO codes (" CODE_COLUMNS ") VALUES ($1, $2, $3, $4, 0, $5) "
                  "ON CONFLICT DO NOTHING"},
     {"codes", "SELECT " CODE_COLUMNS " FROM codes ORDER BY created_at, seq"},
@@ -173,14 +164,8 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& url, std::
         url, connections, kStatements, [&](pqxx::connection& c) { MigratePostgres(c, described); },
         error);
     if (!pool) return nullptr;
-    return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(pool), connections));
+    return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(pool)));
 }
-
-// Half the connections may carry batches of saves and loads at once, the rest serve the other
-// requests (which wait for their answers on a server thread).
-PostgresStore::PostgresStore(std::unique_ptr<PostgresPool> pool, int connections)
-    : pool_(std::move(pool)),
-      gameData_(std::make_unique<PostgresGameData>(*pool_, std::clamp(connections / 2, 1, 4))) {}
 
 PostgresStore::~PostgresStore() = default;
 
@@ -413,19 +398,6 @@ std::vector<FlagRecord> PostgresStore::Flagged() {
                                   });
     });
     return out;
-}
-
-void PostgresStore::SaveGameData(const std::string& playerId, const std::string& key,
-                                 const std::string& value, int64_t now, Committed committed) {
-    RefuseNul(key, "key");
-    RefuseNul(value, "value");
-    gameData_->Save(playerId, key, value, now, std::move(committed));
-}
-
-void PostgresStore::LoadGameData(const std::string& playerId, const std::string& key,
-                                 Loaded loaded) {
-    RefuseNul(key, "key");
-    gameData_->Load(playerId, key, std::move(loaded));
 }
 
 bool PostgresStore::AddCode(const CodeRecord& code) {

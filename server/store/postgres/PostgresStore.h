@@ -11,7 +11,6 @@
 
 #include "server/store/Store.h"
 #include "server/store/TokenCache.h"
-#include "server/store/postgres/PostgresGameData.h"
 #include "server/store/postgres/PostgresPool.h"
 
 namespace tangle::server {
@@ -45,14 +44,16 @@ class PostgresStore final : public Store {
     std::optional<GrantRecord> FindGrantByOrder(const std::string& orderNo) override;
     void SaveGameData(const std::string& playerId, const std::string& key, const std::string& value,
                       int64_t now) override;
-    void SaveGameData(const std::string& playerId, const std::string& key, const std::string& value,
-                      int64_t now, Committed committed) override;
+    // The saves and loads that need not wait run at once, as the store's defaults do: batched
+    // through threads of the store's own they cost the server more than they saved (measured
+    // with bench_server --compare, worst with three servers).
+    using Store::LoadGameData;
+    using Store::SaveGameData;
     std::optional<GameDataRecord> LoadGameData(const std::string& playerId,
                                                const std::string& key) override;
     std::optional<AccountHistory> History(const std::string& playerId) override;
     bool Flag(const FlagRecord& flag, int64_t quietSeconds) override;
     std::vector<FlagRecord> Flagged() override;
-    void LoadGameData(const std::string& playerId, const std::string& key, Loaded loaded) override;
     bool AddCode(const CodeRecord& code) override;
     std::vector<CodeRecord> Codes() override;
     RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;
@@ -60,10 +61,9 @@ class PostgresStore final : public Store {
     std::vector<LevelEventGroup> LevelEventGroups() override;
 
   private:
-    PostgresStore(std::unique_ptr<PostgresPool> pool, int connections);
+    explicit PostgresStore(std::unique_ptr<PostgresPool> pool) : pool_(std::move(pool)) {}
 
     std::unique_ptr<PostgresPool> pool_;
-    std::unique_ptr<PostgresGameData> gameData_; // on the pool: goes before it
     TokenCache tokens_; // a token another server issued is read once, then kept
 };
 
