@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "SignInScreen.h"
 #include "app/GameplayScene.h"
 #include "app/LevelScreen.h"
 #include "app/desktop/Shot.h"
@@ -26,7 +27,6 @@
 #include "app/screens/SettingView.h"
 #include "app/shop/CoinShopScreen.h"
 #include "bus/loading/LoadingView.h"
-#include "bus/login/LoginGateway.h"
 #include "bus/text/CustomLanguageKey.h"
 #include "game/board/construction/BoardRegistry.h"
 #include "game/board/construction/BoardTemplates.h"
@@ -94,15 +94,7 @@ void Open(Screen screen, HeadlessSession& session) {
         return;
     case Screen::SignIn: {
         HideLevelScreen(engine);
-        Bus::LoginGateway* gateway = Bus::LoginGateway::EnsureInstance();
-        auto bundle = std::make_shared<Bus::LoginLegalBundleResponseData>();
-        bundle->policy_set_id = "set-1";
-        Bus::LoginLegalDocumentData terms, privacy;
-        terms.document_type = "terms_of_service";
-        privacy.document_type = "privacy_policy";
-        bundle->documents = std::vector<std::optional<Bus::LoginLegalDocumentData>>{terms, privacy};
-        gateway->SetLegalBundle(bundle);
-        gateway->Show({}, "");
+        ShowSignInScreen();
         return;
     }
     case Screen::Loading:

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "SignInScreen.h"
 #include "app/GameplayHud.h"
 #include "app/giftcode/GiftCodeView.h"
 #include "app/screens/SettingView.h"
@@ -97,15 +98,7 @@ class TextFit : public ::testing::TestWithParam<WindowSize> {
 TEST_P(TextFit, EveryTextOfTheTableAndEveryToastFitsItsBox) {
     Bus::LoadingView* loading = Bus::LoadingView::OpenView();
     loading->ShowError("", {}, {}, [] {});
-    Bus::LoginGateway* gateway = Bus::LoginGateway::EnsureInstance();
-    auto bundle = std::make_shared<Bus::LoginLegalBundleResponseData>();
-    bundle->policy_set_id = "set-1";
-    Bus::LoginLegalDocumentData terms, privacy;
-    terms.document_type = "terms_of_service";
-    privacy.document_type = "privacy_policy";
-    bundle->documents = std::vector<std::optional<Bus::LoginLegalDocumentData>>{terms, privacy};
-    gateway->SetLegalBundle(bundle);
-    gateway->Show({}, "");
+    Bus::LoginGateway* gateway = ShowSignInScreen();
     tangle::EnsureToast();
     tangle::Toast* toast = tangle::Toast::Instance();
     Bus::PaymentWaitingOverlay::Show("");

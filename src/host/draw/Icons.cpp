@@ -177,14 +177,6 @@ Shape Question() {
     return s;
 }
 
-// A keyhole: a round top over a flared slot.
-Shape Keyhole() {
-    Shape s;
-    s.Disc({0.5f, 0.64f}, 0.22f, 16);
-    s.Quad({0.4f, 0.52f}, {0.6f, 0.52f}, {0.68f, 0.08f}, {0.32f, 0.08f});
-    return s;
-}
-
 // A key: a round bow with a hole, a shaft and two teeth.
 Shape KeyShape() {
     Shape s;
@@ -211,6 +203,7 @@ Shape PadlockShackle() {
     return s;
 }
 
+// A keyhole: a round top over a flared slot, where the padlock's body is.
 Shape PadlockKeyhole() {
     Shape s;
     s.Disc({0.5f, 0.34f}, 0.07f, 12);
@@ -254,7 +247,6 @@ const std::vector<Vec2>* IconTriangles(std::string_view sprite) {
         {"note", Note().tris},
         {"plus", Plus().tris},
         {"question", Question().tris},
-        {"keyhole", Keyhole().tris},
         {"bead", Bead().tris},
         {"shine", Shine().tris},
         {"key", KeyShape().tris},

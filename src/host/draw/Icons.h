@@ -15,7 +15,7 @@ namespace host::draw {
 inline constexpr std::string_view IconPrefix = "icon/";
 
 // The icons there are: star, gear, wheel, gift, gift-ribbon, reload, shuffle, check, note, plus,
-// question, keyhole, bead (a disc), shine (the light on a bead), key, and a padlock in three
+// question, bead (a disc), shine (the light on a bead), key, and a padlock in three
 // parts that stack: padlock, padlock-shackle, padlock-keyhole.
 // A shape's triangles (three corners each) in the unit square, x right and y up; null for a
 // name that is no icon. Built once per name.

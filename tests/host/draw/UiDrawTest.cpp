@@ -98,8 +98,8 @@ TEST(DrawInterface, TheTextOfATurnedElementIsCentredWhereItsCentreTurnedTo) {
 
 TEST(DrawInterface, AnIconIsItsShapeFittedSquareAndCentredInItsRectangle) {
     for (const char* name : {"star", "gear", "wheel", "gift", "gift-ribbon", "reload", "shuffle",
-                             "check", "note", "plus", "question", "keyhole", "bead", "shine", "key",
-                             "padlock", "padlock-shackle", "padlock-keyhole"}) {
+                             "check", "note", "plus", "question", "bead", "shine", "key", "padlock",
+                             "padlock-shackle", "padlock-keyhole"}) {
         SCOPED_TRACE(name);
         const std::string sprite = std::string("icon/") + name;
         const std::vector<Vec2>* shape = draw::IconTriangles(sprite);
