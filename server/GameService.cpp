@@ -27,9 +27,9 @@ std::unique_ptr<GameService> GameService::Open(const Settings& settings, const D
     if (!service->identity_) return fail();
     const Settings* own = &service->settings_;
     service->refusals_ = std::make_unique<RefusalLog>([own] { return own->Now(); });
-    service->api_ = std::make_unique<GameApi>(
-        ApiContext{service->settings_, *service->store_, *service->products_, *service->legal_,
-                   *service->identity_, *service->refusals_, &service->consumers_});
+    service->api_ = std::make_unique<GameApi>(ApiContext{
+        service->settings_, *service->store_, *service->products_, *service->legal_,
+        *service->identity_, *service->refusals_, &service->consumers_, &service->eventCounts_});
     return service;
 }
 

@@ -8,6 +8,7 @@
 
 #include "server/Settings.h"
 #include "server/api/GameApi.h"
+#include "server/api/LevelEventCounts.h"
 #include "server/api/PurchaseConsumption.h"
 #include "server/http/RefusalLog.h"
 
@@ -26,6 +27,7 @@ class GameService {
     Store& Database() { return *store_; }
     RefusalLog& Refusals() { return *refusals_; }
     PurchaseConsumers& Consumers() { return consumers_; }
+    const LevelEventCounts& EventCounts() const { return eventCounts_; }
 
   private:
     GameService() = default;
@@ -36,6 +38,7 @@ class GameService {
     std::unique_ptr<LegalLibrary> legal_;
     std::unique_ptr<IdentityVerifier> identity_;
     PurchaseConsumers consumers_;
+    LevelEventCounts eventCounts_;
     std::unique_ptr<RefusalLog> refusals_;
     std::unique_ptr<GameApi> api_;
 };

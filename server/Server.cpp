@@ -107,6 +107,10 @@ uint16_t Server::Port() const {
     return impl_->http->Port();
 }
 
+GameService& Server::Service() {
+    return *impl_->service;
+}
+
 void Server::SetPurchaseConsumer(std::shared_ptr<PurchaseConsumer> consumer) {
     impl_->service->Consumers().Set(std::move(consumer));
 }

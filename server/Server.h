@@ -11,6 +11,7 @@
 
 namespace tangle::server {
 
+class GameService;
 class PurchaseConsumer;
 
 class Server {
@@ -28,6 +29,8 @@ class Server {
     Server& operator=(const Server&) = delete;
 
     uint16_t Port() const;
+    // What the API answers from (the console works on the same store).
+    GameService& Service();
     // How granted purchases are consumed at the store (PurchaseConsumption.h).
     void SetPurchaseConsumer(std::shared_ptr<PurchaseConsumer> consumer);
     void Stop();

@@ -20,6 +20,8 @@
 
 namespace tangle::server {
 
+class LevelEventCounts;
+
 struct ApiContext {
     const Settings& settings;
     Store& store;
@@ -28,6 +30,7 @@ struct ApiContext {
     const IdentityVerifier& identity;
     RefusalLog& refusals;
     const PurchaseConsumers* consumers = nullptr; // how granted purchases are consumed
+    LevelEventCounts* eventCounts = nullptr;      // what the events endpoint stored and refused
 };
 
 struct ApiCall {

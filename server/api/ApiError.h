@@ -36,6 +36,8 @@ enum class ErrorCode : int {
     CodeMalformed = 4005,
     // 5001 to 5006: a snapshot the cloud save refuses, by Bus::SnapshotRefusal
     // (wire/GameSnapshot.h), whose name begins the message.
+    // 6001 to 6008: a batch of level events refused, by Bus::LevelEventsRefusal
+    // (wire/LevelEventRecords.h), whose name begins the message.
 };
 
 struct ApiError : std::runtime_error {

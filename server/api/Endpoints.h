@@ -16,5 +16,6 @@ Json RechargeQuery(const ApiContext& ctx, const ApiCall& call);
 Json GameDataSave(const ApiContext& ctx, const ApiCall& call);
 Json GameDataLoad(const ApiContext& ctx, const ApiCall& call);
 Json Redeem(const ApiContext& ctx, const ApiCall& call);
+Json LevelEventsPost(const ApiContext& ctx, const ApiCall& call);
 
 } // namespace tangle::server::endpoints

@@ -26,6 +26,8 @@ const std::vector<Route>& ApiRoutes() {
         {"GET", "/api/v1/gamedata/load", Access::Player, &GameDataLoad,
          "the player's cloud save of a key (?key=)"},
         {"POST", "/api/v1/redeem", Access::Player, &Redeem, "redeem a gift code"},
+        {"POST", "/api/v1/events", Access::Player, &LevelEventsPost,
+         "store a batch of level events (each once by its id)"},
     };
     return routes;
 }
