@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -103,6 +104,52 @@ void Health(Worker& w) {
     if (answer.status != 200) ++w.errors;
 }
 
+// What the events players did, together.
+struct EventTotals {
+    int64_t stored = 0, errors = 0;
+    double seconds = 0; // from the start to the last answer
+    std::mutex mutex;
+};
+
+// One events player's share of the load: a batch at each of its slots, paced on the wall clock
+// so the players together send spec.eventsPerSecond.
+void SendEvents(Worker& w, int index, const LoadSpec& spec,
+                std::chrono::steady_clock::time_point start,
+                std::chrono::steady_clock::time_point deadline, EventTotals& totals) {
+    const double batchesPerSecond =
+        double(spec.eventsPerSecond) / spec.eventBatch / spec.eventConnections;
+    const auto every = std::chrono::duration<double>(1.0 / batchesPerSecond);
+    // The players' slots are spread over one interval, not all at its start.
+    auto slot = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            every * (double(index) / spec.eventConnections));
+    int64_t stored = 0, errors = 0;
+    for (int64_t seq = 0; slot < deadline; ++seq) {
+        std::this_thread::sleep_until(slot);
+        nlohmann::json events = nlohmann::json::array();
+        for (int k = 0; k < spec.eventBatch; ++k) {
+            events.push_back({{"id", "ev-" + std::to_string(seq) + "-" + std::to_string(k)},
+                              {"type", k % 2 ? "win" : "start"},
+                              {"level", (seq + k) % 800},
+                              {"time", Now()},
+                              {"seconds", 30 + k},
+                              {"moves", 10 + k},
+                              {"tools_used", k % 3}});
+        }
+        auto answer = w.client->Post("/api/v1/events", nlohmann::json{{"events", events}});
+        if (Ok(answer))
+            stored += answer.Data().value("stored", 0);
+        else
+            ++errors;
+        slot += std::chrono::duration_cast<std::chrono::steady_clock::duration>(every);
+    }
+    const double busy =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::lock_guard lock(totals.mutex);
+    totals.stored += stored;
+    totals.errors += errors;
+    totals.seconds = std::max(totals.seconds, busy);
+}
+
 void SignIn(Worker& w, int index, const LoadSpec& spec) {
     Bus::DevIdentityClaims claims;
     claims.aud = spec.identityAudience;
@@ -164,6 +211,16 @@ LoadResult RunLoad(const std::vector<LoadTarget>& targets, const LoadSpec& spec)
         w.key = "com.tangle.game.player_data." + std::to_string(i);
     }
 
+    const int eventPlayers = spec.eventsPerSecond > 0 ? spec.eventConnections : 0;
+    std::vector<Worker> eventWorkers(eventPlayers);
+    for (int i = 0; i < eventPlayers; ++i) {
+        Worker& w = eventWorkers[i];
+        w.target = i % targets.size();
+        w.client = Client(targets[w.target], spec);
+        SignIn(w, spec.connections + i, spec);
+    }
+    EventTotals eventTotals;
+
     double cpuBefore = CpuSeconds(targets);
     auto start = std::chrono::steady_clock::now();
     auto deadline = start + std::chrono::duration<double>(spec.seconds);
@@ -186,12 +243,22 @@ LoadResult RunLoad(const std::vector<LoadTarget>& targets, const LoadSpec& spec)
             }
         });
     }
+    for (int i = 0; i < eventPlayers; ++i) {
+        threads.emplace_back([&, i, start, deadline] {
+            SendEvents(eventWorkers[i], i, spec, start, deadline, eventTotals);
+        });
+    }
     for (auto& t : threads)
         t.join();
     double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     LoadResult result;
     result.serverCpuSeconds = CpuSeconds(targets) - cpuBefore;
+    result.eventsStored = eventTotals.stored;
+    result.eventErrors = eventTotals.errors;
+    // Over the time offered to the senders, or longer when they fell behind.
+    result.eventsPerSecond =
+        double(eventTotals.stored) / std::max(spec.seconds, eventTotals.seconds);
     for (const LoadTarget& t : targets)
         result.serverRssMb += ProcessRssMb(t.pid);
 

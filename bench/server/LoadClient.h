@@ -23,6 +23,11 @@ struct LoadSpec {
     // Whether answers are real: loads must return the value just saved (and a final read-back
     // through the next server the last value written); purchases must end "paid".
     bool checkAnswers = true;
+    // Level events sent beside the workload, per second in all, in batches of eventBatch from
+    // eventConnections players of their own; 0: none. Their answers are not in the latencies.
+    int eventsPerSecond = 0;
+    int eventBatch = 25;
+    int eventConnections = 4;
     std::string appId, appSecret, identityKey, identityAudience, storeKey;
 };
 
@@ -37,6 +42,8 @@ struct LoadResult {
     double perSecond = 0;
     double p50Ms = 0, p99Ms = 0;
     int64_t errors = 0, lostWrites = 0;
+    int64_t eventsStored = 0, eventErrors = 0;
+    double eventsPerSecond = 0;  // stored by the server, over the whole run
     double serverCpuSeconds = 0; // user + system time of the targets during the load
     double serverRssMb = 0;      // the targets' resident memory at the end of the load
     double CpuMicrosPerRequest() const {

@@ -6,7 +6,9 @@
 // Reports requests per second, p50 and p99 latency, errors, lost writes (a load that does not
 // return the value just saved, or a final read-back through another server that differs from
 // the last value written) and the servers' CPU time per request; the purchase workload counts
-// a submit that is not "paid" as an error. ServerCompare (ServerCompareBench.cpp) sets the
+// a submit that is not "paid" as an error. save_and_load_with_events runs the save workload
+// with 1,000 level events a second sent beside it and reports the events the server stored
+// per second next to the save + load figures. ServerCompare (ServerCompareBench.cpp) sets the
 // same load beside the layers the server stands on.
 //
 // Options: --backend=sqlite|postgresql (default sqlite), --servers=N (default 1; more than one
@@ -40,6 +42,10 @@ void ReportLoad(benchmark::State& state, const LoadResult& r) {
     state.counters["errors"] = static_cast<double>(r.errors);
     state.counters["lost_writes"] = static_cast<double>(r.lostWrites);
     state.counters["cpu_us_per_req"] = r.CpuMicrosPerRequest();
+    if (r.eventsStored > 0 || r.eventErrors > 0) {
+        state.counters["events_per_s"] = r.eventsPerSecond;
+        state.counters["event_errors"] = static_cast<double>(r.eventErrors);
+    }
     state.counters["rss_mb"] = r.serverRssMb;
 }
 
@@ -49,7 +55,7 @@ namespace {
 
 using namespace servertest;
 
-void ServerLoad(benchmark::State& state, Workload workload) {
+void ServerLoad(benchmark::State& state, Workload workload, int eventsPerSecond = 0) {
     const BenchOptions& o = Options();
     ServerFleet fleet;
     std::string why = fleet.Start({o.postgres, o.servers, o.serverThreads,
@@ -59,14 +65,20 @@ void ServerLoad(benchmark::State& state, Workload workload) {
         return;
     }
     LoadResult result;
+    LoadSpec spec = fleet.Load(workload, o.connections, o.durationSeconds);
+    spec.eventsPerSecond = eventsPerSecond;
     for (auto _ : state)
-        result = RunLoad(fleet.Targets(), fleet.Load(workload, o.connections, o.durationSeconds));
+        result = RunLoad(fleet.Targets(), spec);
     ReportLoad(state, result);
-    if (result.errors > 0 || result.lostWrites > 0)
+    if (result.errors > 0 || result.lostWrites > 0 || result.eventErrors > 0)
         state.SkipWithError("errors or lost writes under load");
 }
 
 BENCHMARK_CAPTURE(ServerLoad, save_and_load, Workload::SaveAndLoad)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(ServerLoad, save_and_load_with_events, Workload::SaveAndLoad, 1000)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -1,4 +1,5 @@
 #include "app/GameplayHud.h"
+#include "app/analytics/LevelEventRecorder.h"
 
 #include <algorithm>
 #include <functional>
@@ -372,6 +373,7 @@ GameplayHud BuildGameplayHud(GameManager& flow, GameplayToolManager& tools,
                              const SharedManagers& managers) {
     GameplayHud hud;
     flow.openSettingView = [] { SettingView::OpenView(); };
+    flow.levelEvents = &LevelEventRecorder::Shared();
     flow.floatingText = [](const std::string& message) {
         Bus::TopLayerView::FloatingTextRaw(message);
     };

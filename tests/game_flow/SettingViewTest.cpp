@@ -1,8 +1,12 @@
 // The settings panel on the real level screen: opened by its button, one at a time; the sound
 // switch (track, knob or music icon) turns music and effects off and on at once and stores the
 // choice; sign-out goes through the online layer's account reset once, closes on success and
-// says why on failure.
+// says why on failure; the analytics switch lets level events be sent or not, drops the
+// waiting ones when turned off, and opens as it was left.
 #include <gtest/gtest.h>
+
+#include "bus/analytics/Analytics.h"
+#include "bus/analytics/LevelEventQueue.h"
 
 #include "app/GameplayScene.h"
 #include "app/screens/SettingView.h"
@@ -118,6 +122,40 @@ TEST(SettingView, OpensInTheOffLookWhenSoundWasSwitchedOffBefore) {
     EXPECT_TRUE(SameColor(view->switchTrackImage->color, {0.46f, 0.5f, 0.57f, 1}));
     EXPECT_LT(view->switchKnobRect->anchoredPosition().x,
               view->switchTrackRect->anchoredPosition().x);
+}
+
+TEST(SettingView, TheAnalyticsSwitchStopsLevelEventsDropsTheWaitingOnesAndIsKept) {
+    SettingsWorld w;
+    Bus::LevelEventQueue queue(host::PlayerPrefs::Store());
+    Bus::LevelEventData waiting;
+    waiting.id = "e-1";
+    queue.Push(waiting);
+    auto* knob = host::ui::RectTransform::Of(
+        w.view->gameObject()->transform()->FindDescendant("AnalyticsSwitch_Ellipse")->gameObject());
+    const host::Vec2 onPosition = knob->anchoredPosition();
+    ASSERT_TRUE(Bus::Analytics::SwitchOn());
+    for (const char* part : {"AnalyticsSwitch", "AnalyticsSwitch_Ellipse", "analytics_icon"}) {
+        SCOPED_TRACE(part);
+        const bool wasOn = Bus::Analytics::SwitchOn();
+        ASSERT_TRUE(w.Press(part));
+        EXPECT_EQ(Bus::Analytics::SwitchOn(), !wasOn);
+        EXPECT_EQ(host::PlayerPrefs::GetInt(Bus::Analytics::EnabledKey, 1), wasOn ? 0 : 1);
+        EXPECT_EQ(knob->anchoredPosition().x == onPosition.x, !wasOn) << "the knob shows it";
+        EXPECT_TRUE(w.SoundOn()) << "the sound switch is another";
+    }
+    EXPECT_FALSE(Bus::Analytics::SwitchOn());
+    EXPECT_TRUE(queue.Empty()) << "off dropped the event that was waiting";
+
+    SettingView::CloseView();
+    w.Frame();
+    ASSERT_TRUE(w.Click(N::SettingsButton));
+    w.Frame();
+    auto* reopened = host::ui::RectTransform::Of(SettingView::Instance()
+                                                     ->gameObject()
+                                                     ->transform()
+                                                     ->FindDescendant("AnalyticsSwitch_Ellipse")
+                                                     ->gameObject());
+    EXPECT_LT(reopened->anchoredPosition().x, onPosition.x) << "opens in the off look";
 }
 
 TEST(SettingView, SignOutRunsOnceClosesOnSuccessAndSaysWhyOnFailure) {

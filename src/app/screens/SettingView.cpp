@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/startup/Connection.h"
+#include "bus/analytics/Analytics.h"
 #include "bus/runtime/GoogleSdkRuntime.h"
 #include "bus/text/CustomLanguageKey.h"
 #include "bus/views/TopLayerView.h"
@@ -53,6 +54,7 @@ void SettingView::OpenView() {
     }
     view->BindExistingReferencesIfNeeded();
     view->RefreshAudioStateVisuals();
+    view->RefreshAnalyticsVisuals();
     view->RefreshConnectionVisuals();
 }
 
@@ -67,6 +69,7 @@ void SettingView::Awake() {
     SettingSlot::Set(engine(), this);
     BindExistingReferencesIfNeeded();
     RefreshAudioStateVisuals();
+    RefreshAnalyticsVisuals();
     RefreshConnectionVisuals();
 }
 
@@ -118,6 +121,15 @@ void SettingView::BindExistingReferencesIfNeeded() {
             root->FindComponentInDescendant<host::ui::Button>("ConfirmSignOutBtn");
     if (!cancelSignOutButton)
         cancelSignOutButton = root->FindComponentInDescendant<host::ui::Button>("CancelSignOutBtn");
+    if (!analyticsTrackImage)
+        analyticsTrackImage = root->FindComponentInDescendant<host::ui::Image>("AnalyticsSwitch");
+    if (!analyticsKnobRect)
+        analyticsKnobRect =
+            root->FindComponentInDescendant<host::ui::RectTransform>("AnalyticsSwitch_Ellipse");
+    analyticsButtons.clear();
+    for (const char* name : {"AnalyticsSwitch", "AnalyticsSwitch_Ellipse", "analytics_icon"})
+        if (auto* button = root->FindComponentInDescendant<host::ui::Button>(name))
+            analyticsButtons.emplace_back(button);
     toggleButtons.clear();
     for (const char* name : {"Switch", "Switch_Ellipse", "music_icon"})
         if (auto* button = root->FindComponentInDescendant<host::ui::Button>(name))
@@ -132,6 +144,8 @@ void SettingView::BindExistingReferencesIfNeeded() {
     Wire(cancelSignOutButton.get(), &SettingView::OnCancelSignOut);
     for (auto& button : toggleButtons)
         Wire(button.get(), &SettingView::OnClickToggleAudio);
+    for (auto& button : analyticsButtons)
+        Wire(button.get(), &SettingView::OnClickToggleAnalytics);
 }
 
 void SettingView::CacheVisualDefaults() {
@@ -142,6 +156,14 @@ void SettingView::CacheVisualDefaults() {
     if (musicIconImage) musicIconOnColor = musicIconImage->color;
     if (musicText) musicTextOnColor = musicText->color;
     if (switchKnobRect) switchKnobOnPosition = switchKnobRect->anchoredPosition();
+    auto* analyticsTrack =
+        gameObject()->FindComponentInDescendant<host::ui::RectTransform>("AnalyticsSwitch");
+    if (analyticsKnobRect && analyticsTrack) {
+        analyticsKnobOnPosition = analyticsKnobRect->anchoredPosition();
+        analyticsKnobOffPosition = {2 * analyticsTrack->anchoredPosition().x -
+                                        analyticsKnobOnPosition.x,
+                                    analyticsKnobOnPosition.y};
+    }
     if (switchTrackRect)
         switchKnobOffPosition = {2 * switchTrackRect->anchoredPosition().x - switchKnobOnPosition.x,
                                  switchKnobOnPosition.y};
@@ -173,6 +195,21 @@ void SettingView::OnClickToggleAudio() {
         audio->Play("Click");
     }
     RefreshAudioStateVisuals();
+}
+
+void SettingView::RefreshAnalyticsVisuals() {
+    const bool on = Bus::Analytics::SwitchOn();
+    if (analyticsTrackImage)
+        analyticsTrackImage->color = on ? switchTrackOnColor : switchTrackOffColor;
+    if (analyticsKnobRect)
+        analyticsKnobRect->SetAnchoredPosition(on ? analyticsKnobOnPosition
+                                                  : analyticsKnobOffPosition);
+}
+
+void SettingView::OnClickToggleAnalytics() {
+    if (SettingAudioOn()) PlaySettingClick();
+    Bus::Analytics::SetSwitch(!Bus::Analytics::SwitchOn());
+    RefreshAnalyticsVisuals();
 }
 
 void SettingView::RefreshConnectionVisuals() {
@@ -208,6 +245,8 @@ void SettingView::SetButtonsInteractable(bool interactable) {
                          confirmSignOutButton.get(), cancelSignOutButton.get()})
         if (button) button->interactable = interactable;
     for (auto& button : toggleButtons)
+        if (button) button->interactable = interactable;
+    for (auto& button : analyticsButtons)
         if (button) button->interactable = interactable;
 }
 

@@ -1,7 +1,9 @@
 // SettingView: the settings panel opened from the level screen. Its sound switch (the track,
 // the knob and the music icon all toggle it) turns music and effects on or off at once and is
 // stored under "AudioEnabled"; its sign-out button signs the player out through the online
-// layer's account reset (which restarts at the start scene); its close button closes it.
+// layer's account reset (which restarts at the start scene); its close button closes it. Its
+// "Analytics" switch lets the game send level events or not (off drops those not sent yet;
+// bus/analytics/Analytics.h keeps it).
 // It is loaded from the template "UI/Common/Setting" onto the online views' layer and finds
 // its parts there by name; the switch's "on" look is read from the template itself.
 #pragma once
@@ -52,6 +54,11 @@ class SettingView : public host::ComponentOf<SettingView> {
     host::Ref<host::ui::Image> switchKnobImage;
     host::Ref<host::ui::Image> musicIconImage;
     host::Ref<host::ui::Text> musicText;
+    // The analytics switch: track and knob, looked like the sound switch.
+    std::vector<host::Ref<host::ui::Button>> analyticsButtons; // track, knob, icon
+    host::Ref<host::ui::Image> analyticsTrackImage;
+    host::Ref<host::ui::RectTransform> analyticsKnobRect;
+    host::Vec2 analyticsKnobOnPosition{}, analyticsKnobOffPosition{};
     host::Vec2 switchKnobOnPosition{};
     host::Vec2 switchKnobOffPosition{};
     host::Color switchTrackOnColor{1, 1, 1, 1};
@@ -71,6 +78,8 @@ class SettingView : public host::ComponentOf<SettingView> {
     void BindExistingReferencesIfNeeded();
     void RefreshAudioStateVisuals();
     void OnClickToggleAudio();
+    void RefreshAnalyticsVisuals();
+    void OnClickToggleAnalytics();
     void OnClickLogout();
     void OnConfirmSignOut();
     void OnCancelSignOut();

@@ -1,4 +1,5 @@
 #include "bus/bootstrap/GoogleSdkBootstrapFlow.h"
+#include "bus/analytics/LevelEventUploader.h"
 
 #include <algorithm>
 #include <utility>
@@ -68,6 +69,10 @@ void GoogleSdkBootstrapFlow::InitializeOnce() {
     networkClient =
         MakeOr<INetworkClient>(services.makeNetworkClient, std::make_unique<HttpNetworkClient>());
     gameServerApi = std::make_unique<GameServerApi>(config, *networkClient, jwtSession);
+    auto* uploader = GetComponent<LevelEventUploader>();
+    if (!uploader) uploader = gameObject()->AddComponent<LevelEventUploader>();
+    host::Ref<GoogleSdkBootstrapFlow> online(this);
+    uploader->Bind(*gameServerApi, [online] { return online && online->IsOnline(); });
     loginProvider = MakeOr<ILoginProvider>(services.makeLoginProvider,
                                            std::make_unique<GoogleLoginProvider>(&config), config);
     billing = MakeOr<IPlatformBilling>(services.makeBilling, std::make_unique<NoPlatformBilling>(),

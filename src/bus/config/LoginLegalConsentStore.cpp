@@ -9,6 +9,10 @@ bool LoginLegalConsentStore::IsAccepted(const LoginLegalBundleResponseData* bund
     return host::PlayerPrefs::GetString(AcceptedPolicySetIdKey, "") == *bundle->policy_set_id;
 }
 
+bool LoginLegalConsentStore::HasAcceptedAny() {
+    return !host::PlayerPrefs::GetString(AcceptedPolicySetIdKey, "").empty();
+}
+
 void LoginLegalConsentStore::SetAccepted(const LoginLegalBundleResponseData* bundle,
                                          bool accepted) {
     if (!bundle || IsNullOrEmpty(bundle->policy_set_id)) return;

@@ -11,6 +11,8 @@ class LoginLegalConsentStore {
     static constexpr const char* AcceptedPolicySetIdKey = "LoginLegalAcceptedPolicySetId";
 
     static bool IsAccepted(const LoginLegalBundleResponseData* bundle);
+    // The player has accepted some bundle on this device.
+    static bool HasAcceptedAny();
     // Accepting stores the bundle's id; withdrawing deletes it only when it is this bundle's.
     static void SetAccepted(const LoginLegalBundleResponseData* bundle, bool accepted);
 };

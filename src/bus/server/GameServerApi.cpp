@@ -150,6 +150,11 @@ void GameServerApi::Redeem(host::Component* runner, const RedeemRequest& request
     Post(runner, "/api/v1/redeem", request, true, std::move(callback));
 }
 
+void GameServerApi::SendLevelEvents(host::Component* runner, const LevelEventsRequest& request,
+                                    ServiceCallback<LevelEventsResponseData> callback) {
+    Post(runner, "/api/v1/events", request, true, std::move(callback));
+}
+
 void GameServerApi::GetLoginLegalBundle(host::Component* runner, const std::string& locale,
                                         ServiceCallback<LoginLegalBundleResponseData> callback) {
     std::string path = "/api/v1/legal/login-bundle";

@@ -21,6 +21,7 @@
 #include "wire/CloudSaveRecords.h"
 #include "wire/LegalBundleNormalizer.h"
 #include "wire/LegalRecords.h"
+#include "wire/LevelEventRecords.h"
 #include "wire/RechargeRecords.h"
 #include "wire/RedeemRecords.h"
 
@@ -64,6 +65,8 @@ class GameServerApi {
                        ServiceCallback<CloudSaveLoadData> callback);
     void Redeem(host::Component* runner, const RedeemRequest& request,
                 ServiceCallback<RedeemResponseData> callback);
+    void SendLevelEvents(host::Component* runner, const LevelEventsRequest& request,
+                         ServiceCallback<LevelEventsResponseData> callback);
     // The bundle comes back normalized (LegalBundleNormalizer.h).
     void GetLoginLegalBundle(host::Component* runner, const std::string& locale,
                              ServiceCallback<LoginLegalBundleResponseData> callback);

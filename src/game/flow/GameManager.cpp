@@ -1,6 +1,7 @@
 #include "game/flow/GameManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/audio/AudioManager.h"
@@ -49,8 +50,39 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
+    EndAttempt(LevelEventKind::Quit);
     host::InstanceSlot<GameManager>::Release(engine(), this);
     if (board_) board_->events.Unsubscribe(boardSubscription_);
+}
+
+void GameManager::OnApplicationQuit() {
+    EndAttempt(LevelEventKind::Quit);
+}
+
+void GameManager::BeginAttempt() {
+    attemptOpen_ = true;
+    attemptStartedAt_ = engine().Time().unscaledTime;
+    movesAtStart_ = board_ ? board_->model.Moves() : 0;
+    toolsAtStart_ = tools ? tools->toolsUsed : 0;
+}
+
+void GameManager::Report(LevelEventKind kind) {
+    if (!levelEvents) return;
+    LevelEvent event;
+    event.kind = kind;
+    event.level = levelNo;
+    if (attemptOpen_) {
+        event.seconds = int(std::lround(engine().Time().unscaledTime - attemptStartedAt_));
+        event.moves = board_ ? board_->model.Moves() - movesAtStart_ : 0;
+        event.toolsUsed = std::max(0, (tools ? tools->toolsUsed : toolsAtStart_) - toolsAtStart_);
+    }
+    levelEvents->Record(event);
+}
+
+void GameManager::EndAttempt(LevelEventKind kind) {
+    if (!attemptOpen_) return;
+    Report(kind);
+    attemptOpen_ = false;
 }
 
 void GameManager::Start() {
@@ -169,6 +201,10 @@ void GameManager::HidePanel(host::GameObject* panel) {
 void GameManager::StartGame() {
     PlayClickSound();
     SetGameStarted(true);
+    if (!attemptOpen_) {
+        BeginAttempt();
+        Report(LevelEventKind::Start);
+    }
     HidePanel(startPanel.get());
     if (reloadButton) reloadButton->SetActive(true);
     if (auto* tools = Tools()) tools->RefreshToolAvailabilityState();
@@ -176,7 +212,10 @@ void GameManager::StartGame() {
 
 void GameManager::Win() {
     if (isRetry && !isReviveProcessing) return;
-    if (!isWin) KeepWin();
+    if (!isWin) {
+        KeepWin();
+        EndAttempt(LevelEventKind::Win);
+    }
     isWin = true;
     Invoke("InvokeWinGame", WinDelay);
 }
@@ -202,6 +241,7 @@ void GameManager::InvokeWinGame() {
 
 void GameManager::Retry() {
     if (isWin) return;
+    if (!hasGameFailed && attemptOpen_) Report(LevelEventKind::Fail);
     isRetry = true;
     hasGameFailed = true;
     Invoke("InvokeRetryGame", RetryDelay);
@@ -218,6 +258,7 @@ void GameManager::Revive() {
     auto* tools = Tools();
     if (!tools || !tools->ReviveCanChangeOutcome()) return;
     if (!coins || !coins->TrySpendCoins(GameplayToolConfig::ReviveCost)) return;
+    Report(LevelEventKind::Revive);
     SetReviveProcessing(true);
     HidePanel(retryPanel.get());
     tools->HandleFailureStateChanged(false);
@@ -248,6 +289,7 @@ void GameManager::Next() {
 
 void GameManager::Reload() {
     PlayClickSound();
+    EndAttempt(LevelEventKind::Retry);
     engine().LoadScene(engine().ActiveSceneIndex());
 }
 
@@ -267,6 +309,8 @@ void GameManager::SkipLevel() {
         return;
     }
     coins->LessCoins(skipLevelCoinAmount);
+    if (!attemptOpen_) BeginAttempt(); // skipped from the start panel
+    EndAttempt(LevelEventKind::Skip);
     levelNo += 1;
     Progress::Of(engine()).SaveLevel(levelNo, ProgressReason::LevelSkipped);
     ReloadCurrentLevelWithoutSceneLoad();

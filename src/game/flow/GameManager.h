@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/board/model/BoardEvents.h"
+#include "game/flow/LevelEventSink.h"
 #include "game/save/Progress.h"
 #include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
@@ -73,6 +74,7 @@ class GameManager : public host::ComponentOf<GameManager> {
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationQuit() override;
 
     // Button actions.
     void StartGame();
@@ -118,6 +120,9 @@ class GameManager : public host::ComponentOf<GameManager> {
     host::Ref<Toast> toast;
     host::Ref<AudioManager> audio;
     host::Ref<GameplayToolManager> tools;
+    // Where the flow reports each attempt's start, end and turns (LevelEventSink.h); the app
+    // hands it in. Without one nothing is recorded.
+    LevelEventSink* levelEvents = nullptr;
 
   private:
     LevelSpawner* FindLevelSpawner();
@@ -137,9 +142,18 @@ class GameManager : public host::ComponentOf<GameManager> {
     void ShowFloatingText(const std::string& message);
     void PlaySound(const char* clip);
     GameplayToolManager* Tools() const;
+    void BeginAttempt();
+    void Report(LevelEventKind kind);
+    // Reports the attempt's end, once.
+    void EndAttempt(LevelEventKind kind);
 
     BoardContext* board_ = nullptr;
     BoardEvents::Subscription boardSubscription_ = 0;
+    // The attempt at the level since its start: open until it is won, retried, skipped or quit.
+    bool attemptOpen_ = false;
+    double attemptStartedAt_ = 0; // unscaled seconds
+    int movesAtStart_ = 0;
+    int toolsAtStart_ = 0;
 };
 
 } // namespace tangle

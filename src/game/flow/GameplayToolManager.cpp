@@ -136,8 +136,10 @@ void GameplayToolManager::OnShuffleButtonClick() {
         return;
     }
     if (items_ && items_->TryConsumeItem(GameplayToolConfig::ItemShuffleKey,
-                                         GameplayToolConfig::ShuffleItemCost))
+                                         GameplayToolConfig::ShuffleItemCost)) {
+        ++toolsUsed;
         ExecuteShuffle();
+    }
 }
 
 void GameplayToolManager::ExecuteShuffle() {
@@ -197,8 +199,10 @@ void GameplayToolManager::OnForceCollectButtonClick() {
         return;
     }
     if (items_ && items_->TryConsumeItem(GameplayToolConfig::ItemForceCollectKey,
-                                         GameplayToolConfig::ForceCollectItemCost))
+                                         GameplayToolConfig::ForceCollectItemCost)) {
+        ++toolsUsed;
         TryForceCollect(GameplayToolConfig::ForceCollectMaxCount, {});
+    }
 }
 
 void GameplayToolManager::TryForceCollect(int maxCollectCount, std::function<void()> onComplete) {

@@ -57,6 +57,7 @@ class GameplayToolManager : public host::ComponentOf<GameplayToolManager> {
     host::Ref<host::ui::Button> reviveButton;
     bool isToolAnimating = false;
     bool isShuffleAnimating = false;
+    int toolsUsed = 0; // shuffles and collects paid for while this screen lives
     host::Ref<LevelSpawner> levelSpawner;
     host::Ref<RollsManager> rollsManager;
     host::Ref<GameManager> gameManager;

@@ -19,6 +19,7 @@ void BoardModel::Clear() {
     pipes_.clear();
     containers_.clear();
     liveRolls_ = 0;
+    moves_ = 0;
 }
 
 void BoardModel::SetGrid(int width, int height) {
@@ -182,6 +183,12 @@ TapRefusal BoardModel::Refusal(const RollState& roll) const {
 }
 
 TapDecision BoardModel::Tap(RollId id) {
+    TapDecision decision = Decide(id);
+    if (decision.Accepted()) ++moves_;
+    return decision;
+}
+
+TapDecision BoardModel::Decide(RollId id) {
     TapDecision decision;
     if (!Knows(id)) {
         decision.refusal = TapRefusal::UnknownRoll;
@@ -250,7 +257,7 @@ ArrivalOutcome BoardModel::Land(RollId id) {
     if (partner == NoRoll) return out; // it left the board already
     Mutable(partner).connected = false;
     out.partner = partner;
-    out.partnerTap = Tap(partner);
+    out.partnerTap = Decide(partner);
     return out;
 }
 

@@ -82,6 +82,9 @@ class BoardModel {
     // Refused, or accepted: the container is taken, the cell freed, the key's lock claimed and
     // the ice thawed now.
     TapDecision Tap(RollId roll);
+    // Taps of the player the board took since the level was built (a pulled partner's is not
+    // one).
+    int Moves() const { return moves_; }
     // The jump ended: pipes refill the cells they face, rolls with a free neighbour become
     // movable, and a connected roll pulls its partner (whose own tap is decided here too).
     ArrivalOutcome Land(RollId roll);
@@ -144,6 +147,7 @@ class BoardModel {
     void Leave(RollId roll);
     RollState& Mutable(RollId roll) { return rolls_[std::size_t(roll)]; }
     TapRefusal Refusal(const RollState& roll) const;
+    TapDecision Decide(RollId roll);
     RollId ClaimLock();
     std::vector<RollId> Thaw();
     void Emit(ArrivalOutcome& out);
@@ -156,6 +160,7 @@ class BoardModel {
     std::vector<PipeState> pipes_;
     std::vector<RollId> containers_;
     int liveRolls_ = 0;
+    int moves_ = 0;
     bool tapsAllowed_ = false;
     bool failCheckHeld_ = false;
 };
