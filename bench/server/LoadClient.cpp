@@ -245,7 +245,9 @@ LoadResult RunLoad(const std::vector<LoadTarget>& targets, const LoadSpec& spec)
     }
     for (int i = 0; i < eventPlayers; ++i) {
         threads.emplace_back([&, i, start, deadline] {
-            SendEvents(eventWorkers[i], i, spec, start, deadline, eventTotals);
+            SendEvents(eventWorkers[i], i, spec, start,
+                       std::chrono::time_point_cast<std::chrono::steady_clock::duration>(deadline),
+                       eventTotals);
         });
     }
     for (auto& t : threads)
