@@ -225,6 +225,11 @@ TEST(BoardModel, ConnectedRollPullsItsPartnerIntoTheNextContainerOnLanding) {
     EXPECT_FALSE(board[partner].onBoard);
     // The partner no longer pulls anything when it lands.
     EXPECT_EQ(board.model.Land(partner).partner, NoRoll);
+    EXPECT_EQ(board.model.Moves(), 1) << "the pulled partner is no move of the player's";
+    EXPECT_FALSE(board.model.Tap(partner).Accepted());
+    EXPECT_EQ(board.model.Moves(), 1) << "nor is a refused tap";
+    board.model.Clear();
+    EXPECT_EQ(board.model.Moves(), 0) << "a new level counts from none";
 }
 
 TEST(BoardModel, PartnerThatCannotMoveStaysAsAnOrdinaryRoll) {
