@@ -41,15 +41,10 @@ bool RefusedTapShake::Shows(TapRefusal refusal) {
 void RefusedTapShake::Play(Roll& roll) {
     auto* shake = roll.GetComponent<RefusedTapShake>();
     if (!shake) shake = roll.gameObject()->AddComponent<RefusedTapShake>();
-    shake->Begin(roll);
-}
-
-void RefusedTapShake::Begin(Roll& roll) {
-    Restore();
-    MakeFlash(roll);
-    parts_.Capture(*roll.transform());
-    start_ = engine().Time().time;
-    running_ = true;
+    // The parts back in place, then the flash over them, so it shakes with the rest.
+    shake->parts_.Restore();
+    shake->MakeFlash(roll);
+    shake->Begin(roll, Duration);
 }
 
 void RefusedTapShake::MakeFlash(Roll& roll) {
@@ -80,15 +75,7 @@ void RefusedTapShake::MakeFlash(Roll& roll) {
     flash_->SetActive(true);
 }
 
-void RefusedTapShake::Update() {
-    if (!running_) return;
-    auto* roll = GetComponent<Roll>();
-    const float t = float(engine().Time().time - start_);
-    // A roll that leaves (a container freed meanwhile) flies with its parts in place.
-    if (!roll || roll->isMoved || t >= Duration) {
-        Restore();
-        return;
-    }
+void RefusedTapShake::Pose(float t) {
     const float k = t / Duration;
     const float offset = (1 - k) * std::sin(2 * host::Pi * Wobbles * k) * Amplitude;
     parts_.Shift({offset, 0, 0});
@@ -97,14 +84,8 @@ void RefusedTapShake::Update() {
             shell->alpha = FlashAlpha * std::max(0.f, 1 - t / FlashDuration);
 }
 
-void RefusedTapShake::Restore() {
-    parts_.Restore();
+void RefusedTapShake::Ended() {
     if (flash_) flash_->SetActive(false);
-    running_ = false;
-}
-
-void RefusedTapShake::OnDestroy() {
-    Restore();
 }
 
 } // namespace tangle

@@ -4,17 +4,16 @@
 // its place when it ends or when the roll leaves.
 #pragma once
 
-#include "game/board/effects/RollParts.h"
+#include "game/board/effects/RollMoment.h"
 #include "game/board/model/BoardDecisions.h"
 #include "host/Math.h"
-#include "host/objects/Component.h"
 #include "host/objects/GameObject.h"
 
 namespace tangle {
 
 class Roll;
 
-class RefusedTapShake : public host::ComponentOf<RefusedTapShake> {
+class RefusedTapShake : public host::ComponentOf<RefusedTapShake, RollMoment> {
   public:
     static constexpr float Duration = 0.36f;
     static constexpr float Amplitude = 0.06f; // world units, at the start
@@ -29,19 +28,12 @@ class RefusedTapShake : public host::ComponentOf<RefusedTapShake> {
     // Starts (or restarts) the shake and flash on the roll.
     static void Play(Roll& roll);
 
-    bool Running() const { return running_; }
-    void Update() override;
-    void OnDestroy() override;
-
   private:
-    void Begin(Roll& roll);
-    void Restore();
+    void Pose(float seconds) override;
+    void Ended() override;
     void MakeFlash(Roll& roll);
 
-    RollParts parts_;
     host::Ref<host::GameObject> flash_;
-    double start_ = 0;
-    bool running_ = false;
 };
 
 } // namespace tangle

@@ -2,14 +2,13 @@
 // about the roll's foot and are back at their size when it ends or when the roll leaves.
 #pragma once
 
-#include "game/board/effects/RollParts.h"
-#include "host/objects/Component.h"
+#include "game/board/effects/RollMoment.h"
 
 namespace tangle {
 
 class Roll;
 
-class RollPulse : public host::ComponentOf<RollPulse> {
+class RollPulse : public host::ComponentOf<RollPulse, RollMoment> {
   public:
     static constexpr float Duration = 0.6f;
     static constexpr float Growth = 0.22f; // of its size, at the widest
@@ -17,15 +16,8 @@ class RollPulse : public host::ComponentOf<RollPulse> {
     // Starts (or restarts) the pulse on the roll.
     static void Play(Roll& roll);
 
-    bool Running() const { return running_; }
-    void Update() override;
-    void OnDestroy() override;
-
   private:
-    void Stop();
-    RollParts parts_;
-    double start_ = 0;
-    bool running_ = false;
+    void Pose(float seconds) override;
 };
 
 } // namespace tangle
