@@ -1,7 +1,8 @@
 // The software frame looks the way it did: every screen a player meets (the start panel over
 // the board, a level being played, the largest board busy with rolls and ropes, the win and
 // the loss, the coin shop, the wheel, the settings, the gift code, the sign-in and the loading
-// view) is drawn headless and compared with a reference picture kept in
+// view), and each kind of roll (hidden, frozen, key and locked, connected), is drawn headless and
+// compared with a reference picture kept in
 // tests/desktop/fixtures/pictures. The drawing may change how it gets there, not what it shows.
 //
 // After a deliberate change of the look, write new references with
@@ -203,7 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Scene{"settings", 0, nullptr, false, 0, 0.3f, Screen::Settings},
                     Scene{"gift", 0, nullptr, false, 0, 0.3f, Screen::Gift},
                     Scene{"sign-in", 0, nullptr, false, 0, 0.3f, Screen::SignIn},
-                    Scene{"loading", 0, nullptr, false, 0, 0.3f, Screen::Loading}),
+                    Scene{"loading", 0, nullptr, false, 0, 0.3f, Screen::Loading},
+                    // Each kind of roll as it stands on the board (past the first level, whose
+                    // hint would cover them).
+                    Scene{"rolls-hidden", 1, "tests/fixtures/hidden.json", true, 0, 0.3f},
+                    Scene{"rolls-frozen", 1, "tests/fixtures/frozen.json", true, 0, 0.3f},
+                    Scene{"rolls-key-and-locks", 1, "tests/fixtures/key_lock.json", true, 0, 0.3f},
+                    Scene{"rolls-connected", 1, "tests/fixtures/connected.json", true, 0, 0.3f}),
     [](const testing::TestParamInfo<Scene>& info) {
         std::string n = info.param.name;
         std::replace(n.begin(), n.end(), '-', '_');
