@@ -25,6 +25,7 @@ class GameService {
 
     GameApi& Api() { return *api_; }
     Store& Database() { return *store_; }
+    const ProductCatalog& Products() const { return *products_; }
     RefusalLog& Refusals() { return *refusals_; }
     PurchaseConsumers& Consumers() { return consumers_; }
     const LevelEventCounts& EventCounts() const { return eventCounts_; }

@@ -7,9 +7,11 @@
 #include <wire/GameSnapshot.h>
 
 #include "base/cli/CommandLine.h"
+#include "server/GameService.h"
 #include "server/Server.h"
 #include "server/admin/AdminCommands.h"
 #include "server/api/Routes.h"
+#include "server/console/Console.h"
 #include "server/identity/IdentityVerifierChoice.h"
 #include "server/store/OpenStore.h"
 
@@ -23,6 +25,9 @@ struct Options {
     std::string settings;
     bool insecureDevIdentity = false;
     std::string web;
+    std::string console; // "": no console
+    bool consoleBehindTls = false;
+    std::string difficultyTable;
     std::vector<std::string> command; // an admin command: its words and its own options
 };
 
@@ -79,6 +84,16 @@ base::cli::CommandLine ServerCommandLine(Options& o) {
              "at every path outside the API, so that a browser needs only this server; the page "
              "finds the API at its own origin and its client settings at "
              "/client-settings.json (with the development keys only on loopback)");
+    set.Text("--console", "HOST:PORT", o.console,
+             "also serve the operator's web console there (loopback only, unless "
+             "--console-behind-tls; port 0 picks a free port, printed on the second line of "
+             "output). Operators are added with the command operators add");
+    set.Flag("--console-behind-tls", o.consoleBehindTls,
+             "the console is reached through a TLS proxy: its cookies are marked Secure and it "
+             "may listen on an address other than loopback");
+    set.Text("--difficulty-table", "FILE.csv", o.difficultyTable,
+             "the level set's difficulty table the console's levels page compares real play "
+             "with (default: this build's docs/levels/difficulty.csv)");
     set.Rest("COMMAND", o.command, "an admin command, below");
     line.SetEpilogue(
         "Endpoints (open: no checks; signed: X-App-Id, X-Timestamp and X-Sign; player: "
@@ -128,8 +143,29 @@ int Serve(const Options& o) {
         std::cerr << "tangle-server: " << error << "\n";
         return 1;
     }
+    std::unique_ptr<Console> console;
+    if (!o.console.empty()) {
+        ConsoleOptions consoleOptions = DefaultConsoleOptions();
+        consoleOptions.listen = o.console;
+        consoleOptions.behindTls = o.consoleBehindTls;
+        if (!o.difficultyTable.empty()) consoleOptions.difficultyTable = o.difficultyTable;
+        GameService& service = server->Service();
+        console = Console::Start(
+            consoleOptions, service.Database(), &service.Products(),
+            [&settings] { return settings->Now(); }, &error);
+        if (!console) {
+            std::cerr << "tangle-server: " << error << "\n";
+            return 1;
+        }
+    }
     std::cout << server->Port() << std::endl;
+    if (console) std::cout << console->Port() << std::endl;
     std::cerr << "tangle-server: sign-in accepts " << DescribeIdentityVerifier(*settings) << "\n";
+    if (console) {
+        std::cerr << "tangle-server: console on port " << console->Port()
+                  << (console->HasCharts() ? "" : " (no chart library: pages show tables only)")
+                  << "\n";
+    }
     std::cerr << "tangle-server: serving on port " << server->Port() << " with database "
               << db->Describe() << "\n";
     if (!o.web.empty())
@@ -137,6 +173,7 @@ int Serve(const Options& o) {
                   << o.listen.substr(0, o.listen.rfind(':')) << ":" << server->Port() << "/\n";
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    if (console) console->Stop();
     server->Stop();
     std::cerr << "tangle-server: stopped\n";
     return 0;

@@ -1,9 +1,15 @@
 #include "server/admin/AdminCommands.h"
 
 #include <charconv>
+#include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <termios.h>
+#include <unistd.h>
 
 #include "server/admin/Printable.h"
+#include "server/console/OperatorName.h"
+#include "server/console/PasswordHash.h"
 #include "server/domain/GiftCodes.h"
 #include "server/domain/IsoTime.h"
 #include "server/domain/LevelEvents.h"
@@ -24,59 +30,35 @@ int AddCode(const std::vector<std::string>& args, Store& store, int64_t now, std
         err << "usage: codes add CODE 'REWARD_JSON' [--max-uses N] [--expires ISO]\n";
         return 2;
     }
-    CodeRecord code;
-    code.code = NormalizeGiftCode(args[2]);
-    code.createdAt = now;
-    if (code.code.empty()) {
-        err << "the code must not be empty\n";
-        return 2;
-    }
-    if (std::string problem = GiftCodeProblem(code.code); !problem.empty()) {
-        err << "the code is " << problem << "\n";
-        return 2;
-    }
-    auto reward = nlohmann::json::parse(args[3], nullptr, false);
-    if (reward.is_discarded() || !(reward.is_object() || reward.is_array())) {
-        err << "REWARD_JSON must be a JSON object or array\n";
-        return 2;
-    }
-    // The game reads a code's payload by the gift-code screen's rules: a code it would grant
-    // nothing for would only be used up.
-    if (std::string problem = Bus::GiftCodeRewardProblem(Bus::Json::parse(args[3]));
-        !problem.empty()) {
-        err << "REWARD_JSON " << problem << "\n";
-        return 2;
-    }
-    code.rewardJson = reward.dump();
+    GiftCodeRequest request{args[2], args[3], "", ""};
     for (size_t i = 4; i < args.size(); ++i) {
         const std::string& option = args[i];
+        if (option != "--max-uses" && option != "--expires") {
+            err << "unknown option " << option << "\n";
+            return 2;
+        }
         if (i + 1 >= args.size()) {
             err << option << " needs a value\n";
             return 2;
         }
-        const std::string& value = args[++i];
-        if (option == "--max-uses") {
-            auto [end, ec] =
-                std::from_chars(value.data(), value.data() + value.size(), code.maxUses);
-            if (ec != std::errc() || end != value.data() + value.size() || code.maxUses <= 0) {
-                err << "--max-uses must be a positive whole number\n";
-                return 2;
-            }
-        } else if (option == "--expires") {
-            if (!ParseIsoTime(value, code.expiresAt)) {
-                err << "--expires must look like 2027-01-31 or 2027-01-31T12:00:00Z\n";
-                return 2;
-            }
-        } else {
-            err << "unknown option " << option << "\n";
+        if (args[i + 1].empty()) {
+            err << option << " needs a value\n";
             return 2;
         }
+        (option == "--max-uses" ? request.maxUses : request.expires) = args[++i];
     }
-    if (!store.AddCode(code)) {
-        err << "code " << code.code << " exists already\n";
+    GiftCodeRefusal refusal;
+    auto code = NewGiftCode(request, now, &refusal);
+    if (!code) {
+        const char* names[] = {"the code", "REWARD_JSON", "--max-uses", "--expires"};
+        err << names[refusal.field] << " " << refusal.message << "\n";
+        return 2;
+    }
+    if (!store.AddCode(*code)) {
+        err << "code " << code->code << " exists already\n";
         return 1;
     }
-    out << "added " << code.code << "\n";
+    out << "added " << code->code << "\n";
     return 0;
 }
 
@@ -147,6 +129,79 @@ int ListFlagged(const std::vector<std::string>&, Store& store, int64_t, std::ost
     return 0;
 }
 
+// The password from a file (its first line), else typed at the terminal without echo, else
+// the first line of standard input.
+bool ReadPassword(const std::vector<std::string>& args, std::string& password, std::ostream& err) {
+    if (args.size() == 5 && args[3] == "--password-file") {
+        std::ifstream in(args[4], std::ios::binary);
+        if (!in || !std::getline(in, password)) {
+            err << "cannot read a password from " << args[4] << "\n";
+            return false;
+        }
+    } else {
+        bool terminal = isatty(STDIN_FILENO) != 0;
+        termios saved{};
+        if (terminal) {
+            err << "password for " << Printable(args[2]) << ": " << std::flush;
+            tcgetattr(STDIN_FILENO, &saved);
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+        bool read = bool(std::getline(std::cin, password));
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            err << "\n";
+        }
+        if (!read) {
+            err << "no password given (type it, or use --password-file FILE)\n";
+            return false;
+        }
+    }
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return true;
+}
+
+int AddOperator(const std::vector<std::string>& args, Store& store, int64_t now, std::ostream& out,
+                std::ostream& err) {
+    if ((args.size() != 3 && args.size() != 5) ||
+        (args.size() == 5 && args[3] != "--password-file")) {
+        err << "usage: operators add NAME [--password-file FILE]\n";
+        return 2;
+    }
+    const std::string& name = args[2];
+    if (std::string problem = OperatorNameProblem(name); !problem.empty()) {
+        err << "the operator name " << problem << "\n";
+        return 2;
+    }
+    if (store.FindOperator(name)) {
+        err << "operator " << name << " exists already\n";
+        return 1;
+    }
+    std::string password;
+    if (!ReadPassword(args, password, err)) return 1;
+    if (std::string problem = PasswordProblem(password); !problem.empty()) {
+        err << problem << "\n";
+        return 2;
+    }
+    if (!store.AddOperator(OperatorRecord{name, HashPassword(password), now})) {
+        err << "operator " << name << " exists already\n";
+        return 1;
+    }
+    store.AddAudit(AuditRecord{now, name, "operator_added", "by the operators add command"});
+    out << "added operator " << name << "\n";
+    return 0;
+}
+
+int ListAudit(const std::vector<std::string>&, Store& store, int64_t, std::ostream& out,
+              std::ostream&) {
+    for (const auto& r : store.AuditRecords()) {
+        out << Time(r.at) << "\t" << Printable(r.operatorName) << "\t" << Printable(r.action)
+            << "\t" << (r.detail.empty() ? "-" : Printable(r.detail)) << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 const std::vector<AdminCommand>& AdminCommands() {
@@ -176,6 +231,15 @@ const std::vector<AdminCommand>& AdminCommands() {
          "list the accounts whose cloud save was refused as impossible: when, player, the "
          "refusal's code, how many more refusals came within the hour, what was wrong",
          ListFlagged},
+        {"operators", "add", "NAME [--password-file FILE]",
+         "add a console operator; the password (12 characters or more) is typed at the "
+         "terminal, or read from standard input or the first line of FILE, and stored as a "
+         "salted scrypt hash",
+         AddOperator},
+        {"audit", "list", "",
+         "list what console operators did, oldest first: time, operator, action (sign_in, "
+         "sign_in_failed, sign_out, code_created, code_disabled, operator_added, …), detail",
+         ListAudit},
     };
     return commands;
 }

@@ -45,6 +45,18 @@ std::unique_ptr<ProductCatalog> ProductCatalog::Parse(const std::string& text, s
             }
             catalog->coins_[id] = coins.get<int64_t>();
         }
+
+        if (entry.contains("price_cents")) {
+            const auto& price = entry["price_cents"];
+            if (!price.is_number_integer() || price.get<int64_t>() < 0) {
+                if (error)
+                    *error = "price_cents of product \"" + id +
+                             "\" must be a whole "
+                             "number from 0";
+                return nullptr;
+            }
+            catalog->priceCents_[id] = price.get<int64_t>();
+        }
         if (!catalog->bonus_.emplace(id, bonus.dump()).second) {
             if (error) *error = "product \"" + id + "\" is listed twice";
             return nullptr;
@@ -77,6 +89,12 @@ std::optional<std::string> ProductCatalog::BonusJson(const std::string& productI
 std::optional<int64_t> ProductCatalog::Coins(const std::string& productId) const {
     auto it = coins_.find(productId);
     if (it == coins_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<int64_t> ProductCatalog::PriceCents(const std::string& productId) const {
+    auto it = priceCents_.find(productId);
+    if (it == priceCents_.end()) return std::nullopt;
     return it->second;
 }
 

@@ -55,7 +55,8 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
-    // Further header lines, sent as given (the core sets Server, Content-Type and the length).
+    // Further header lines, sent as given (the core sets Server, Content-Type and the length);
+    // a name may repeat (Set-Cookie).
     std::vector<std::pair<std::string, std::string>> headers;
     // When set, the answer is not this one but what the pending answer is given later
     // (PendingAnswer.h).

@@ -71,7 +71,7 @@ static ArenaResponse ToBeast(HttpResponse& answer, unsigned version, bool keepAl
     res.set(http::field::server, "tangle-server");
     res.set(http::field::content_type, answer.contentType);
     for (const auto& [name, value] : answer.headers)
-        res.set(name, value);
+        res.insert(name, value);
     res.keep_alive(keepAlive);
     res.body() = std::move(answer.body);
     res.prepare_payload();

@@ -103,6 +103,20 @@ CREATE TABLE IF NOT EXISTS flagged (
 );
 CREATE INDEX IF NOT EXISTS flagged_by_player ON flagged (player_id, flagged_at);
 )sql"},
+    {4, R"sql(
+CREATE TABLE IF NOT EXISTS operators (
+  name TEXT PRIMARY KEY,
+  password_hash TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS audit (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  at INTEGER NOT NULL,
+  operator TEXT NOT NULL,
+  action TEXT NOT NULL,
+  detail TEXT NOT NULL
+);
+)sql"},
 };
 
 PlayerRecord ReadPlayer(const Statement& s) {
@@ -506,6 +520,17 @@ std::vector<FlagRecord> SqliteStore::Flagged() {
     return out;
 }
 
+std::vector<GameDataEntry> SqliteStore::PlayerGameData(const std::string& playerId) {
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT key, value, updated_at FROM game_data WHERE player_id = ? "
+                     "ORDER BY key");
+    s.Bind(1, playerId);
+    std::vector<GameDataEntry> out;
+    while (s.Step())
+        out.push_back(GameDataEntry{s.Text(0), GameDataRecord{s.Text(1), s.Int(2)}});
+    return out;
+}
+
 bool SqliteStore::AddCode(const CodeRecord& c) {
     bool added = false;
     commits_->Run([&](Connection& db) {
@@ -563,6 +588,87 @@ size_t SqliteStore::AddLevelEvents(const std::vector<LevelEventRecord>& events) 
         }
     });
     return added;
+}
+
+bool SqliteStore::DisableCode(const std::string& code, int64_t now) {
+    RefuseNul(code, "code");
+    bool found = false;
+    commits_->Run([&](Connection& db) {
+        Statement s(db, "UPDATE codes SET expires_at = CASE WHEN expires_at = 0 OR expires_at > ? "
+                        "THEN ? ELSE expires_at END WHERE code = ?");
+        s.Bind(1, now).Bind(2, now).Bind(3, code);
+        s.Run();
+        found = sqlite3_changes(db.Handle()) > 0;
+    });
+    return found;
+}
+
+std::vector<RedemptionRecord> SqliteStore::Redemptions() {
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT code, player_id, redeemed_at FROM redemptions "
+                     "ORDER BY redeemed_at, rowid");
+    std::vector<RedemptionRecord> out;
+    while (s.Step())
+        out.push_back(RedemptionRecord{s.Text(0), s.Text(1), s.Int(2)});
+    return out;
+}
+
+std::vector<GrantRecord> SqliteStore::Grants() {
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT purchase_token, order_no, player_id, product_id, reward, granted_at "
+                     "FROM grants ORDER BY granted_at, rowid");
+    std::vector<GrantRecord> out;
+    while (s.Step())
+        out.push_back(ReadGrant(s));
+    return out;
+}
+
+bool SqliteStore::AddOperator(const OperatorRecord& account) {
+    RefuseNul(account.name, "operator name");
+    bool added = false;
+    commits_->Run([&](Connection& db) {
+        Statement s(db, "INSERT INTO operators (name, password_hash, created_at) VALUES (?, ?, ?)");
+        s.Bind(1, account.name).Bind(2, account.passwordHash).Bind(3, account.createdAt);
+        added = s.TryRun();
+    });
+    return added;
+}
+
+std::optional<OperatorRecord> SqliteStore::FindOperator(const std::string& name) {
+    RefuseNul(name, "operator name");
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT name, password_hash, created_at FROM operators WHERE name = ?");
+    s.Bind(1, name);
+    if (!s.Step()) return std::nullopt;
+    return OperatorRecord{s.Text(0), s.Text(1), s.Int(2)};
+}
+
+void SqliteStore::AddAudit(const AuditRecord& r) {
+    RefuseNul(r.operatorName, "operator name");
+    RefuseNul(r.detail, "audit detail");
+    commits_->Run([&](Connection& db) {
+        Statement s(db, "INSERT INTO audit (at, operator, action, detail) VALUES (?, ?, ?, ?)");
+        s.Bind(1, r.at).Bind(2, r.operatorName).Bind(3, r.action).Bind(4, r.detail);
+        s.Run();
+    });
+}
+
+std::vector<AuditRecord> SqliteStore::AuditRecords() {
+    auto db = pool_->Read();
+    Statement s(*db, "SELECT at, operator, action, detail FROM audit ORDER BY seq");
+    std::vector<AuditRecord> out;
+    while (s.Step())
+        out.push_back(AuditRecord{s.Int(0), s.Text(1), s.Text(2), s.Text(3)});
+    return out;
+}
+
+std::vector<DayCount> SqliteStore::ActivePlayersByDay() {
+    auto db = pool_->Read();
+    Statement s(*db, kActivePlayersByDaySql);
+    std::vector<DayCount> out;
+    while (s.Step())
+        out.push_back(DayCount{s.Int(0), s.Int(1)});
+    return out;
 }
 
 std::vector<LevelEventGroup> SqliteStore::LevelEventGroups() {

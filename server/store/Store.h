@@ -1,5 +1,6 @@
 // The server's storage, as one small interface: players, bearer tokens (by hash), orders
-// and their grants, cloud saves, gift codes, level events. SQLite (SqliteStore) is the embedded
+// and their grants, cloud saves, gift codes, level events,
+// console operators and their audit trail. SQLite (SqliteStore) is the embedded
 // default; PostgreSQL (PostgresStore) lets several servers share one database. Every operation is
 // atomic, also across servers on one database, and safe to call from several threads at
 // once. Times are Unix seconds.
@@ -58,6 +59,11 @@ struct GameDataRecord {
     int64_t updatedAt = 0;
 };
 
+struct GameDataEntry {
+    std::string key;
+    GameDataRecord data;
+};
+
 struct CodeRecord {
     std::string code;
     std::string rewardJson;
@@ -83,6 +89,33 @@ struct FlagRecord {
     std::string code;    // the refusal's name, e.g. "snapshot_coins_unearned"
     std::string summary; // what was wrong, in a short line
     int64_t repeats = 0; // refusals after the first one within the spell
+};
+
+struct RedemptionRecord {
+    std::string code;
+    std::string playerId;
+    int64_t redeemedAt = 0;
+};
+
+// A console operator: the name signed in with and the password's salted hash.
+struct OperatorRecord {
+    std::string name;
+    std::string passwordHash;
+    int64_t createdAt = 0;
+};
+
+// One thing an operator did (signed in, made or disabled a code, …): kept, never changed.
+struct AuditRecord {
+    int64_t at = 0;
+    std::string operatorName;
+    std::string action; // "sign_in", "code_created", …
+    std::string detail;
+};
+
+// How many of something fell on one UTC day (days since 1970-01-01).
+struct DayCount {
+    int64_t day = 0;
+    int64_t count = 0;
 };
 
 enum class RedeemStatus { Redeemed, NotFound, Expired, AlreadyRedeemed, UsedUp };
@@ -182,6 +215,9 @@ class Store {
     // Every record, oldest first.
     virtual std::vector<FlagRecord> Flagged() = 0;
 
+    // Every key the player saved, by key.
+    virtual std::vector<GameDataEntry> PlayerGameData(const std::string& playerId) = 0;
+
     // False when the code exists already.
     virtual bool AddCode(const CodeRecord& code) = 0;
     virtual std::vector<CodeRecord> Codes() = 0;
@@ -189,11 +225,26 @@ class Store {
     virtual RedeemResult Redeem(const std::string& code, const std::string& playerId,
                                 int64_t now) = 0;
 
+    // Ends a code now: it reads as expired from `now` on (an earlier expiry stays). False
+    // when there is no such code.
+    virtual bool DisableCode(const std::string& code, int64_t now) = 0;
+    virtual std::vector<RedemptionRecord> Redemptions() = 0;
+    virtual std::vector<GrantRecord> Grants() = 0;
+
+    // False when the name is taken.
+    virtual bool AddOperator(const OperatorRecord& account) = 0;
+    virtual std::optional<OperatorRecord> FindOperator(const std::string& name) = 0;
+    virtual void AddAudit(const AuditRecord& record) = 0;
+    // Oldest first.
+    virtual std::vector<AuditRecord> AuditRecords() = 0;
+
     // Stores each event of the batch (checked by the caller) whose id its player has not sent
     // before, in one transaction; returns how many were new. Refuses a NUL in the texts.
     virtual size_t AddLevelEvents(const std::vector<LevelEventRecord>& events) = 0;
     // Every stored event counted by level, type, seconds and moves (BuildLevelFunnel's input).
     virtual std::vector<LevelEventGroup> LevelEventGroups() = 0;
+    // Players who reported a level event, per UTC day of its arrival, by day.
+    virtual std::vector<DayCount> ActivePlayersByDay() = 0;
 };
 
 } // namespace tangle::server

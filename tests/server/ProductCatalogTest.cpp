@@ -19,6 +19,8 @@ TEST(ProductCatalog, ShippedFileSellsTheEightCoinPacks) {
     EXPECT_EQ(catalog->Coins("coins_pack_1"), 1000);
     EXPECT_EQ(catalog->Coins("coins_pack_8"), 170000);
     EXPECT_FALSE(catalog->Coins("coins_pack_9"));
+    EXPECT_EQ(catalog->PriceCents("coins_pack_1"), 99);
+    EXPECT_EQ(catalog->PriceCents("coins_pack_8"), 9999);
 }
 
 TEST(ProductCatalog, MalformedFilesAreRefusedWithTheReason) {
@@ -42,6 +44,9 @@ TEST(ProductCatalog, MalformedFilesAreRefusedWithTheReason) {
          "coins of product \"a\" must be a whole number from 0 to 10000000"},
         {R"({"products": [{"product_id": "a", "coins": "100"}]})", "must be a whole number"},
         {R"({"products": [{"product_id": "a", "coins": 10000001}]})", "must be a whole number"},
+        {R"({"products": [{"product_id": "a", "price_cents": -1}]})", "price_cents"},
+        {R"({"products": [{"product_id": "a", "price_cents": 0.99}]})", "price_cents"},
+        {R"({"products": [{"product_id": "a", "price_cents": "99"}]})", "price_cents"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -53,6 +58,7 @@ TEST(ProductCatalog, MalformedFilesAreRefusedWithTheReason) {
     ASSERT_TRUE(catalog) << error;
     EXPECT_EQ(catalog->BonusJson("a"), "null") << "a product without bonus has none";
     EXPECT_FALSE(catalog->Coins("a")) << "nor are its shop coins known";
+    EXPECT_FALSE(catalog->PriceCents("a")) << "nor a price";
     catalog = ProductCatalog::Parse(
         R"({"products": [{"product_id": "b", "bonus": {"coins": 100, "shuffle": -1}}]})", &error);
     ASSERT_TRUE(catalog) << "a negative member is skipped, the coins granted: " << error;

@@ -12,6 +12,7 @@
 
 #include "TestDatabase.h"
 #include "server/store/OpenStore.h"
+#include "server/store/SqliteStore.h"
 
 using servertest::Backend;
 using servertest::BackendTest;
@@ -401,8 +402,8 @@ TEST_P(StoreTest, TheSchemaIsMadeOnceAndADatabaseFromANewerServerIsRefused) {
     }
     auto reopened = db.Open();
     EXPECT_EQ(reopened->Players().size(), 1u);
-    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "3");
-    EXPECT_EQ(Count(db, "schema_version"), "3") << "each step recorded once";
+    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "4");
+    EXPECT_EQ(Count(db, "schema_version"), "4") << "each step recorded once";
     reopened.reset();
 
     db.Query("INSERT INTO schema_version (version, applied_at) VALUES (99, 0)");
@@ -427,7 +428,7 @@ TEST(SqliteStore, ADatabaseOfTheFirstSchemaWithoutAVersionTableIsAdopted) {
     auto store = db.Open();
     EXPECT_EQ(store->Players().size(), 1u);
     EXPECT_EQ(db.Query("SELECT MIN(version) FROM schema_version"), "1");
-    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "3")
+    EXPECT_EQ(db.Query("SELECT MAX(version) FROM schema_version"), "4")
         << "the steps after the adopted version run";
     EXPECT_EQ(Count(db, "flagged"), "0");
 

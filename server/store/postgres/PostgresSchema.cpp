@@ -98,6 +98,20 @@ CREATE TABLE flagged (
 );
 CREATE INDEX flagged_by_player ON flagged (player_id, flagged_at);
 )sql"},
+    {4, R"sql(
+CREATE TABLE operators (
+  name TEXT PRIMARY KEY,
+  password_hash TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE audit (
+  seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  at BIGINT NOT NULL,
+  operator TEXT NOT NULL,
+  action TEXT NOT NULL,
+  detail TEXT NOT NULL
+);
+)sql"},
 };
 
 // Any fixed number: the key of the advisory lock the migrating servers take turns on.

@@ -74,6 +74,8 @@ const PreparedStatement kStatements[] = {
                  "VALUES ($1, $2, $3, $4)"},
     {"flagged", "SELECT player_id, flagged_at, code, summary, repeats FROM flagged "
                 "ORDER BY flagged_at, seq"},
+    {"player_game_data",
+     "SELECT key, value, updated_at FROM game_data WHERE player_id = $1 ORDER BY key"},
     {"add_code", "INSERT INTO codes (" CODE_COLUMNS ") VALUES ($1, $2, $3, $4, 0, $5) "
                  "ON CONFLICT DO NOTHING"},
     {"codes", "SELECT " CODE_COLUMNS " FROM codes ORDER BY created_at, seq"},
@@ -90,6 +92,17 @@ const PreparedStatement kStatements[] = {
      "$4::bigint[], $5::bigint[], $6::bigint[], $7::bigint[], $8::bigint[], $9::bigint[]) "
      "ON CONFLICT (player_id, event_id) DO NOTHING"},
     {"level_event_groups", kLevelEventGroupsSql},
+    {"active_players_by_day", kActivePlayersByDaySql},
+    {"disable_code", "UPDATE codes SET expires_at = CASE WHEN expires_at = 0 OR expires_at > $2 "
+                     "THEN $2 ELSE expires_at END WHERE code = $1"},
+    {"redemptions", "SELECT code, player_id, redeemed_at FROM redemptions "
+                    "ORDER BY redeemed_at, code, player_id"},
+    {"grants", "SELECT " GRANT_COLUMNS " FROM grants ORDER BY granted_at, order_no"},
+    {"add_operator", "INSERT INTO operators (name, password_hash, created_at) VALUES ($1, $2, $3) "
+                     "ON CONFLICT DO NOTHING"},
+    {"find_operator", "SELECT name, password_hash, created_at FROM operators WHERE name = $1"},
+    {"add_audit", "INSERT INTO audit (at, operator, action, detail) VALUES ($1, $2, $3, $4)"},
+    {"audit", "SELECT at, operator, action, detail FROM audit ORDER BY seq"},
 };
 
 PlayerRecord PlayerFromRow(const pqxx::row& r) {
@@ -400,6 +413,19 @@ std::vector<FlagRecord> PostgresStore::Flagged() {
     return out;
 }
 
+std::vector<GameDataEntry> PostgresStore::PlayerGameData(const std::string& playerId) {
+    std::vector<GameDataEntry> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = AllRows<GameDataEntry>(
+            pqxx::nontransaction(c).exec_prepared("player_game_data", playerId),
+            [](const pqxx::row& r) {
+                return GameDataEntry{r[0].as<std::string>(),
+                                     GameDataRecord{r[1].as<std::string>(), r[2].as<int64_t>()}};
+            });
+    });
+    return out;
+}
+
 bool PostgresStore::AddCode(const CodeRecord& code) {
     bool added = false;
     pool_->RunOnce([&](pqxx::connection& c) {
@@ -472,6 +498,93 @@ size_t PostgresStore::AddLevelEvents(const std::vector<LevelEventRecord>& events
         added = size_t(rows.affected_rows());
     });
     return added;
+}
+
+bool PostgresStore::DisableCode(const std::string& code, int64_t now) {
+    RefuseNul(code, "code");
+    bool found = false;
+    pool_->RunOnce([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
+        found = tx.exec_prepared("disable_code", code, now).affected_rows() > 0;
+    });
+    return found;
+}
+
+std::vector<RedemptionRecord> PostgresStore::Redemptions() {
+    std::vector<RedemptionRecord> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = AllRows<RedemptionRecord>(
+            pqxx::nontransaction(c).exec_prepared("redemptions"), [](const pqxx::row& r) {
+                return RedemptionRecord{r[0].as<std::string>(), r[1].as<std::string>(),
+                                        r[2].as<int64_t>()};
+            });
+    });
+    return out;
+}
+
+std::vector<GrantRecord> PostgresStore::Grants() {
+    std::vector<GrantRecord> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = AllRows<GrantRecord>(pqxx::nontransaction(c).exec_prepared("grants"), GrantFromRow);
+    });
+    return out;
+}
+
+bool PostgresStore::AddOperator(const OperatorRecord& account) {
+    RefuseNul(account.name, "operator name");
+    bool added = false;
+    pool_->RunOnce([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
+        added =
+            tx.exec_prepared("add_operator", account.name, account.passwordHash, account.createdAt)
+                .affected_rows() == 1;
+    });
+    return added;
+}
+
+std::optional<OperatorRecord> PostgresStore::FindOperator(const std::string& name) {
+    RefuseNul(name, "operator name");
+    std::optional<OperatorRecord> found;
+    pool_->Run([&](pqxx::connection& c) {
+        found = FirstRow<OperatorRecord>(
+            pqxx::nontransaction(c).exec_prepared("find_operator", name), [](const pqxx::row& r) {
+                return OperatorRecord{r[0].as<std::string>(), r[1].as<std::string>(),
+                                      r[2].as<int64_t>()};
+            });
+    });
+    return found;
+}
+
+void PostgresStore::AddAudit(const AuditRecord& r) {
+    RefuseNul(r.operatorName, "operator name");
+    RefuseNul(r.detail, "audit detail");
+    pool_->RunOnce([&](pqxx::connection& c) {
+        pqxx::nontransaction tx(c);
+        tx.exec_prepared("add_audit", r.at, r.operatorName, r.action, r.detail);
+    });
+}
+
+std::vector<AuditRecord> PostgresStore::AuditRecords() {
+    std::vector<AuditRecord> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = AllRows<AuditRecord>(
+            pqxx::nontransaction(c).exec_prepared("audit"), [](const pqxx::row& r) {
+                return AuditRecord{r[0].as<int64_t>(), r[1].as<std::string>(),
+                                   r[2].as<std::string>(), r[3].as<std::string>()};
+            });
+    });
+    return out;
+}
+
+std::vector<DayCount> PostgresStore::ActivePlayersByDay() {
+    std::vector<DayCount> out;
+    pool_->Run([&](pqxx::connection& c) {
+        out = AllRows<DayCount>(pqxx::nontransaction(c).exec_prepared("active_players_by_day"),
+                                [](const pqxx::row& r) {
+                                    return DayCount{r[0].as<int64_t>(), r[1].as<int64_t>()};
+                                });
+    });
+    return out;
 }
 
 std::vector<LevelEventGroup> PostgresStore::LevelEventGroups() {

@@ -54,11 +54,20 @@ class PostgresStore final : public Store {
     std::optional<AccountHistory> History(const std::string& playerId) override;
     bool Flag(const FlagRecord& flag, int64_t quietSeconds) override;
     std::vector<FlagRecord> Flagged() override;
+    std::vector<GameDataEntry> PlayerGameData(const std::string& playerId) override;
     bool AddCode(const CodeRecord& code) override;
     std::vector<CodeRecord> Codes() override;
     RedeemResult Redeem(const std::string& code, const std::string& playerId, int64_t now) override;
+    bool DisableCode(const std::string& code, int64_t now) override;
+    std::vector<RedemptionRecord> Redemptions() override;
+    std::vector<GrantRecord> Grants() override;
+    bool AddOperator(const OperatorRecord& account) override;
+    std::optional<OperatorRecord> FindOperator(const std::string& name) override;
+    void AddAudit(const AuditRecord& record) override;
+    std::vector<AuditRecord> AuditRecords() override;
     size_t AddLevelEvents(const std::vector<LevelEventRecord>& events) override;
     std::vector<LevelEventGroup> LevelEventGroups() override;
+    std::vector<DayCount> ActivePlayersByDay() override;
 
   private:
     explicit PostgresStore(std::unique_ptr<PostgresPool> pool) : pool_(std::move(pool)) {}

@@ -124,6 +124,7 @@ ApiAnswer ApiClient::Raw(const std::string& method, const std::string& target,
         std::string name(field.name_string());
         for (char& c : name)
             c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "set-cookie") answer.setCookies.emplace_back(field.value());
         answer.headers[name] = std::string(field.value());
     }
     if (!res.keep_alive()) impl_->Connect();

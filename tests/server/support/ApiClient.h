@@ -18,6 +18,15 @@ struct ApiAnswer {
     std::string body;
     nlohmann::ordered_json json; // discarded when the body is not JSON; keys in sent order
     std::map<std::string, std::string> headers; // names in lower case
+    std::vector<std::string> setCookies;        // every Set-Cookie line, in order
+
+    // The header's value ("" when absent), the name in any case.
+    std::string Header(std::string name) const {
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        auto it = headers.find(name);
+        return it == headers.end() ? "" : it->second;
+    }
 
     int Code() const { return json.is_object() ? json.value("code", -1) : -1; }
     std::string Message() const {
