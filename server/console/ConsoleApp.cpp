@@ -160,21 +160,37 @@ HttpResponse ConsoleApp::SignedIn(const HttpRequest& request, const ConsoleSessi
     }
     if (request.method != "GET") return Html(405, html::Page("Not allowed", "", "", ""));
     PageContext context{store_, products_, design_, clock_(), session.csrfToken, ""};
+    // A page's body is "" when what it shows does not exist.
     auto page = [&](const std::string& title, const std::string& body) {
         if (body.empty()) return NotFound("There is no such " + title + ".");
+        return Html(200, html::Page(title, session.operatorName, session.csrfToken, body));
+    };
+    auto named = [&](const std::string& what, const std::string& name, const std::string& body) {
+        if (body.empty()) return NotFound("There is no " + what + " " + name + ".");
+        std::string title = what + " " + name;
+        title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
         return Html(200, html::Page(title, session.operatorName, session.csrfToken, body));
     };
     const std::string& path = request.path;
     if (path == "/") return page("Overview", OverviewPage(context));
     if (path == "/players") return page("Players", PlayersPage(context, request));
-    if (path == "/player") return page("player", PlayerPage(context, request.Query("id")));
+    if (path == "/player") {
+        std::string id = request.Query("id");
+        return named("player", id, PlayerPage(context, id));
+    }
     if (path == "/orders") return page("Orders", OrdersPage(context, request));
-    if (path == "/order") return page("order", OrderPage(context, request.Query("no")));
+    if (path == "/order") {
+        std::string no = request.Query("no");
+        return named("order", no, OrderPage(context, no));
+    }
     if (path == "/codes") {
         context.notice = request.Query("done");
         return page("Gift codes", CodesPage(context));
     }
-    if (path == "/code") return page("code", CodePage(context, request.Query("code")));
+    if (path == "/code") {
+        std::string code = NormalizeGiftCode(request.Query("code"));
+        return named("gift code", code, CodePage(context, code));
+    }
     if (path == "/levels") return page("Levels", LevelsPage(context));
     if (path == "/audit") return page("Audit", AuditPage(context));
     return NotFound("The console has no page " + path + ".");

@@ -45,6 +45,12 @@ std::string Rate(double rate) {
     return text;
 }
 
+std::string Difference(double value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%+.2f", value);
+    return text;
+}
+
 std::string Figure(double value) {
     if (value < 0) return "-";
     char text[24];
@@ -400,7 +406,7 @@ std::string LevelsPage(const PageContext& c) {
         if (!r && !off) continue; // the table lists the levels people played
         rows.push_back({std::to_string(level + 1), std::to_string(r ? r->starts : 0), Rate(winRate),
                         d ? Rate(d->target) : "-", d ? Rate(d->modelWinRate) : "-",
-                        d && winRate >= 0 ? Rate(winRate - d->target) : "-",
+                        d && winRate >= 0 ? Difference(winRate - d->target) : "-",
                         Figure(r ? r->medianSeconds : -1), Figure(r ? r->medianMoves : -1),
                         std::to_string(r ? r->quits : 0)});
         classes.push_back(off ? "off-design" : "");

@@ -3,27 +3,10 @@
 #include <charconv>
 #include <sstream>
 
+#include "base/CsvLine.h"
 #include "base/TextFile.h"
 
 namespace tangle::server {
-
-namespace {
-
-std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::stringstream in(line);
-    std::string cell;
-    while (std::getline(in, cell, ','))
-        cells.push_back(cell);
-    return cells;
-}
-
-template <class T> bool Read(const std::string& text, T& value) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-} // namespace
 
 bool LevelDesign::Parse(const std::string& text, LevelDesign& design, std::string* error) {
     std::stringstream in(text);
@@ -33,7 +16,7 @@ bool LevelDesign::Parse(const std::string& text, LevelDesign& design, std::strin
         return false;
     };
     if (!std::getline(in, line)) return fail(1, "no header line");
-    auto header = Cells(line);
+    auto header = base::SplitCsvLine(line);
     int indexAt = -1, targetAt = -1, winAt = -1;
     for (size_t i = 0; i < header.size(); ++i) {
         if (header[i] == "index") indexAt = int(i);
@@ -48,11 +31,12 @@ bool LevelDesign::Parse(const std::string& text, LevelDesign& design, std::strin
     while (std::getline(in, line)) {
         ++lineNo;
         if (line.empty()) continue;
-        auto cells = Cells(line);
+        auto cells = base::SplitCsvLine(line);
         LevelDesignRow row;
-        if (cells.size() != header.size() || !Read(cells[size_t(indexAt)], row.level) ||
-            !Read(cells[size_t(targetAt)], row.target) ||
-            !Read(cells[size_t(winAt)], row.modelWinRate)) {
+        if (cells.size() != header.size() ||
+            !base::ParseCsvNumber(cells[size_t(indexAt)], row.level) ||
+            !base::ParseCsvNumber(cells[size_t(targetAt)], row.target) ||
+            !base::ParseCsvNumber(cells[size_t(winAt)], row.modelWinRate)) {
             return fail(lineNo, "a row needs an index and two numbers in every column");
         }
         if (row.level != int64_t(design.rows.size())) {

@@ -315,6 +315,7 @@ TEST_F(ConsoleTest, WhatPlayersWroteShowsAsText) {
     Store().Flag({"p_someone_else", now->load(), "snapshot_level_beyond_set", "level 900", 0},
                  3600);
     auto detail = browser->Get("/player?id=" + player.id);
+    EXPECT_NE(detail.body.find("<h1>Player " + player.id + "</h1>"), std::string::npos);
     EXPECT_NE(detail.body.find("<td>12</td><td>340</td>"), std::string::npos) << detail.body;
     EXPECT_NE(detail.body.find("<td>snapshot_coins_unearned</td><td>0</td>"
                                "<td>coins &lt;b&gt;999999&lt;/b&gt;</td>"),
@@ -348,6 +349,7 @@ TEST_F(ConsoleTest, TheLevelsPageMarksLevelsPlayedOffTheirDesign) {
               std::string::npos)
         << page.body;
     EXPECT_NE(page.body.find("<tr><td>2</td><td>0</td><td>1.00</td>"), std::string::npos);
+    EXPECT_NE(page.body.find("<td>-1.00</td>"), std::string::npos) << "real minus target, signed";
     EXPECT_NE(page.body.find("\"series\":[\"designed target\",\"person model\",\"real players\"]"),
               std::string::npos);
 }

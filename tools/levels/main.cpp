@@ -1,5 +1,6 @@
 // tangle-levels: solve, generate, render and check level files.
 #include "base/cli/CommandLine.h"
+#include "levels/check/Calibration.h"
 #include "levels/check/Checker.h"
 #include "levels/check/CurveFit.h"
 #include "levels/check/DifficultyTable.h"
@@ -47,7 +48,7 @@ struct Args {
     int count = 0, first = 0, threads = 1;
     long long seed = 0;
     std::string out;
-    std::optional<std::string> chart, table;
+    std::optional<std::string> chart, table, calibrate;
     DifficultyOptions difficulty;
     long long difficultySeed = static_cast<long long>(DifficultyOptions{}.seed);
     int difficultyThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -106,6 +107,12 @@ base::cli::CommandLine LevelsCommandLine(Args& a) {
     difficulty.Text("--table", "FILE.csv", a.table,
                     "also write the difficulty table (target and measured per level)");
     difficulty.Text("--chart", "FILE.png", a.chart, "also draw target and measured win rates");
+    difficulty.Text("--calibrate", "EXPORT", a.calibrate,
+                    "instead, fit the person model's mistake rate to real players: EXPORT is "
+                    "tangle-server levels export (CSV or JSON), whose levels are the positions "
+                    "in DIR; prints the fit (weighted by each level's attempts) before and "
+                    "after, and the levels that stay furthest from real play. Each of some 25 "
+                    "trials plays R games per level, so a small --runs suits a large set");
 
     base::cli::OptionSet& render =
         line.Command("render", "Draw a level: columns, containers and board.");
@@ -209,6 +216,41 @@ void PrintDifficulty(const LevelDifficulty& d) {
                 d.runs, d.outOfMoves);
 }
 
+// The levels of the export, played as their index in the named set, with the person model at
+// each mistake rate the search tries.
+int CalibrateCommand(const Args& args, const std::vector<LevelData>& levels,
+                     const std::vector<int>& indexes) {
+    std::vector<RealLevel> real;
+    std::string error;
+    if (!LoadLevelExport(*args.calibrate, real, &error)) return Fail(error);
+    if (real.empty()) return Fail(*args.calibrate + ": no level with an attempt won or failed");
+    std::vector<LevelData> played;
+    std::vector<int> playedIndexes;
+    for (const RealLevel& r : real) {
+        auto at = std::find(indexes.begin(), indexes.end(), r.level);
+        if (at == indexes.end()) {
+            return Fail(*args.calibrate + ": level " + std::to_string(r.level + 1) + " is not in " +
+                        args.targets[0] + " (" + std::to_string(levels.size()) + " levels)");
+        }
+        played.push_back(levels[size_t(at - indexes.begin())]);
+        playedIndexes.push_back(r.level);
+    }
+    auto winRatesAt = [&](double mistakeRate) {
+        DifficultyOptions options = args.difficulty;
+        options.traits.mistakeRate = mistakeRate;
+        std::vector<double> rates;
+        for (const LevelDifficulty& d :
+             MeasureDifficulties(played, playedIndexes, options, args.difficultyThreads,
+                                 [](const LevelDifficulty&) {}))
+            rates.push_back(d.WinRate());
+        return rates;
+    };
+    CalibrationResult result =
+        CalibrateMistakeRate(real, args.difficulty.traits.mistakeRate, winRatesAt);
+    PrintCalibration(result, real, std::cout);
+    return 0;
+}
+
 int DifficultyCommand(Args args) {
     std::vector<std::pair<std::string, int>> named;
     std::string error;
@@ -224,6 +266,7 @@ int DifficultyCommand(Args args) {
         indexes.push_back(named[i].second);
     }
     args.difficulty.seed = static_cast<uint64_t>(args.difficultySeed);
+    if (args.calibrate) return CalibrateCommand(args, levels, indexes);
     ProgressBar bar(isatty(STDERR_FILENO) ? &std::cerr : nullptr, static_cast<int>(levels.size()));
     std::vector<LevelDifficulty> measured =
         MeasureDifficulties(levels, indexes, args.difficulty, args.difficultyThreads,
