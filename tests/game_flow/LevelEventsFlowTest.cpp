@@ -9,6 +9,7 @@
 #include "app/GameplayScene.h"
 #include "bus/analytics/Analytics.h"
 #include "bus/analytics/LevelEventQueue.h"
+#include "bus/config/JwtSession.h"
 #include "bus/config/LoginLegalConsentStore.h"
 #include "game/flow/GameManager.h"
 #include "game_flow/FlowWorld.h"
@@ -44,8 +45,10 @@ std::vector<Seen> QueuedSeen() {
     return seen;
 }
 
+// An account signed in on the device that accepted the terms.
 void AcceptTerms() {
     host::PlayerPrefs::SetString(Bus::LoginLegalConsentStore::AcceptedPolicySetIdKey, "set-1");
+    host::PlayerPrefs::SetString(Bus::JwtSession::UserIdKey, "p_1");
 }
 
 void TapAndSettle(GameplayWorld& w, int x, int y) {
@@ -156,14 +159,24 @@ TEST(LevelEventsFlow, SecondsAreThoseOfTheAttemptOnTheGameClock) {
     EXPECT_GT(events[1].time, 1577836800) << "the device's UTC time";
 }
 
-TEST(LevelEventsFlow, NothingIsRecordedBeforeTheTermsOrWithAnalyticsOff) {
-    for (bool termsAccepted : {false, true}) {
-        SCOPED_TRACE(termsAccepted ? "analytics off" : "terms not accepted");
+TEST(LevelEventsFlow, NothingIsRecordedBeforeTheTermsWithAnalyticsOffOrWithNoAccount) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"terms not accepted", [] {}},
+        {"analytics off",
+         [] {
+             AcceptTerms();
+             Bus::Analytics::SetSwitch(false);
+         }},
+        {"signed out",
+         [] {
+             AcceptTerms();
+             host::PlayerPrefs::DeleteKey(Bus::JwtSession::UserIdKey);
+         }},
+    };
+    for (const auto& [what, setUp] : cases) {
+        SCOPED_TRACE(what);
         GameplayWorld w("quick_win");
-        if (termsAccepted) {
-            AcceptTerms();
-            Bus::Analytics::SetSwitch(false);
-        }
+        setUp();
         w.Begin();
         TapAndSettle(w, 0, 1);
         TapAndSettle(w, 1, 1);

@@ -1,6 +1,7 @@
 #include "bus/analytics/Analytics.h"
 
 #include "bus/analytics/LevelEventQueue.h"
+#include "bus/config/JwtSession.h"
 #include "bus/config/LoginLegalConsentStore.h"
 #include "host/store/Prefs.h"
 
@@ -16,7 +17,12 @@ void SetSwitch(bool on) {
 }
 
 bool Allowed() {
-    return SwitchOn() && LoginLegalConsentStore::HasAcceptedAny();
+    return SwitchOn() && LoginLegalConsentStore::HasAcceptedAny() &&
+           !host::PlayerPrefs::GetString(JwtSession::UserIdKey, "").empty();
+}
+
+void ForgetAccountsEvents() {
+    LevelEventQueue(host::PlayerPrefs::Store()).Clear();
 }
 
 } // namespace Bus::Analytics

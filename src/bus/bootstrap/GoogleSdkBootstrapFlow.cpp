@@ -1,4 +1,5 @@
 #include "bus/bootstrap/GoogleSdkBootstrapFlow.h"
+#include "bus/analytics/Analytics.h"
 #include "bus/analytics/LevelEventUploader.h"
 
 #include <algorithm>
@@ -270,6 +271,7 @@ void GoogleSdkBootstrapFlow::ResetRuntimeStateForReauth() {
     // granted must survive a sign-out and be granted to the next sign-in.
     jwtSession.Clear();
     jwtSession.Save();
+    Analytics::ForgetAccountsEvents();
     bootstrapStarted = false;
     bootstrapCompleted = false;
     authFlowRunning = false;
