@@ -15,7 +15,6 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startGameServer } from "./game-server.mjs";
-import { comparePictures, goldPixels, PictureTolerance } from "./picture.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, word, i, all) =>
@@ -35,13 +34,18 @@ function skip(why) {
   process.exit(CannotRun);
 }
 if (!existsSync(join(site, "index.html"))) skip(`no web build in ${site} (./tangle web builds it)`);
-let phone;
+// Both modules drive the browser through puppeteer-core, which may be missing: loaded here, so
+// that its absence is a skip with the reason rather than a failure to load this script.
+let phone, picture;
 try {
   phone = await import("./phone.mjs");
+  picture = await import("./picture.mjs");
 } catch (e) {
+  if (e?.code !== "ERR_MODULE_NOT_FOUND") throw e;
   skip("puppeteer-core is not installed in tools/web (./tangle web --test installs it)");
 }
 const { openPhone, findChromium, waitForState, tapAt, signInWithChooser } = phone;
+const { comparePictures, goldPixels, PictureTolerance } = picture;
 if (!findChromium()) skip("Chromium is not installed (Debian package chromium)");
 if (!existsSync(serverProgram)) skip(`no ${serverProgram} (./tangle build builds it)`);
 
