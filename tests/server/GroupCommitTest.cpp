@@ -68,27 +68,48 @@ struct Outcome {
     std::string what;
 };
 
+// A first write ("first") that holds its commit open until Release, so that what is queued
+// meanwhile waits for it and then shares one batch.
+class HeldCommit {
+  public:
+    explicit HeldCommit(GroupCommit& commits) {
+        first_ = std::thread([&] {
+            commits.Run([&](Connection& c) {
+                Insert(c, "first", "1");
+                std::unique_lock lock(mutex_);
+                holding_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [&] { return release_; });
+            });
+        });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return holding_; });
+    }
+    // Once `queued` writes wait behind it: lets the first commit end and waits for it.
+    void Release(GroupCommit& commits, size_t queued) {
+        while (commits.Queued() < queued)
+            std::this_thread::yield();
+        {
+            std::lock_guard lock(mutex_);
+            release_ = true;
+        }
+        changed_.notify_all();
+        first_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false, release_ = false;
+    std::thread first_;
+};
+
 // Lines the writes up behind a first write that holds its commit open, so that they all wait
 // for it and then share one batch (in the order they reached the queue, which is not theirs);
 // runs that batch and gives each write's outcome.
 std::vector<Outcome> RunAsOneBatch(GroupCommit& commits,
                                    const std::vector<std::function<void(Connection&)>>& writes) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool holding = false, release = false;
-    std::thread first([&] {
-        commits.Run([&](Connection& c) {
-            Insert(c, "first", "1");
-            std::unique_lock lock(mutex);
-            holding = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-        });
-    });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return holding; });
-    }
+    HeldCommit held(commits);
     std::vector<Outcome> outcomes(writes.size());
     std::vector<std::thread> queued;
     for (size_t i = 0; i < writes.size(); ++i) {
@@ -100,14 +121,7 @@ std::vector<Outcome> RunAsOneBatch(GroupCommit& commits,
             }
         });
     }
-    while (commits.Queued() < writes.size())
-        std::this_thread::yield();
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    changed.notify_all();
-    first.join();
+    held.Release(commits, writes.size());
     for (auto& t : queued)
         t.join();
     return outcomes;
@@ -214,22 +228,7 @@ TEST(GroupCommit, ABatchThatCannotBeginFailsEveryWriteInIt) {
 
 TEST(GroupCommit, AQueuedWriteSharesTheBatchWithoutItsCallerWaitingAndHearsItsOwnOutcome) {
     GroupCommitFixture f;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool holding = false, release = false;
-    std::thread first([&] {
-        f.commits->Run([&](Connection& c) {
-            Insert(c, "first", "1");
-            std::unique_lock lock(mutex);
-            holding = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-        });
-    });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return holding; });
-    }
+    HeldCommit held(*f.commits);
     // Queued while the first commit runs: these return at once, the failing one first.
     std::promise<std::exception_ptr> refused, kept;
     f.commits->Queue([](Connection& c) { Insert(c, "first", "again"); },
@@ -237,14 +236,7 @@ TEST(GroupCommit, AQueuedWriteSharesTheBatchWithoutItsCallerWaitingAndHearsItsOw
     f.commits->Queue([](Connection& c) { Insert(c, "queued", "v"); },
                      [&](std::exception_ptr e) { kept.set_value(e); });
     std::thread waiter([&] { f.commits->Run([](Connection& c) { Insert(c, "waited", "v"); }); });
-    while (f.commits->Queued() < 3)
-        std::this_thread::yield();
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    changed.notify_all();
-    first.join();
+    held.Release(*f.commits, 3);
     waiter.join();
     EXPECT_FALSE(kept.get_future().get()) << "the queued write committed";
     auto failure = refused.get_future().get();
