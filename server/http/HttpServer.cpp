@@ -106,6 +106,22 @@ HttpServer::Impl::AwaitAnswer(std::shared_ptr<PendingAnswer> pending) {
     co_return answer;
 }
 
+// Sends the answer at once when the socket takes it whole, as a small answer nearly always
+// does: one send, without the asynchronous write's timer and hand-offs. What the socket does
+// not take at once goes out asynchronously, under the idle timeout like every wait.
+static asio::awaitable<void> WriteAnswer(beast::tcp_stream& stream, ArenaResponse& answer,
+                                         std::chrono::seconds timeout, beast::error_code& ec) {
+    http::serializer<false, http::string_body, http::basic_fields<FieldAllocator<char>>> out(
+        answer);
+    stream.socket().non_blocking(true, ec); // only what this function writes itself
+    while (!ec && !out.is_done())
+        http::write_some(stream.socket(), out, ec);
+    if (ec != asio::error::would_block && ec != asio::error::try_again) co_return;
+    ec = {};
+    stream.expires_after(timeout);
+    co_await http::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
+}
+
 static bool ExpectsContinue(const ArenaRequest& request) {
     return beast::iequals(request[http::field::expect], "100-continue");
 }
@@ -177,7 +193,7 @@ asio::awaitable<void> HttpServer::Impl::Serve(tcp::socket socket) {
         }
         if (answer.pending) answer = co_await AwaitAnswer(std::move(answer.pending));
         auto res = ToBeast(answer, raw.version(), keepAlive, arena);
-        co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+        co_await WriteAnswer(stream, res, std::chrono::seconds(options.idleTimeoutSeconds), ec);
         if (ec || !keepAlive) break;
     }
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);

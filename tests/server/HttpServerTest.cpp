@@ -235,3 +235,28 @@ TEST(HttpServer, APendingAnswerHoldsItsConnectionButNotTheThreadItCameIn) {
     EXPECT_NE(later.ReadResponse().find("at once /now"), std::string::npos)
         << "the connection goes on after its pending answer";
 }
+
+TEST(HttpServer, AnAnswerLargerThanTheSocketTakesAtOnceArrivesWholeAndTheConnectionGoesOn) {
+    tangle::server::HttpServerOptions options;
+    options.threads = 1;
+    std::string large(8 * 1024 * 1024, 'x');
+    for (size_t i = 0; i < large.size(); i += 4096)
+        large[i] = static_cast<char>('a' + (i / 4096) % 26); // a pattern a lost piece would break
+    std::string error;
+    auto server = tangle::server::HttpServer::Start(
+        options,
+        [&](const HttpRequest& r) {
+            return HttpResponse{200, r.path == "/large" ? large : "small", "text/plain"};
+        },
+        &error);
+    ASSERT_TRUE(server) << error;
+    Raw raw(server->Port());
+    // Both asked before either is read: the first answer fills the socket and waits for the
+    // reader, the second follows it.
+    raw.Send("GET /large HTTP/1.1\r\nHost: t\r\n\r\nGET /small HTTP/1.1\r\nHost: t\r\n\r\n");
+    std::string first = raw.ReadResponse();
+    ASSERT_GE(first.size(), large.size());
+    EXPECT_EQ(first.substr(first.size() - large.size()), large);
+    std::string second = raw.ReadResponse();
+    EXPECT_EQ(second.substr(second.size() - 5), "small");
+}
