@@ -16,6 +16,7 @@
 #include "host/ui/tree/Canvas.h"
 #include "host/ui/tree/RectTransform.h"
 #include "host/ui/widgets/Button.h"
+#include "host/ui/widgets/Slider.h"
 
 using namespace Bus;
 
