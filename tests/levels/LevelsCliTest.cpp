@@ -230,6 +230,75 @@ TEST(LevelsCli, CheckFailsWhenTheDifficultyTableNoLongerMatchesTheFiles) {
     EXPECT_NE(noTable.output.find("none.csv: cannot open the table"), std::string::npos);
 }
 
+const char* ExportHeader =
+    "level,starts,wins,fails,retries,skips,revives,quits,win_rate,median_seconds,median_moves\n";
+
+TEST(LevelsCli, CalibrateFitsTheLevelsWithEnoughAttemptsAndPrintsBeforeAndAfter) {
+    TempDir dir;
+    dir.File("level_000.json", FirstRollMattersText());
+    dir.File("level_001.json", FirstRollMattersText());
+    dir.File("level_002.json", Tiny());
+    const std::string exported =
+        dir.File("export.csv", std::string(ExportHeader) + "0,70,30,30,0,0,0,10,0.5000,20.0,5.0\n"
+                                                           "1,20,10,10,0,0,0,0,0.5000,20.0,5.0\n"
+                                                           "2,100,90,10,0,0,0,0,0.9000,9.0,1.0\n"
+                                                           "7,80,40,40,0,0,0,0,0.5000,30.0,6.0\n");
+    const std::string levels = dir.str() + " --calibrate " + exported + " --fit-runs 16";
+    CommandResult r = Levels("difficulty " + levels + " --threads 2");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const std::string& expected :
+         {"calibrated against " + exported +
+              ": 2 levels used (160 won or failed attempts, at least 50 a level)\n",
+          std::string("left out, fewer than 50 attempts: 1 level (1)\n"),
+          std::string("left out, not in the level set: 1 level (7)\n"),
+          std::string("before        0.0600  "), std::string("\nafter   "),
+          std::string("\nluck                  0."), std::string("index  attempts  real    before"),
+          std::string("\n    0        60  0.5000  "), std::string("\n    2       100  0.9000  ")})
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+    EXPECT_EQ(r.output.find("\n    1  "), std::string::npos) << "below the bar\n" << r.output;
+
+    CommandResult lowerBar = Levels("difficulty " + levels + " --min-attempts 20");
+    ASSERT_EQ(lowerBar.status, 0) << lowerBar.output;
+    EXPECT_NE(lowerBar.output.find("3 levels used (180 won or failed attempts, at least 20"),
+              std::string::npos)
+        << lowerBar.output;
+    EXPECT_NE(lowerBar.output.find("\n    1        20  0.5000  "), std::string::npos)
+        << lowerBar.output;
+}
+
+TEST(LevelsCli, CalibrateRefusesABadExportWithOneLine) {
+    TempDir dir;
+    dir.File("level_000.json", Tiny());
+    struct Case {
+        std::string exportText, extra, line; // line after "tangle-levels: " (%s the export)
+    };
+    const std::string path = dir.str() + "/export";
+    for (const Case& k : {
+             Case{std::string(ExportHeader) + "0,3,1,1,0,0,0,0,0.5,1.0,1.0\n0,3,1,one,0,0,0,0,,,\n",
+                  "",
+                  path + ": line 3: fails: expected a whole number from 0 to 1000000000000, "
+                         "got \"one\""},
+             Case{"[{\"level\": 0, \"wins\": 1}]", "",
+                  path + ": [0].fails: expected a whole number from 0 to 1000000000000, got "
+                         "nothing"},
+             Case{std::string(ExportHeader) + "0,3,1,1,0,0,0,0,0.5,1.0,1.0\n", "",
+                  path + ": no level of the set has 50 won or failed attempts or more "
+                         "(--min-attempts lowers the bar)"},
+             Case{"[]", " --table " + dir.str() + "/t.csv",
+                  "--calibrate measures no table or chart; give it without --table and --chart"},
+         }) {
+        dir.File("export", k.exportText);
+        CommandResult r = Levels("difficulty " + dir.str() + " --calibrate " + path + k.extra);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(r.output, "tangle-levels: " + k.line + "\n");
+    }
+    CommandResult missing = Levels("difficulty " + dir.str() + " --calibrate " + path + ".none");
+    EXPECT_EQ(missing.status, 2) << missing.output;
+    EXPECT_EQ(missing.output.rfind("tangle-levels: " + path + ".none: cannot read the export", 0),
+              0u)
+        << missing.output;
+}
+
 TEST(LevelsCli, RenderWritesAPng) {
     TempDir dir;
     std::string out = dir.str() + "/tiny.png";

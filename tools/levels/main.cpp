@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -48,10 +49,12 @@ struct Args {
     int count = 0, first = 0, threads = 1;
     long long seed = 0;
     std::string out;
-    std::optional<std::string> chart, table, calibrate;
+    std::optional<std::string> chart, table;
     DifficultyOptions difficulty;
     long long difficultySeed = static_cast<long long>(DifficultyOptions{}.seed);
     int difficultyThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::optional<std::string> calibrate; // the levels export to fit the person model to
+    CalibrationOptions calibration;
 };
 
 void TimeLimit(base::cli::OptionSet& set, Args& a) {
@@ -107,12 +110,16 @@ base::cli::CommandLine LevelsCommandLine(Args& a) {
     difficulty.Text("--table", "FILE.csv", a.table,
                     "also write the difficulty table (target and measured per level)");
     difficulty.Text("--chart", "FILE.png", a.chart, "also draw target and measured win rates");
+    difficulty.Number("--mistake-rate", "P", a.difficulty.traits.mistakeRate, 0.0, 1.0,
+                      "the person model's share of taps made without thinking");
     difficulty.Text("--calibrate", "EXPORT", a.calibrate,
                     "instead, fit the person model's mistake rate to real players: EXPORT is "
-                    "tangle-server levels export (CSV or JSON), whose levels are the positions "
-                    "in DIR; prints the fit (weighted by each level's attempts) before and "
-                    "after, and the levels that stay furthest from real play. Each of some 25 "
-                    "trials plays R games per level, so a small --runs suits a large set");
+                    "tangle-server's levels export (CSV or JSON) for this level set; prints the "
+                    "rate and the error before and after, and each level used");
+    difficulty.Number("--min-attempts", "N", a.calibration.minAttempts, 1LL, 1'000'000'000LL,
+                      "with --calibrate: levels with fewer won or failed attempts are left out");
+    difficulty.Number("--fit-runs", "R", a.calibration.runs, 1, MaxRuns,
+                      "with --calibrate: person-model games per level and mistake rate tried");
 
     base::cli::OptionSet& render =
         line.Command("render", "Draw a level: columns, containers and board.");
@@ -216,42 +223,69 @@ void PrintDifficulty(const LevelDifficulty& d) {
                 d.runs, d.outOfMoves);
 }
 
-// The levels of the export, played as their index in the named set, with the person model at
-// each mistake rate the search tries.
+std::string IndexList(const std::vector<int>& indexes) {
+    constexpr size_t Shown = 20;
+    std::string out;
+    for (size_t i = 0; i < std::min(indexes.size(), Shown); ++i)
+        out += (i ? " " : "") + std::to_string(indexes[i]);
+    if (indexes.size() > Shown) out += " ...";
+    return out;
+}
+
+std::string LevelCount(size_t n) {
+    return std::to_string(n) + (n == 1 ? " level" : " levels");
+}
+
+void PrintCalibration(const Calibration& c, const std::string& exportPath,
+                      const CalibrationOptions& options, double seconds) {
+    std::printf("calibrated against %s: %s used (%lld won or failed attempts, at least %lld a "
+                "level)\n",
+                exportPath.c_str(), LevelCount(c.levels.size()).c_str(), c.attempts,
+                options.minAttempts);
+    if (!c.fewAttempts.empty())
+        std::printf("left out, fewer than %lld attempts: %s (%s)\n", options.minAttempts,
+                    LevelCount(c.fewAttempts.size()).c_str(), IndexList(c.fewAttempts).c_str());
+    if (!c.notInSet.empty())
+        std::printf("left out, not in the level set: %s (%s)\n",
+                    LevelCount(c.notInSet.size()).c_str(), IndexList(c.notInSet).c_str());
+    std::printf("%d mistake rates tried, %d games per level and rate, seed %llu, %.1f s\n\n",
+                c.ratesTried, options.runs, static_cast<unsigned long long>(options.seed), seconds);
+    std::printf("        mistake rate  error (RMSE by attempts)\n");
+    std::printf("before  %12.4f  %.4f\n", c.rateBefore, c.errorBefore);
+    std::printf("after   %12.4f  %.4f\n", c.rateAfter, c.errorAfter);
+    std::printf("luck    %12s  %.4f  what %d model games and the real attempts leave alone\n\n", "",
+                c.errorFromLuck, options.runs);
+    std::printf("index  attempts  real    before  after\n");
+    for (const CalibratedLevel& l : c.levels)
+        std::printf("%5d  %8lld  %.4f  %.4f  %.4f\n", l.index, l.attempts, l.real, l.before,
+                    l.after);
+}
+
 int CalibrateCommand(const Args& args, const std::vector<LevelData>& levels,
                      const std::vector<int>& indexes) {
-    std::vector<RealLevel> real;
     std::string error;
-    if (!LoadLevelExport(*args.calibrate, real, &error)) return Fail(error);
-    if (real.empty()) return Fail(*args.calibrate + ": no level with an attempt won or failed");
-    std::vector<LevelData> played;
-    std::vector<int> playedIndexes;
-    for (const RealLevel& r : real) {
-        auto at = std::find(indexes.begin(), indexes.end(), r.level);
-        if (at == indexes.end()) {
-            return Fail(*args.calibrate + ": level " + std::to_string(r.level + 1) + " is not in " +
-                        args.targets[0] + " (" + std::to_string(levels.size()) + " levels)");
-        }
-        played.push_back(levels[size_t(at - indexes.begin())]);
-        playedIndexes.push_back(r.level);
-    }
-    auto winRatesAt = [&](double mistakeRate) {
-        DifficultyOptions options = args.difficulty;
-        options.traits.mistakeRate = mistakeRate;
-        std::vector<double> rates;
-        for (const LevelDifficulty& d :
-             MeasureDifficulties(played, playedIndexes, options, args.difficultyThreads,
-                                 [](const LevelDifficulty&) {}))
-            rates.push_back(d.WinRate());
-        return rates;
-    };
-    CalibrationResult result =
-        CalibrateMistakeRate(real, args.difficulty.traits.mistakeRate, winRatesAt);
-    PrintCalibration(result, real, std::cout);
+    std::vector<PlayedLevel> played;
+    if (!LoadPlayExport(*args.calibrate, played, &error)) return Fail(error);
+    CalibrationOptions options = args.calibration;
+    options.traits = args.difficulty.traits;
+    options.seed = static_cast<uint64_t>(args.difficultySeed);
+    options.threads = args.difficultyThreads;
+    ProgressBar bar(isatty(STDERR_FILENO) ? &std::cerr : nullptr, RatesToTry(options));
+    const auto start = std::chrono::steady_clock::now();
+    Calibration c = CalibrateMistakeRate(levels, indexes, played, options, [&] { bar.Step(); });
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (c.levels.empty())
+        return Fail(*args.calibrate + ": no level of the set has " +
+                    std::to_string(options.minAttempts) +
+                    " won or failed attempts or more (--min-attempts lowers the bar)");
+    PrintCalibration(c, *args.calibrate, options, took.count());
     return 0;
 }
 
 int DifficultyCommand(Args args) {
+    if (args.calibrate && (args.table || args.chart))
+        return Fail("--calibrate measures no table or chart; give it without --table and "
+                    "--chart");
     std::vector<std::pair<std::string, int>> named;
     std::string error;
     if (!LevelsNamed(args, named, error)) return Fail(error);

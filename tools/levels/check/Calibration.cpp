@@ -1,202 +1,158 @@
 #include "levels/check/Calibration.h"
 
-#include "base/CsvLine.h"
-#include "base/TextFile.h"
+#include "levels/model/Parallel.h"
+#include "levels/model/Random.h"
+#include "levels/solver/Difficulty.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <nlohmann/json.hpp>
-#include <numeric>
-#include <sstream>
+#include <map>
 
 namespace tangle::levels {
-
 namespace {
 
-constexpr double kHighestRate = 0.6;
-constexpr int kGridSteps = 12;
-constexpr int kRefinements = 8;
+struct FitLevel {
+    const LevelData* level;
+    int index;
+    PlayedLevel played;
+};
 
-bool Accept(RealLevel level, int wins, int fails, std::vector<RealLevel>& levels) {
-    level.attempts = wins + fails;
-    if (level.attempts <= 0) return true; // a level nobody finished says nothing of its rate
-    level.winRate = double(wins) / level.attempts;
-    levels.push_back(level);
-    return true;
-}
+struct RateTrial {
+    double rate = 0;
+    double error = 0;
+    std::vector<double> winRates; // per used level
+};
 
-bool ParseJson(const std::string& text, std::vector<RealLevel>& levels, std::string* error) {
-    auto root = nlohmann::json::parse(text, nullptr, false);
-    if (!root.is_array()) {
-        if (error) *error = "a JSON export is an array of objects";
-        return false;
+class RateFit {
+  public:
+    RateFit(const std::vector<FitLevel>& used, const CalibrationOptions& options,
+            const std::function<void()>& onRateTried)
+        : used_(used), options_(options), onRateTried_(onRateTried) {
+        for (const FitLevel& u : used)
+            attempts_ += u.played.Attempts();
     }
-    for (size_t i = 0; i < root.size(); ++i) {
-        const auto& e = root[i];
-        auto whole = [&](const char* key) {
-            return e.is_object() && e.contains(key) && e[key].is_number_integer() &&
-                   e[key].get<int64_t>() >= 0 && e[key].get<int64_t>() <= 1'000'000'000;
-        };
-        if (!whole("level") || !whole("wins") || !whole("fails")) {
-            if (error)
-                *error = "entry " + std::to_string(i) +
-                         " needs whole numbers level, wins "
-                         "and fails";
-            return false;
+
+    RateTrial Try(double rate) {
+        RateTrial t;
+        t.rate = rate;
+        t.winRates.resize(used_.size());
+        PlayerTraits traits = options_.traits;
+        traits.mistakeRate = rate;
+        RunInParallel(static_cast<int>(used_.size()), options_.threads, [&](int i) {
+            // One seed per level, the same for every rate, so rates are compared on the same
+            // games and the error changes with the rate rather than with the luck of the draw.
+            const uint64_t seed =
+                Random(options_.seed, static_cast<uint64_t>(used_[i].index)).Next();
+            t.winRates[i] =
+                MeasureWinRate(*used_[i].level, used_[i].index, traits, options_.runs, seed);
+        });
+        double squares = 0;
+        for (size_t i = 0; i < used_.size(); ++i) {
+            const double d = t.winRates[i] - used_[i].played.WinRate();
+            squares += static_cast<double>(used_[i].played.Attempts()) * d * d;
         }
-        Accept(RealLevel{e["level"].get<int>()}, e["wins"].get<int>(), e["fails"].get<int>(),
-               levels);
+        t.error = attempts_ ? std::sqrt(squares / static_cast<double>(attempts_)) : 0;
+        ++tried_;
+        if (onRateTried_) onRateTried_();
+        return t;
     }
-    return true;
+
+    int tried() const { return tried_; }
+    long long attempts() const { return attempts_; }
+
+  private:
+    const std::vector<FitLevel>& used_;
+    const CalibrationOptions& options_;
+    const std::function<void()>& onRateTried_;
+    long long attempts_ = 0;
+    int tried_ = 0;
+};
+
+const double GoldenRatio = (std::sqrt(5.0) - 1) / 2;
+
+// Each step narrows the bracket by GoldenRatio, from 0 … 1 down to the precision asked.
+int SearchSteps(const CalibrationOptions& options) {
+    const double precision = std::clamp(options.precision, 1e-6, 1.0);
+    return static_cast<int>(std::ceil(std::log(precision) / std::log(GoldenRatio) - 1e-9));
 }
 
-bool ParseCsv(const std::string& text, std::vector<RealLevel>& levels, std::string* error) {
-    std::stringstream in(text);
-    std::string line;
-    std::getline(in, line);
-    auto header = base::SplitCsvLine(line);
-    auto column = [&](const char* name) {
-        auto it = std::find(header.begin(), header.end(), name);
-        return it == header.end() ? -1 : int(it - header.begin());
+// Golden-section search over mistake rates 0 … 1: more mistakes lose more games, so the error
+// falls towards the rate that matches and rises past it. The best rate tried is kept, since the
+// search's last bracket is only as good as the games behind it.
+RateTrial Search(RateFit& fit, const CalibrationOptions& options, const RateTrial& start) {
+    double low = 0, high = 1;
+    RateTrial best = start;
+    auto keep = [&](RateTrial t) {
+        if (t.error < best.error) best = t;
+        return t;
     };
-    int levelAt = column("level"), winsAt = column("wins"), failsAt = column("fails");
-    if (levelAt < 0 || winsAt < 0 || failsAt < 0) {
-        if (error) *error = "line 1: the header needs the columns level, wins and fails";
-        return false;
-    }
-    int lineNo = 1;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (line.empty()) continue;
-        auto cells = base::SplitCsvLine(line);
-        RealLevel level;
-        int wins = 0, fails = 0;
-        if (cells.size() != header.size() ||
-            !base::ParseCsvNumber(cells[size_t(levelAt)], level.level) ||
-            !base::ParseCsvNumber(cells[size_t(winsAt)], wins) ||
-            !base::ParseCsvNumber(cells[size_t(failsAt)], fails) || level.level < 0 || wins < 0 ||
-            fails < 0) {
-            if (error)
-                *error = "line " + std::to_string(lineNo) +
-                         ": needs whole numbers in "
-                         "level, wins and fails";
-            return false;
+    RateTrial c = keep(fit.Try(high - GoldenRatio * (high - low)));
+    RateTrial d = keep(fit.Try(low + GoldenRatio * (high - low)));
+    for (int step = SearchSteps(options); step > 0; --step) {
+        if (c.error <= d.error) {
+            high = d.rate;
+            d = std::move(c);
+            c = keep(fit.Try(high - GoldenRatio * (high - low)));
+        } else {
+            low = c.rate;
+            c = std::move(d);
+            d = keep(fit.Try(low + GoldenRatio * (high - low)));
         }
-        Accept(level, wins, fails, levels);
     }
-    return true;
-}
-
-CalibrationFit Fit(const std::vector<RealLevel>& real, double rate,
-                   const std::vector<double>& model) {
-    CalibrationFit fit;
-    fit.mistakeRate = rate;
-    fit.modelWinRates = model;
-    double weighted = 0, weights = 0, absolute = 0;
-    for (size_t i = 0; i < real.size(); ++i) {
-        double d = model[i] - real[i].winRate;
-        weighted += real[i].attempts * d * d;
-        weights += real[i].attempts;
-        absolute += std::fabs(d);
-    }
-    fit.weightedRmse = weights > 0 ? std::sqrt(weighted / weights) : 0;
-    fit.meanError = real.empty() ? 0 : absolute / double(real.size());
-    return fit;
+    return best;
 }
 
 } // namespace
 
-bool ParseLevelExport(const std::string& text, std::vector<RealLevel>& levels, std::string* error) {
-    levels.clear();
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && (text[first] == '[' || text[first] == '{'))
-        return ParseJson(text, levels, error);
-    return ParseCsv(text, levels, error);
+int RatesToTry(const CalibrationOptions& options) {
+    return 3 + SearchSteps(options);
 }
 
-bool LoadLevelExport(const std::string& path, std::vector<RealLevel>& levels, std::string* error) {
-    std::string fault;
-    auto text = base::ReadTextFile(path, 64 * 1024 * 1024, &fault);
-    if (!text) {
-        if (error) *error = path + ": " + fault;
-        return false;
-    }
-    if (!ParseLevelExport(*text, levels, &fault)) {
-        if (error) *error = path + ": " + fault;
-        return false;
-    }
-    return true;
-}
+Calibration CalibrateMistakeRate(const std::vector<LevelData>& levels,
+                                 const std::vector<int>& indexes,
+                                 const std::vector<PlayedLevel>& played,
+                                 const CalibrationOptions& options,
+                                 const std::function<void()>& onRateTried) {
+    std::map<int, const LevelData*> byIndex;
+    for (size_t i = 0; i < levels.size(); ++i)
+        byIndex[indexes[i]] = &levels[i];
+    std::vector<PlayedLevel> sorted = played;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const PlayedLevel& a, const PlayedLevel& b) { return a.level < b.level; });
 
-CalibrationResult CalibrateMistakeRate(const std::vector<RealLevel>& real, double startingRate,
-                                       const WinRatesAt& winRatesAt) {
-    CalibrationResult result;
-    auto evaluate = [&](double rate) {
-        ++result.evaluations;
-        return Fit(real, rate, winRatesAt(rate));
-    };
-    result.before = evaluate(startingRate);
-    CalibrationFit best = result.before;
-    for (int step = 0; step <= kGridSteps; ++step) {
-        CalibrationFit fit = evaluate(kHighestRate * step / kGridSteps);
-        if (fit.weightedRmse < best.weightedRmse) best = fit;
+    Calibration c;
+    std::vector<FitLevel> used;
+    for (const PlayedLevel& p : sorted) {
+        auto level = byIndex.find(p.level);
+        if (level == byIndex.end())
+            c.notInSet.push_back(p.level);
+        else if (p.Attempts() < std::max(1LL, options.minAttempts))
+            c.fewAttempts.push_back(p.level);
+        else
+            used.push_back({level->second, p.level, p});
     }
-    // Golden-section search in the grid cells on either side of the best point.
-    const double cell = kHighestRate / kGridSteps, golden = (std::sqrt(5.0) - 1) / 2;
-    double low = std::max(0.0, best.mistakeRate - cell);
-    double high = std::min(kHighestRate, best.mistakeRate + cell);
-    CalibrationFit a = evaluate(high - golden * (high - low));
-    CalibrationFit b = evaluate(low + golden * (high - low));
-    for (int i = 0; i < kRefinements; ++i) {
-        if (a.weightedRmse <= b.weightedRmse) {
-            high = b.mistakeRate;
-            b = a;
-            a = evaluate(high - golden * (high - low));
-        } else {
-            low = a.mistakeRate;
-            a = b;
-            b = evaluate(low + golden * (high - low));
-        }
-    }
-    for (const CalibrationFit* fit : {&a, &b})
-        if (fit->weightedRmse < best.weightedRmse) best = *fit;
-    result.after = best;
-    return result;
-}
+    c.rateBefore = c.rateAfter = options.traits.mistakeRate;
+    if (used.empty()) return c;
 
-void PrintCalibration(const CalibrationResult& r, const std::vector<RealLevel>& real,
-                      std::ostream& out) {
-    int attempts = std::accumulate(real.begin(), real.end(), 0,
-                                   [](int sum, const RealLevel& l) { return sum + l.attempts; });
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "calibration over %zu levels, %d real attempts (%d person-model evaluations)\n",
-                  real.size(), attempts, r.evaluations);
-    out << line;
-    auto row = [&](const char* name, const CalibrationFit& fit) {
-        std::snprintf(line, sizeof line,
-                      "%-7s mistake_rate %.3f  weighted RMSE %.3f  mean |model - real| %.3f\n",
-                      name, fit.mistakeRate, fit.weightedRmse, fit.meanError);
-        out << line;
-    };
-    row("before", r.before);
-    row("after", r.after);
-    std::vector<size_t> order(real.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        return std::fabs(r.after.modelWinRates[x] - real[x].winRate) >
-               std::fabs(r.after.modelWinRates[y] - real[y].winRate);
-    });
-    out << "furthest from real play after the fit (level: real, model before, model after):\n";
-    for (size_t i = 0; i < order.size() && i < 10; ++i) {
-        size_t k = order[i];
-        std::snprintf(line, sizeof line, "  %d: %.2f (%d attempts), %.2f, %.2f\n",
-                      real[k].level + 1, real[k].winRate, real[k].attempts,
-                      r.before.modelWinRates[k], r.after.modelWinRates[k]);
-        out << line;
+    RateFit fit(used, options, onRateTried);
+    const RateTrial before = fit.Try(options.traits.mistakeRate);
+    const RateTrial after = Search(fit, options, before);
+    c.rateAfter = after.rate;
+    c.errorBefore = before.error;
+    c.errorAfter = after.error;
+    c.attempts = fit.attempts();
+    c.ratesTried = fit.tried();
+    double variance = 0;
+    for (size_t i = 0; i < used.size(); ++i) {
+        const double model = after.winRates[i], real = used[i].played.WinRate();
+        const double n = static_cast<double>(used[i].played.Attempts());
+        variance += n * (model * (1 - model) / options.runs + real * (1 - real) / n);
     }
+    c.errorFromLuck = std::sqrt(variance / static_cast<double>(c.attempts));
+    for (size_t i = 0; i < used.size(); ++i)
+        c.levels.push_back({used[i].index, used[i].played.Attempts(), used[i].played.WinRate(),
+                            before.winRates[i], after.winRates[i]});
+    return c;
 }
 
 } // namespace tangle::levels

@@ -1,52 +1,60 @@
-// Fitting the person model to real players: the server's per-level export (tangle-server
-// levels export, CSV or JSON) gives each level's attempts and real win rate; the person
-// model's mistake rate is searched for the value whose win rates come closest to them,
-// weighted by how many attempts each level had.
+// Fits the person model's mistake rate to real players: the rate whose win rates lie nearest
+// the win rates players reached on the same levels, each level weighted by its attempts.
+// Model win rates come from seeded games (the same games for every rate tried), so the same
+// export, levels and seed always give the same fit.
 #pragma once
 
+#include "levels/check/PlayExport.h"
 #include "levels/model/LevelFile.h"
-#include "levels/solver/Difficulty.h"
+#include "levels/solver/PlayerModel.h"
 
+#include <cstdint>
 #include <functional>
-#include <ostream>
-#include <string>
 #include <vector>
 
 namespace tangle::levels {
 
-struct RealLevel {
-    int level = 0;    // index in the set
-    int attempts = 0; // won or failed
-    double winRate = 0;
+struct CalibrationOptions {
+    PlayerTraits traits; // the model as it stands; its mistake rate is the one before the fit
+    int runs = 32;       // person-model games per level and mistake rate tried
+    uint64_t seed = 1;
+    int threads = 1;
+    // Levels with fewer attempts are left out: their real win rate is too uncertain to pull.
+    long long minAttempts = 50;
+    double precision = 0.002; // the fitted rate is found to within this
 };
 
-// The levels of an export with at least one ended attempt. False and *error (naming the line
-// or the entry) on a malformed file.
-bool LoadLevelExport(const std::string& path, std::vector<RealLevel>& levels, std::string* error);
-bool ParseLevelExport(const std::string& text, std::vector<RealLevel>& levels, std::string* error);
-
-struct CalibrationFit {
-    double mistakeRate = 0;
-    double weightedRmse = 0;           // of model − real, weighted by attempts
-    double meanError = 0;              // mean |model − real| over the levels
-    std::vector<double> modelWinRates; // per level, as given
+struct CalibratedLevel {
+    int index = 0;
+    long long attempts = 0;
+    double real = 0;   // real players' win rate
+    double before = 0; // the model's, at the rate before the fit
+    double after = 0;  // at the fitted rate
 };
 
-struct CalibrationResult {
-    CalibrationFit before, after;
-    int evaluations = 0;
+struct Calibration {
+    double rateBefore = 0, rateAfter = 0;
+    // Root of the attempts-weighted mean squared difference between model and real win rates.
+    double errorBefore = 0, errorAfter = 0;
+    // The error luck alone would leave at the fitted rate: the spread of a win rate over the
+    // model's games and over the real attempts. An error after the fit near it is all the
+    // model can do; one well above it says where the model plays unlike people.
+    double errorFromLuck = 0;
+    std::vector<CalibratedLevel> levels; // the levels the fit used, by index
+    std::vector<int> fewAttempts;        // left out: fewer than minAttempts attempts
+    std::vector<int> notInSet;           // left out: the export names a level the set lacks
+    long long attempts = 0;              // over the levels used
+    int ratesTried = 0;
 };
 
-// How the person model with this mistake rate fares on each level (the win rates, in order).
-using WinRatesAt = std::function<std::vector<double>(double mistakeRate)>;
+// How many mistake rates a fit tries: the rate before, then the search's.
+int RatesToTry(const CalibrationOptions& options);
 
-// Measures `before` at the starting mistake rate, then searches [0, 0.6]: a coarse grid, then
-// a golden-section refinement around its best point.
-CalibrationResult CalibrateMistakeRate(const std::vector<RealLevel>& real, double startingRate,
-                                       const WinRatesAt& winRatesAt);
-
-// The fit before and after, and the levels that stay furthest from real play.
-void PrintCalibration(const CalibrationResult& result, const std::vector<RealLevel>& real,
-                      std::ostream& out);
+// levels[i] is played as level index indexes[i]. onRateTried is called after each rate's games.
+Calibration CalibrateMistakeRate(const std::vector<LevelData>& levels,
+                                 const std::vector<int>& indexes,
+                                 const std::vector<PlayedLevel>& played,
+                                 const CalibrationOptions& options,
+                                 const std::function<void()>& onRateTried = {});
 
 } // namespace tangle::levels
