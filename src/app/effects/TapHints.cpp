@@ -80,15 +80,10 @@ bool TapHints::Playing() const {
 }
 
 Roll* TapHints::RollThatCanGo() const {
-    if (!board_ || board_->model.EveryContainerTaken()) return nullptr;
-    const BoardModel& model = board_->model;
-    for (Roll* roll : board_->registry.Rolls()) {
-        if (!model.Knows(roll->Id())) continue;
-        const BoardModel::RollState& s = model.State(roll->Id());
-        if (!s.onBoard || !s.movable || s.frozen || s.locked) continue;
-        if (s.connected && model.EmptyContainerCount() < 2) continue;
-        return roll;
-    }
+    if (!board_) return nullptr;
+    // While the flow plays, the board takes taps, so the model's answer is the tap's.
+    for (Roll* roll : board_->registry.Rolls())
+        if (board_->model.RefusalOf(roll->Id()) == TapRefusal::None) return roll;
     return nullptr;
 }
 

@@ -188,13 +188,13 @@ TapDecision BoardModel::Tap(RollId id) {
     return decision;
 }
 
+TapRefusal BoardModel::RefusalOf(RollId id) const {
+    return Knows(id) ? Refusal(State(id)) : TapRefusal::UnknownRoll;
+}
+
 TapDecision BoardModel::Decide(RollId id) {
     TapDecision decision;
-    if (!Knows(id)) {
-        decision.refusal = TapRefusal::UnknownRoll;
-        return decision;
-    }
-    decision.refusal = Refusal(State(id));
+    decision.refusal = RefusalOf(id);
     if (!decision.Accepted()) return decision;
 
     decision.container = FirstEmptyContainer();

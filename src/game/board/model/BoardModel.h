@@ -82,6 +82,8 @@ class BoardModel {
     // Refused, or accepted: the container is taken, the cell freed, the key's lock claimed and
     // the ice thawed now.
     TapDecision Tap(RollId roll);
+    // What a tap on the roll would get now, without taking it.
+    TapRefusal RefusalOf(RollId roll) const;
     // Taps of the player the board took since the level was built (a pulled partner's is not
     // one).
     int Moves() const { return moves_; }
